@@ -1,0 +1,144 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <functional>
+#include <sstream>
+
+namespace cli {
+namespace {
+
+// Applies an option's value; returns an empty text or what the option accepts.
+using Apply = std::function<std::string(CliOptions&, std::string_view value)>;
+
+struct OptionRow {
+    std::string_view name;       // long form, with its dashes
+    std::string_view shortName;  // short form or empty
+    std::string_view valueName;  // empty for a flag
+    std::string_view help;
+    Apply apply;
+};
+
+template <typename Int>
+bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, Int& out) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || text.empty() || value < low || value > high) return false;
+    out = static_cast<Int>(value);
+    return true;
+}
+
+const std::vector<OptionRow>& Table() {
+    static const std::vector<OptionRow> rows = {
+        {"--plys", "", "N", "depth of the landscape, 1 to 8 (default 7); with --load, the depth drawn",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             std::uint8_t plys = 0;
+             if (!ParseInteger(v, 1, 8, plys)) return "a whole number from 1 to 8";
+             o.plys = plys;
+             return {};
+         }},
+        {"--seed", "", "S", "random seed, 0 to 4294967295 (default: from the clock)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             std::uint32_t seed = 0;
+             if (!ParseInteger(v, 0, 4294967295u, seed)) return "a whole number from 0 to 4294967295";
+             o.seed = seed;
+             return {};
+         }},
+        {"--sea-level", "", "L", "height of the water surface, 0 to 5000 (default 100)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (!ParseInteger(v, 0, 5000, o.seaLevel)) return "a whole number from 0 to 5000";
+             return {};
+         }},
+        {"--load", "", "FILE", "load a landscape file instead of generating one",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (v.empty()) return "a file name";
+             o.load = std::filesystem::path(v);
+             return {};
+         }},
+        {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (v.empty()) return "a file name";
+             o.save = std::filesystem::path(v);
+             return {};
+         }},
+        {"--info", "", "", "print depth, vertex count, lowest and highest height and the seed",
+         [](CliOptions& o, std::string_view) -> std::string { o.info = true; return {}; }},
+        {"--help", "-h", "", "show this help and exit",
+         [](CliOptions& o, std::string_view) -> std::string { o.help = true; return {}; }},
+        {"--version", "", "", "show the version and exit",
+         [](CliOptions& o, std::string_view) -> std::string { o.version = true; return {}; }},
+    };
+    return rows;
+}
+
+const OptionRow* Find(std::string_view name) {
+    for (const OptionRow& row : Table()) {
+        if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::string& error) {
+    CliOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        const OptionRow* row = Find(arg);
+        if (!row) {
+            error = "unknown option '" + std::string(arg) + "' (see --help)";
+            return std::nullopt;
+        }
+        std::string_view value;
+        if (!row->valueName.empty()) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = "option " + std::string(row->name) + " needs a value " + std::string(row->valueName);
+                return std::nullopt;
+            }
+        } else if (inlineValue) {
+            error = "option " + std::string(row->name) + " takes no value";
+            return std::nullopt;
+        }
+        if (const std::string accepts = row->apply(options, value); !accepts.empty()) {
+            error = "option " + std::string(row->name) + ": '" + std::string(value) + "' is not " + accepts;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string HelpText() {
+    std::ostringstream text;
+    text << "Usage: varnello-cli [OPTION]...\n"
+            "Generate a fractal landscape, or load one, and report or save it.\n\n"
+            "Options:\n";
+    for (const OptionRow& row : Table()) {
+        std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
+        names += row.name;
+        if (!row.valueName.empty()) names += " " + std::string(row.valueName);
+        text << "  " << names << std::string(names.size() < 24 ? 24 - names.size() : 1, ' ')
+             << row.help << "\n";
+    }
+    text << "\nExit status: 0 on success, 1 when a file cannot be read or written, 2 for a wrong option.\n";
+    return text.str();
+}
+
+std::vector<std::string_view> OptionNames() {
+    std::vector<std::string_view> names;
+    for (const OptionRow& row : Table()) {
+        names.push_back(row.name);
+        if (!row.shortName.empty()) names.push_back(row.shortName);
+    }
+    return names;
+}
+
+}  // namespace cli

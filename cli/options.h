@@ -1,0 +1,38 @@
+#pragma once
+// The command line of varnello-cli, parsed into plain settings. Every option is one row of a
+// table that also writes the help text, so the two cannot drift apart.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+struct CliOptions {
+    std::optional<std::uint8_t> plys;  // generation depth, or the traversal depth of a loaded file
+    std::optional<std::uint32_t> seed;
+    std::uint16_t seaLevel = 100;
+    std::optional<std::filesystem::path> load;
+    std::optional<std::filesystem::path> save;
+    bool info = false;
+    bool help = false;
+    bool version = false;
+};
+
+inline constexpr std::uint8_t DefaultPlys = 7;
+
+// Parses the arguments after the program name. On a wrong or out-of-range option returns nothing
+// and sets error to a sentence naming the option and what it accepts.
+std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::string& error);
+
+// The --help text.
+std::string HelpText();
+
+// Every option name the parser knows, long forms and short forms alike.
+std::vector<std::string_view> OptionNames();
+
+}  // namespace cli

@@ -1,0 +1,87 @@
+#include "cli/run.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "cli/options.h"
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/landscape_file.h"
+#include "terrain/random.h"
+#include "terrain/settings.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view ProgramName = "varnello-cli";
+constexpr std::string_view Version = "3.0.0";
+
+std::uint32_t ClockSeed() {
+    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+    return static_cast<std::uint32_t>(ticks);
+}
+
+void Generate(std::uint8_t plys, std::uint32_t seed) {
+    terrain::SeedRandom(seed);
+    terrain::Plys = plys;
+    terrain::NewTerrain();
+    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+}
+
+void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
+    using terrain::VertexGrid;
+    const auto landscape = std::span(VertexGrid).first(terrain::VertexCount);
+    const auto [lowest, highest] = std::ranges::minmax(
+        landscape, {}, [](const terrain::TVertex& v) { return v.Z; });
+    out << "plys " << int{terrain::GridDepth()} << "\n"
+        << "vertices " << terrain::VertexCount << "\n"
+        << "lowest " << lowest.Z << "\n"
+        << "highest " << highest.Z << "\n";
+    if (seed) out << "seed " << *seed << "\n";
+}
+
+}  // namespace
+
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<CliOptions> parsed = ParseOptions(args, error);
+    if (!parsed) {
+        err << ProgramName << ": " << error << "\n";
+        return ExitUsage;
+    }
+    const CliOptions& options = *parsed;
+    if (options.help) {
+        out << HelpText();
+        return ExitOk;
+    }
+    if (options.version) {
+        out << ProgramName << " " << Version << "\n";
+        return ExitOk;
+    }
+
+    terrain::SeaLevel = options.seaLevel;
+    std::optional<std::uint32_t> seed;
+    if (options.load) {
+        terrain::FileError failure;
+        if (!terrain::LoadLandscape(*options.load, &failure)) {
+            err << ProgramName << ": cannot load " << options.load->string() << ": " << failure.reason << "\n";
+            return ExitIoError;
+        }
+        if (options.plys) terrain::Plys = *options.plys;
+    } else {
+        seed = options.seed.value_or(ClockSeed());
+        Generate(options.plys.value_or(DefaultPlys), *seed);
+    }
+
+    if (options.save) {
+        terrain::FileError failure;
+        if (!terrain::SaveLandscape(*options.save, &failure)) {
+            err << ProgramName << ": cannot save " << options.save->string() << ": " << failure.reason << "\n";
+            return ExitIoError;
+        }
+    }
+    if (options.info) PrintInfo(out, seed);
+    return ExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,32 @@
+# One place that makes every target of ours alike: C++20, warnings as errors, includes from the
+# repository root so that each include names its layer, and the optional sanitizers.
+function(varnello_target_options target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  # -Wrestrict is off: GCC 12 reports it falsely inside std::string's operator+ (GCC bug 105329).
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror
+                                           -Wno-restrict)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(VARNELLO_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all
+                                            -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# varnello_library(NAME SOURCES ... [DEPS ...]): a static library of one layer.
+function(varnello_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  varnello_target_options(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# varnello_test(NAME SOURCES ... [DEPS ...]): a GoogleTest binary whose cases CTest lists one by one.
+function(varnello_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  varnello_target_options(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,60 @@
+#pragma once
+// The vertex grid: one fixed array holding the current landscape in lattice order, its sizes, and
+// the operations through which every other module reads and writes vertices.
+//
+// Row I (the share of CornerC) holds RowCount - I vertices, J = 0 .. GridSize - I:
+//
+//              C (N,0,0)                  index of (I, J, K) =
+//             /  \                           VertexCount - Triangular(RowCount - I) + J
+//          row 1 ...
+//           /      \                     CornerB has index 0, CornerA index GridSize,
+//   B (0,0,N) ---- A (0,N,0)             CornerC the last index.
+
+#include <array>
+#include <cstdint>
+
+#include "terrain/vertex.h"
+
+namespace terrain {
+
+// Coordinate value of a vertex that has not been computed yet; a vertex is unset when X is.
+inline constexpr std::int16_t UnsetCoord = -30000;
+// Capacity of the grid: the vertex count at the greatest depth, 8 plys.
+inline constexpr std::uint16_t MaxVertices = 8385;
+inline constexpr std::uint8_t MinPlys = 1;
+inline constexpr std::uint8_t MaxPlys = 8;
+
+inline constexpr TVertex UnsetVertex{UnsetCoord, UnsetCoord, UnsetCoord};
+
+// Depth of the landscape, 1..8. Can differ from the grid's depth (GridSize) after the detail was
+// changed without generating; GridSize always describes the grid in memory.
+inline std::uint8_t Plys = 0;
+inline std::uint16_t GridSize = 0;     // 2^(depth - 1): steps along each side
+inline std::uint16_t RowCount = 0;     // GridSize + 1
+inline std::uint16_t VertexCount = 0;  // Triangular(RowCount)
+inline std::array<TVertex, MaxVertices> VertexGrid{};
+inline TVertexAddr CornerA{};  // (0, N, 0), the front corner
+inline TVertexAddr CornerB{};  // (0, 0, N), back right
+inline TVertexAddr CornerC{};  // (N, 0, 0), back left
+
+// n(n + 1) / 2, worked in 32 bits and returned as its low 16 bits.
+std::uint16_t Triangular(std::uint16_t n);
+
+// The depth d of the grid in memory, 2^(d - 1) = GridSize; differs from Plys after a change of
+// detail without a new landscape.
+std::uint8_t GridDepth();
+
+// Index of an address in VertexGrid, in wrapping 16-bit arithmetic; K is not read.
+std::uint16_t VertexIndex(const TVertexAddr& a);
+
+// Field by field (a + b) / 2, rounded down; exact for the corners of an even lattice triangle.
+TVertexAddr MidAddr(const TVertexAddr& a, const TVertexAddr& b);
+
+// A copy of the vertex at a. An address whose index lies beyond the grid (one made for a lattice
+// that has since been replaced) reads as an unset vertex instead of outside the array.
+TVertex GetVertex(const TVertexAddr& a);
+
+// Stores v at a; a must be valid for the current GridSize.
+void PutVertex(const TVertexAddr& a, const TVertex& v);
+
+}  // namespace terrain

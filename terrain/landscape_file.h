@@ -1,0 +1,30 @@
+#pragma once
+// The landscape file: one depth byte (1..8), then the grid's first VertexCount records, each X, Y
+// and Z as signed 16-bit little-endian values. No header, no checksum; the size follows from the
+// depth alone (19 bytes at 1 ply, 50311 at 8).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace terrain {
+
+// Why a load or save failed, in words fit for the user ("file ends after 7 of 19 bytes").
+struct FileError {
+    std::string reason;
+};
+
+// Bytes in a landscape file of the given depth (1..8).
+std::uint32_t LandscapeFileSize(std::uint8_t depth);
+
+// Writes the landscape in memory, with the depth of the grid (not Plys). The file is written
+// beside the target and renamed over it only when complete, so a failure leaves any earlier file
+// as it was and no partial file behind. Changes nothing in memory.
+bool SaveLandscape(const std::filesystem::path& file, FileError* error = nullptr);
+
+// Replaces the landscape with the file's. The whole file is read and checked first; only a good
+// one sets Plys, runs NewTerrain and takes its records, so a failed load changes nothing at all.
+// Bytes after the last record are ignored; any 16-bit values are taken as they are.
+bool LoadLandscape(const std::filesystem::path& file, FileError* error = nullptr);
+
+}  // namespace terrain
