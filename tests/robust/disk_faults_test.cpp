@@ -1,0 +1,371 @@
+// Faults of the disk and of the file system around saving and loading a landscape. Each case
+// checks the whole promise of the file module: the call fails with a reason a user can act on, the
+// landscape in memory is untouched, a file that was already at the target keeps every byte, and
+// no temporary file is left behind in the folder.
+//
+// Root passes every permission check, so the cases about permissions drop the effective ids to
+// those of "nobody" around the one call under test when the suite runs as root (as CI does).
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/landscape_file.h"
+#include "terrain/random.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace terrain;
+using Bytes = std::vector<std::uint8_t>;
+
+// A 1-ply landscape file worked by hand: depth 1, then CornerB, CornerA and CornerC, each X, Y, Z
+// little-endian. Its values differ from anything the fixture generates.
+const Bytes OnePlyFile = {
+    1,                                      // depth
+    0x00, 0x00, 0x00, 0x00, 0x0A, 0x00,     // CornerB (0, 0, 10)
+    0x88, 0x13, 0x00, 0x00, 0x14, 0x00,     // CornerA (5000, 0, 20)
+    0xC4, 0x09, 0x88, 0x13, 0xE2, 0xFF,     // CornerC (2500, 5000, -30)
+};
+
+Bytes ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const Bytes& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write the fixture " << file;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Everything of the terrain module that a save or a failed load must leave alone.
+struct Landscape {
+    std::uint8_t plys;
+    std::uint16_t gridSize, rowCount, vertexCount;
+    TVertexAddr cornerA, cornerB, cornerC;
+    std::array<TVertex, MaxVertices> grid;
+
+    static Landscape Current() {
+        return {Plys, GridSize, RowCount, VertexCount, CornerA, CornerB, CornerC, VertexGrid};
+    }
+};
+
+void ExpectSameLandscape(const Landscape& before) {
+    const Landscape now = Landscape::Current();
+    EXPECT_EQ(now.plys, before.plys);
+    EXPECT_EQ(now.gridSize, before.gridSize);
+    EXPECT_EQ(now.rowCount, before.rowCount);
+    EXPECT_EQ(now.vertexCount, before.vertexCount);
+    EXPECT_EQ(now.cornerA, before.cornerA);
+    EXPECT_EQ(now.cornerB, before.cornerB);
+    EXPECT_EQ(now.cornerC, before.cornerC);
+    const auto [changed, ignored] = std::ranges::mismatch(now.grid, before.grid);
+    EXPECT_EQ(changed, now.grid.end()) << "first changed vertex " << (changed - now.grid.begin());
+}
+
+// While alive, the process runs with the effective ids of an unprivileged user if it is root, so
+// that permissions bind; as any other user nothing changes.
+class WithoutRootPrivilege {
+public:
+    WithoutRootPrivilege() {
+        if (::geteuid() != 0) return;
+        dropped_ = ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
+        if (!dropped_) Restore();
+    }
+    WithoutRootPrivilege(const WithoutRootPrivilege&) = delete;
+    WithoutRootPrivilege& operator=(const WithoutRootPrivilege&) = delete;
+    ~WithoutRootPrivilege() {
+        if (dropped_) Restore();
+    }
+    // False when root could not give up its privilege, so permission checks would not bind.
+    bool Effective() const { return dropped_ || ::geteuid() != 0; }
+
+private:
+    static constexpr ::uid_t Nobody = 65534;
+    static void Restore() {
+        // Ids go back in the reverse order: the group can only be reset once the user is root again.
+        [[maybe_unused]] const int user = ::seteuid(0);
+        [[maybe_unused]] const int group = ::setegid(0);
+    }
+    bool dropped_ = false;
+};
+
+// While alive, no file may grow beyond a few bytes, as on a disk that is full: a write past the
+// limit fails with EFBIG instead of raising SIGXFSZ.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved_;
+        tiny.rlim_cur = Room;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    static constexpr rlim_t Room = 16;  // less than any landscape file (19 bytes at 1 ply)
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A 3-ply landscape in memory and an empty folder that an unprivileged user can enter.
+class DiskFaults : public testing::Test {
+protected:
+    DiskFaults() {
+        SeedRandom(1991);
+        Plys = 3;
+        NewTerrain();
+        Subdivide(CornerA, CornerB, CornerC, Plys);
+        std::string pattern = (fs::temp_directory_path() / "varnello-disk-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a test folder";
+        folder_ = pattern;
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    }
+    ~DiskFaults() override {
+        // Sub-folders made read-only by a case must be writable again before they can go.
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ignored)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(folder_, ignored);
+    }
+
+    // A fresh sub-folder with the given files in it.
+    fs::path MakeFolder(const std::string& name, std::initializer_list<std::string> files = {}) {
+        const fs::path made = folder_ / name;
+        fs::create_directory(made);
+        fs::permissions(made, fs::perms::owner_all | fs::perms::others_exec |
+                                  fs::perms::others_read);
+        for (const std::string& file : files) WriteBytes(made / file, OnePlyFile);
+        return made;
+    }
+
+    test_support::TerrainStateGuard guard_;
+    fs::path folder_;
+};
+
+// A save that must fail: where it goes and what it must not disturb.
+struct SaveSetUp {
+    fs::path target;
+    fs::path folder;     // the folder a temporary file would be made in
+    bool earlierFile;    // whether target holds OnePlyFile that must survive
+};
+
+void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, bool unprivileged) {
+    const Landscape before = Landscape::Current();
+    const std::set<std::string> entries = Entries(setUp.folder);
+    FileError error;
+    bool saved = false;
+    {
+        std::optional<WithoutRootPrivilege> asUser;
+        if (unprivileged) {
+            asUser.emplace();
+            ASSERT_TRUE(asUser->Effective());
+        }
+        saved = SaveLandscape(setUp.target, &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.reason.find(reason), std::string::npos) << "reason: " << error.reason;
+    ExpectSameLandscape(before);
+    if (setUp.earlierFile) {
+        EXPECT_EQ(ReadBytes(setUp.target), OnePlyFile);
+    }
+    EXPECT_EQ(Entries(setUp.folder), entries) << "a file was left in " << setUp.folder;
+}
+
+TEST_F(DiskFaults, SaveFailsAndLosesNothing) {
+    enum class Fault : std::uint8_t { DeviceFull, DiskFull, FolderName, MissingFolder };
+    struct Case {
+        const char* what;
+        Fault fault;
+        const char* reason;
+    };
+    constexpr Case cases[] = {
+        // a device that takes no bytes: written in place, it cannot be renamed over
+        {"/dev/full", Fault::DeviceFull, "No space left on device"},
+        // the disk fills while the temporary file is written; the old file must survive
+        {"disk full", Fault::DiskFull, "File too large"},
+        // the target names a folder, which must keep its contents
+        {"folder name", Fault::FolderName, "is a folder"},
+        // the folder of the target does not exist
+        {"missing folder", Fault::MissingFolder, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        switch (c.fault) {
+        case Fault::DeviceFull:
+            ExpectFailedSave({"/dev/full", "/dev", false}, c.reason, false);
+            break;
+        case Fault::DiskFull: {
+            const fs::path at = MakeFolder("full", {"old.vn"});
+            const FullDisk full;
+            ExpectFailedSave({at / "old.vn", at, true}, c.reason, false);
+            break;
+        }
+        case Fault::FolderName: {
+            const fs::path at = MakeFolder("parent");
+            MakeFolder("parent/named.vn", {"inside.vn"});
+            ExpectFailedSave({at / "named.vn", at, false}, c.reason, false);
+            EXPECT_EQ(ReadBytes(at / "named.vn" / "inside.vn"), OnePlyFile);
+            break;
+        }
+        case Fault::MissingFolder:
+            ExpectFailedSave({folder_ / "absent" / "new.vn", folder_, false}, c.reason, false);
+            break;
+        }
+    }
+}
+
+TEST_F(DiskFaults, SaveFailsWithoutWritePermission) {
+    if (!WithoutRootPrivilege().Effective()) {
+        GTEST_SKIP() << "running as root without the right to change the effective user, so no "
+                        "permission would bind";
+    }
+    struct Case {
+        const char* what;
+        fs::perms folder;  // permissions of the folder that holds the target
+        fs::perms file;    // permissions of the earlier file at the target
+    };
+    constexpr fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read |
+                                   fs::perms::others_read;
+    constexpr fs::perms readOnlyFolder = readOnly | fs::perms::owner_exec |
+                                         fs::perms::group_exec | fs::perms::others_exec;
+    constexpr Case cases[] = {
+        // no new file can be made beside the target
+        {"read-only folder", readOnlyFolder, fs::perms::all},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = MakeFolder("ro" + std::to_string(made++), {"old.vn"});
+        fs::permissions(at / "old.vn", c.file);
+        fs::permissions(at, c.folder);
+        ExpectFailedSave({at / "old.vn", at, true}, "Permission denied", true);
+    }
+}
+
+void ExpectFailedLoad(const fs::path& file, const char* reason, bool unprivileged) {
+    const Landscape before = Landscape::Current();
+    const Bytes content = fs::is_regular_file(file) ? ReadBytes(file) : Bytes{};
+    FileError error;
+    bool loaded = false;
+    {
+        std::optional<WithoutRootPrivilege> asUser;
+        if (unprivileged) {
+            asUser.emplace();
+            ASSERT_TRUE(asUser->Effective());
+        }
+        loaded = LoadLandscape(file, &error);
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(error.reason.find(reason), std::string::npos) << "reason: " << error.reason;
+    ExpectSameLandscape(before);
+    if (fs::is_regular_file(file)) {
+        EXPECT_EQ(ReadBytes(file), content);
+    }
+}
+
+Bytes WithDepth(std::uint8_t depth) {
+    Bytes bytes = OnePlyFile;
+    bytes[0] = depth;
+    return bytes;
+}
+
+TEST_F(DiskFaults, LoadOfABrokenFileFailsAndChangesNothing) {
+    struct Case {
+        const char* what;
+        Bytes content;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // nothing at all, not even the depth
+        {"empty", {}, "the file is empty"},
+        // the last byte of CornerC's height is missing
+        {"one byte short", Bytes(OnePlyFile.begin(), OnePlyFile.end() - 1),
+         "file ends after 18 of 19 bytes"},
+        // the depth alone, every record missing
+        {"depth only", {1}, "file ends after 1 of 19 bytes"},
+        // a depth of 4 but only the records of 1 ply
+        {"records of a smaller depth", WithDepth(4), "file ends after 19 of 271 bytes"},
+        {"depth byte 0", WithDepth(0), "depth byte 0"},  // below the least depth
+        {"depth byte 9", WithDepth(9), "depth byte 9"},  // would overflow the grid
+        {"depth byte 255", WithDepth(255), "depth byte 255"},  // the top bit set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = folder_ / "broken.vn";
+        WriteBytes(file, c.content);
+        ExpectFailedLoad(file, c.reason, false);
+    }
+}
+
+TEST_F(DiskFaults, LoadOfWhatIsNoFileFailsAndChangesNothing) {
+    const fs::path holder = MakeFolder("holder.vn", {"inside.vn"});
+    ExpectFailedLoad(holder, "is a folder", false);
+    ExpectFailedLoad(folder_ / "absent.vn", "No such file or directory", false);
+}
+
+TEST_F(DiskFaults, LoadOfAnUnreadableFileFailsAndChangesNothing) {
+    if (!WithoutRootPrivilege().Effective()) {
+        GTEST_SKIP() << "running as root without the right to change the effective user, so no "
+                        "permission would bind";
+    }
+    const fs::path file = folder_ / "secret.vn";
+    WriteBytes(file, OnePlyFile);
+    fs::permissions(file, fs::perms::none);
+    ExpectFailedLoad(file, "Permission denied", true);
+}
+
+TEST_F(DiskFaults, LoadOfALongFileTakesItsLandscapeAndIgnoresTheRest) {
+    Bytes longer = OnePlyFile;
+    longer.insert(longer.end(), {9, 0, 0x80, 0xFF});  // a depth byte and half a record beyond
+    const fs::path file = folder_ / "long.vn";
+    WriteBytes(file, longer);
+    FileError error;
+    ASSERT_TRUE(LoadLandscape(file, &error)) << error.reason;
+    EXPECT_EQ(Plys, 1);
+    EXPECT_EQ(VertexCount, 3);
+    EXPECT_EQ(VertexGrid[0], MakeVertex(0, 0, 10));
+    EXPECT_EQ(VertexGrid[1], MakeVertex(5000, 0, 20));
+    EXPECT_EQ(VertexGrid[2], MakeVertex(2500, 5000, -30));
+    EXPECT_EQ(VertexGrid[3], UnsetVertex);
+    EXPECT_EQ(ReadBytes(file), longer);
+}
+
+}  // namespace
