@@ -142,10 +142,18 @@ bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
     const bool exists = ::stat(file.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode)) return Fail(error, "is a folder");
     if (exists && !S_ISREG(target.st_mode)) return WriteInPlace(file, bytes, size, error);
+    // A rename asks only the folder, so a file its owner protected would be replaced unasked.
+    if (exists && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Fail(error, "cannot write: " + SystemReason(errno));
+    }
+    // Through a symbolic link the linked file is replaced, beside itself, and the link stays.
+    std::error_code unresolved;
+    std::filesystem::path replaced = exists ? std::filesystem::canonical(file, unresolved) : file;
+    if (unresolved) replaced = file;
 
-    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    const std::filesystem::path folder = replaced.parent_path().empty() ? "." : replaced.parent_path();
     std::string hiddenName(".");
-    hiddenName.append(file.filename().string()).append(".XXXXXX");
+    hiddenName.append(replaced.filename().string()).append(".XXXXXX");
     std::string pattern = (folder / hiddenName).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return Fail(error, "cannot create: " + SystemReason(errno));
@@ -160,7 +168,7 @@ bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
         return Fail(error, "cannot write: " + SystemReason(errno));
     }
     if (const int code = descriptor.Close()) return Fail(error, "cannot write: " + SystemReason(code));
-    if (::rename(temporary.path().c_str(), file.c_str()) != 0) {
+    if (::rename(temporary.path().c_str(), replaced.c_str()) != 0) {
         return Fail(error, "cannot replace the file: " + SystemReason(errno));
     }
     temporary.Keep();

@@ -19,7 +19,9 @@ std::uint32_t LandscapeFileSize(std::uint8_t depth);
 
 // Writes the landscape in memory, with the depth of the grid (not Plys). The file is written
 // beside the target and renamed over it only when complete, so a failure leaves any earlier file
-// as it was and no partial file behind. Changes nothing in memory.
+// as it was and no partial file behind. A target the user may not write is refused, as creating
+// over it would be; through a symbolic link the linked file is replaced and the link kept. Changes
+// nothing in memory.
 bool SaveLandscape(const std::filesystem::path& file, FileError* error = nullptr);
 
 // Replaces the landscape with the file's. The whole file is read and checked first; only a good

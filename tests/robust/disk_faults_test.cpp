@@ -269,6 +269,9 @@ TEST_F(DiskFaults, SaveFailsWithoutWritePermission) {
     constexpr Case cases[] = {
         // no new file can be made beside the target
         {"read-only folder", readOnlyFolder, fs::perms::all},
+        // the folder is open, but the user protected the file itself; a rename alone would
+        // have replaced it
+        {"read-only file", fs::perms::all, readOnly},
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -278,6 +281,20 @@ TEST_F(DiskFaults, SaveFailsWithoutWritePermission) {
         fs::permissions(at, c.folder);
         ExpectFailedSave({at / "old.vn", at, true}, "Permission denied", true);
     }
+}
+
+TEST_F(DiskFaults, SaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink) {
+    const fs::path maps = MakeFolder("maps", {"real.vn"});
+    const fs::path link = folder_ / "current.vn";
+    fs::create_symlink(maps / "real.vn", link);
+    FileError error;
+    ASSERT_TRUE(SaveLandscape(link, &error)) << error.reason;
+    EXPECT_TRUE(fs::is_symlink(link));
+    const Bytes saved = ReadBytes(maps / "real.vn");
+    ASSERT_EQ(saved.size(), 91u);  // 1 + 6 x 15 records at 3 plys
+    EXPECT_EQ(saved[0], 3);
+    EXPECT_EQ(Entries(maps), std::set<std::string>{"real.vn"});
+    EXPECT_EQ(Entries(folder_), (std::set<std::string>{"current.vn", "maps"}));
 }
 
 void ExpectFailedLoad(const fs::path& file, const char* reason, bool unprivileged) {
