@@ -8,6 +8,7 @@
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/random.h"
+#include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -69,10 +70,7 @@ TEST(Cli, GeneratesTheSeedsLandscape) {
         ASSERT_EQ(RunCliWith({"--plys", plys, "--seed", "4000000000", "--sea-level", "250", "--save",
                        (dir / "cli.vn").string()}).status, cli::ExitOk);
         terrain::SeaLevel = 250;
-        terrain::SeedRandom(4000000000u);
-        terrain::Plys = static_cast<std::uint8_t>(std::stoi(plys));
-        terrain::NewTerrain();
-        terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+        test_support::GenerateSeeded(static_cast<std::uint8_t>(std::stoi(plys)), 4000000000u);
         ASSERT_TRUE(terrain::SaveLandscape(dir / "direct.vn"));
         EXPECT_EQ(ReadBytes(dir / "cli.vn"), ReadBytes(dir / "direct.vn"));
     }

@@ -7,19 +7,14 @@
 #include "terrain/grid.h"
 #include "terrain/random.h"
 #include "terrain/settings.h"
+#include "tests/support/landscapes.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
 
 using namespace terrain;
+using test_support::GenerateSeeded;
 using test_support::TerrainStateGuard;
-
-void Generate(std::uint8_t plys, std::uint32_t seed) {
-    SeedRandom(seed);
-    Plys = plys;
-    NewTerrain();
-    Subdivide(CornerA, CornerB, CornerC, Plys);
-}
 
 // The offset as NewTerrain and EdgeMidpoint draw it, from the raw generator.
 std::int32_t DrawOffset(std::uint32_t amplitude) {
@@ -150,7 +145,7 @@ TEST(Generate, ThreePlyVerticesComeInRecursionOrder) {
     TerrainStateGuard guard;
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        Generate(3, seed);
+        GenerateSeeded(3, seed);
         const std::uint64_t newTerrainDraws = RandomCalls() - 2 * 12;
 
         SeedRandom(seed);
@@ -195,11 +190,11 @@ TEST(Generate, MidpointsRoundTowardTheFirstEndpoint) {
 
 TEST(Generate, OneSeedGivesOneLandscape) {
     TerrainStateGuard guard;
-    Generate(8, 12345);
+    GenerateSeeded(8, 12345);
     const auto first = VertexGrid;
-    Generate(8, 12345);
+    GenerateSeeded(8, 12345);
     EXPECT_EQ(VertexGrid, first);
-    Generate(8, 12346);
+    GenerateSeeded(8, 12346);
     EXPECT_NE(VertexGrid, first);
 }
 

@@ -5,6 +5,7 @@
 #include "terrain/landscape_file.h"
 #include "terrain/random.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/landscapes.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
@@ -12,15 +13,9 @@ namespace {
 using namespace terrain;
 using test_support::ReadBytes;
 using test_support::TempDir;
+using test_support::GenerateSeeded;
 using test_support::TerrainStateGuard;
 using test_support::WriteBytes;
-
-void Generate(std::uint8_t plys, std::uint32_t seed) {
-    SeedRandom(seed);
-    Plys = plys;
-    NewTerrain();
-    Subdivide(CornerA, CornerB, CornerC, Plys);
-}
 
 // The state a load must leave alone when it fails.
 struct Snapshot {
@@ -42,7 +37,7 @@ TEST(LandscapeFile, SizeFollowsDepth) {
     TempDir dir;
     for (std::uint8_t plys = 1; plys <= 8; ++plys) {
         SCOPED_TRACE(testing::Message() << "plys " << int{plys});
-        Generate(plys, plys);
+        GenerateSeeded(plys, plys);
         const auto file = dir / "sized.vn";
         ASSERT_TRUE(SaveLandscape(file));
         EXPECT_EQ(std::filesystem::file_size(file), sizes[plys - 1]);
@@ -74,10 +69,10 @@ TEST(LandscapeFile, RoundTripGivesTheSameLandscape) {
     TempDir dir;
     for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{5}, std::uint8_t{8}}) {
         SCOPED_TRACE(testing::Message() << "plys " << int{plys});
-        Generate(plys, 99);
+        GenerateSeeded(plys, 99);
         const Snapshot saved = Snapshot::Take();
         ASSERT_TRUE(SaveLandscape(dir / "trip.vn"));
-        Generate(3, 1);
+        GenerateSeeded(3, 1);
         FileError error;
         ASSERT_TRUE(LoadLandscape(dir / "trip.vn", &error)) << error.reason;
         saved.ExpectUnchanged();
@@ -88,7 +83,7 @@ TEST(LandscapeFile, RoundTripGivesTheSameLandscape) {
 TEST(LandscapeFile, SavesTheDepthOfTheGridNotOfPlys) {
     TerrainStateGuard guard;
     TempDir dir;
-    Generate(4, 5);
+    GenerateSeeded(4, 5);
     Plys = 7;
     ASSERT_TRUE(SaveLandscape(dir / "detail.vn"));
     const auto bytes = ReadBytes(dir / "detail.vn");
@@ -101,13 +96,13 @@ TEST(LandscapeFile, SavesTheDepthOfTheGridNotOfPlys) {
 TEST(LandscapeFile, ExtraBytesAreIgnored) {
     TerrainStateGuard guard;
     TempDir dir;
-    Generate(2, 8);
+    GenerateSeeded(2, 8);
     const Snapshot saved = Snapshot::Take();
     ASSERT_TRUE(SaveLandscape(dir / "long.vn"));
     auto bytes = ReadBytes(dir / "long.vn");
     bytes.insert(bytes.end(), {9, 9, 9, 9, 9, 9, 9});
     WriteBytes(dir / "long.vn", bytes);
-    Generate(6, 2);
+    GenerateSeeded(6, 2);
     ASSERT_TRUE(LoadLandscape(dir / "long.vn"));
     saved.ExpectUnchanged();
 }
@@ -138,7 +133,7 @@ TEST(LandscapeFile, BrokenFilesChangeNothing) {
     };
     TerrainStateGuard guard;
     TempDir dir;
-    Generate(5, 3);
+    GenerateSeeded(5, 3);
     const Snapshot before = Snapshot::Take();
     const std::uint64_t draws = RandomCalls();
     for (const Case& c : cases) {
@@ -155,7 +150,7 @@ TEST(LandscapeFile, BrokenFilesChangeNothing) {
 TEST(LandscapeFile, MissingFilesFailWithTheSystemsReason) {
     TerrainStateGuard guard;
     TempDir dir;
-    Generate(2, 3);
+    GenerateSeeded(2, 3);
     const Snapshot before = Snapshot::Take();
     FileError error;
     EXPECT_FALSE(LoadLandscape(dir / "absent.vn", &error));
@@ -170,9 +165,9 @@ TEST(LandscapeFile, MissingFilesFailWithTheSystemsReason) {
 TEST(LandscapeFile, SaveReplacesAnEarlierFileAndLeavesNoTemporary) {
     TerrainStateGuard guard;
     TempDir dir;
-    Generate(2, 1);
+    GenerateSeeded(2, 1);
     ASSERT_TRUE(SaveLandscape(dir / "same.vn"));
-    Generate(3, 1);
+    GenerateSeeded(3, 1);
     ASSERT_TRUE(SaveLandscape(dir / "same.vn"));
     EXPECT_EQ(std::filesystem::file_size(dir / "same.vn"), 91u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"same.vn"});
