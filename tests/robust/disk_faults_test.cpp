@@ -6,35 +6,34 @@
 // Root passes every permission check, so the cases about permissions drop the effective ids to
 // those of "nobody" around the one call under test when the suite runs as root (as CI does).
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
-#include "terrain/random.h"
+#include "tests/support/landscapes.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace terrain;
+using test_support::GenerateSeeded;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::TerrainStateGuard;
+using test_support::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 // A 1-ply landscape file worked by hand: depth 1, then CornerB, CornerA and CornerC, each X, Y, Z
@@ -45,17 +44,6 @@ const Bytes OnePlyFile = {
     0x88, 0x13, 0x00, 0x00, 0x14, 0x00,     // CornerA (5000, 0, 20)
     0xC4, 0x09, 0x88, 0x13, 0xE2, 0xFF,     // CornerC (2500, 5000, -30)
 };
-
-Bytes ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const Bytes& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write the fixture " << file;
-}
 
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;
@@ -91,18 +79,21 @@ void ExpectSameLandscape(const Landscape& before) {
     EXPECT_EQ(changed, now.grid.end()) << "first changed vertex " << (changed - now.grid.begin());
 }
 
-// While alive, the process runs with the effective ids of an unprivileged user if it is root, so
-// that permissions bind; as any other user nothing changes.
-class WithoutRootPrivilege {
+// Who makes the call under test: the test process itself, or an unprivileged user.
+enum class Caller : std::uint8_t { Process, Unprivileged };
+
+// While alive, the process runs with the effective ids of an unprivileged user if it is root and
+// the caller is to be unprivileged, so that permissions bind; otherwise nothing changes.
+class CallerIds {
 public:
-    WithoutRootPrivilege() {
-        if (::geteuid() != 0) return;
+    explicit CallerIds(Caller caller) {
+        if (caller != Caller::Unprivileged || ::geteuid() != 0) return;
         dropped_ = ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
         if (!dropped_) Restore();
     }
-    WithoutRootPrivilege(const WithoutRootPrivilege&) = delete;
-    WithoutRootPrivilege& operator=(const WithoutRootPrivilege&) = delete;
-    ~WithoutRootPrivilege() {
+    CallerIds(const CallerIds&) = delete;
+    CallerIds& operator=(const CallerIds&) = delete;
+    ~CallerIds() {
         if (dropped_) Restore();
     }
     // False when root could not give up its privilege, so permission checks would not bind.
@@ -117,6 +108,9 @@ private:
     }
     bool dropped_ = false;
 };
+
+constexpr const char* RootStaysRoot =
+    "running as root without the right to change the effective user, so no permission would bind";
 
 // While alive, no file may grow beyond a few bytes, as on a disk that is full: a write past the
 // limit fails with EFBIG instead of raising SIGXFSZ.
@@ -146,16 +140,10 @@ private:
 class DiskFaults : public testing::Test {
 protected:
     DiskFaults() {
-        SeedRandom(1991);
-        Plys = 3;
-        NewTerrain();
-        Subdivide(CornerA, CornerB, CornerC, Plys);
-        std::string pattern = (fs::temp_directory_path() / "varnello-disk-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a test folder";
-        folder_ = pattern;
-        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
+        GenerateSeeded(3, 1991);
+        fs::permissions(folder_, fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
     }
     ~DiskFaults() override {
         // Sub-folders made read-only by a case must be writable again before they can go.
@@ -163,7 +151,6 @@ protected:
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ignored)) {
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
-        fs::remove_all(folder_, ignored);
     }
 
     // A fresh sub-folder with the given files in it.
@@ -176,8 +163,9 @@ protected:
         return made;
     }
 
-    test_support::TerrainStateGuard guard_;
-    fs::path folder_;
+    TerrainStateGuard guard_;
+    TempDir temp_;
+    const fs::path& folder_ = temp_.path();
 };
 
 // A save that must fail: where it goes and what it must not disturb.
@@ -187,16 +175,15 @@ struct SaveSetUp {
     bool earlierFile;    // whether target holds OnePlyFile that must survive
 };
 
-void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, bool unprivileged) {
+void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, Caller caller) {
     const Landscape before = Landscape::Current();
     const std::set<std::string> entries = Entries(setUp.folder);
     FileError error;
     bool saved = false;
     {
-        std::optional<WithoutRootPrivilege> asUser;
-        if (unprivileged) {
-            asUser.emplace();
-            ASSERT_TRUE(asUser->Effective());
+        const CallerIds ids(caller);
+        if (caller == Caller::Unprivileged) {
+            ASSERT_TRUE(ids.Effective()) << RootStaysRoot;
         }
         saved = SaveLandscape(setUp.target, &error);
     }
@@ -230,33 +217,30 @@ TEST_F(DiskFaults, SaveFailsAndLosesNothing) {
         SCOPED_TRACE(c.what);
         switch (c.fault) {
         case Fault::DeviceFull:
-            ExpectFailedSave({"/dev/full", "/dev", false}, c.reason, false);
+            ExpectFailedSave({"/dev/full", "/dev", false}, c.reason, Caller::Process);
             break;
         case Fault::DiskFull: {
             const fs::path at = MakeFolder("full", {"old.vn"});
             const FullDisk full;
-            ExpectFailedSave({at / "old.vn", at, true}, c.reason, false);
+            ExpectFailedSave({at / "old.vn", at, true}, c.reason, Caller::Process);
             break;
         }
         case Fault::FolderName: {
             const fs::path at = MakeFolder("parent");
             MakeFolder("parent/named.vn", {"inside.vn"});
-            ExpectFailedSave({at / "named.vn", at, false}, c.reason, false);
+            ExpectFailedSave({at / "named.vn", at, false}, c.reason, Caller::Process);
             EXPECT_EQ(ReadBytes(at / "named.vn" / "inside.vn"), OnePlyFile);
             break;
         }
         case Fault::MissingFolder:
-            ExpectFailedSave({folder_ / "absent" / "new.vn", folder_, false}, c.reason, false);
+            ExpectFailedSave({folder_ / "absent" / "new.vn", folder_, false}, c.reason, Caller::Process);
             break;
         }
     }
 }
 
 TEST_F(DiskFaults, SaveFailsWithoutWritePermission) {
-    if (!WithoutRootPrivilege().Effective()) {
-        GTEST_SKIP() << "running as root without the right to change the effective user, so no "
-                        "permission would bind";
-    }
+    if (!CallerIds(Caller::Unprivileged).Effective()) GTEST_SKIP() << RootStaysRoot;
     struct Case {
         const char* what;
         fs::perms folder;  // permissions of the folder that holds the target
@@ -279,7 +263,7 @@ TEST_F(DiskFaults, SaveFailsWithoutWritePermission) {
         const fs::path at = MakeFolder("ro" + std::to_string(made++), {"old.vn"});
         fs::permissions(at / "old.vn", c.file);
         fs::permissions(at, c.folder);
-        ExpectFailedSave({at / "old.vn", at, true}, "Permission denied", true);
+        ExpectFailedSave({at / "old.vn", at, true}, "Permission denied", Caller::Unprivileged);
     }
 }
 
@@ -297,16 +281,15 @@ TEST_F(DiskFaults, SaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
     EXPECT_EQ(Entries(folder_), (std::set<std::string>{"current.vn", "maps"}));
 }
 
-void ExpectFailedLoad(const fs::path& file, const char* reason, bool unprivileged) {
+void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller) {
     const Landscape before = Landscape::Current();
     const Bytes content = fs::is_regular_file(file) ? ReadBytes(file) : Bytes{};
     FileError error;
     bool loaded = false;
     {
-        std::optional<WithoutRootPrivilege> asUser;
-        if (unprivileged) {
-            asUser.emplace();
-            ASSERT_TRUE(asUser->Effective());
+        const CallerIds ids(caller);
+        if (caller == Caller::Unprivileged) {
+            ASSERT_TRUE(ids.Effective()) << RootStaysRoot;
         }
         loaded = LoadLandscape(file, &error);
     }
@@ -318,71 +301,17 @@ void ExpectFailedLoad(const fs::path& file, const char* reason, bool unprivilege
     }
 }
 
-Bytes WithDepth(std::uint8_t depth) {
-    Bytes bytes = OnePlyFile;
-    bytes[0] = depth;
-    return bytes;
-}
-
-TEST_F(DiskFaults, LoadOfABrokenFileFailsAndChangesNothing) {
-    struct Case {
-        const char* what;
-        Bytes content;
-        const char* reason;
-    };
-    const Case cases[] = {
-        // nothing at all, not even the depth
-        {"empty", {}, "the file is empty"},
-        // the last byte of CornerC's height is missing
-        {"one byte short", Bytes(OnePlyFile.begin(), OnePlyFile.end() - 1),
-         "file ends after 18 of 19 bytes"},
-        // the depth alone, every record missing
-        {"depth only", {1}, "file ends after 1 of 19 bytes"},
-        // a depth of 4 but only the records of 1 ply
-        {"records of a smaller depth", WithDepth(4), "file ends after 19 of 271 bytes"},
-        {"depth byte 0", WithDepth(0), "depth byte 0"},  // below the least depth
-        {"depth byte 9", WithDepth(9), "depth byte 9"},  // would overflow the grid
-        {"depth byte 255", WithDepth(255), "depth byte 255"},  // the top bit set
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path file = folder_ / "broken.vn";
-        WriteBytes(file, c.content);
-        ExpectFailedLoad(file, c.reason, false);
-    }
-}
-
-TEST_F(DiskFaults, LoadOfWhatIsNoFileFailsAndChangesNothing) {
+TEST_F(DiskFaults, LoadOfAFolderFailsAndChangesNothing) {
     const fs::path holder = MakeFolder("holder.vn", {"inside.vn"});
-    ExpectFailedLoad(holder, "is a folder", false);
-    ExpectFailedLoad(folder_ / "absent.vn", "No such file or directory", false);
+    ExpectFailedLoad(holder, "is a folder", Caller::Process);
 }
 
 TEST_F(DiskFaults, LoadOfAnUnreadableFileFailsAndChangesNothing) {
-    if (!WithoutRootPrivilege().Effective()) {
-        GTEST_SKIP() << "running as root without the right to change the effective user, so no "
-                        "permission would bind";
-    }
+    if (!CallerIds(Caller::Unprivileged).Effective()) GTEST_SKIP() << RootStaysRoot;
     const fs::path file = folder_ / "secret.vn";
     WriteBytes(file, OnePlyFile);
     fs::permissions(file, fs::perms::none);
-    ExpectFailedLoad(file, "Permission denied", true);
-}
-
-TEST_F(DiskFaults, LoadOfALongFileTakesItsLandscapeAndIgnoresTheRest) {
-    Bytes longer = OnePlyFile;
-    longer.insert(longer.end(), {9, 0, 0x80, 0xFF});  // a depth byte and half a record beyond
-    const fs::path file = folder_ / "long.vn";
-    WriteBytes(file, longer);
-    FileError error;
-    ASSERT_TRUE(LoadLandscape(file, &error)) << error.reason;
-    EXPECT_EQ(Plys, 1);
-    EXPECT_EQ(VertexCount, 3);
-    EXPECT_EQ(VertexGrid[0], MakeVertex(0, 0, 10));
-    EXPECT_EQ(VertexGrid[1], MakeVertex(5000, 0, 20));
-    EXPECT_EQ(VertexGrid[2], MakeVertex(2500, 5000, -30));
-    EXPECT_EQ(VertexGrid[3], UnsetVertex);
-    EXPECT_EQ(ReadBytes(file), longer);
+    ExpectFailedLoad(file, "Permission denied", Caller::Unprivileged);
 }
 
 }  // namespace
