@@ -7,9 +7,10 @@ function(varnello_target_options target)
                                            -Wno-restrict)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(VARNELLO_SANITIZE)
-    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all
-                                            -fno-omit-frame-pointer)
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # float-cast-overflow is undefined behaviour too, but GCC leaves it out of "undefined".
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow
+                                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
   endif()
 endfunction()
 

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs it. The first report of either aborts the test that made it, so ctest fails.
+#   ./scripts/sanitize.sh            configure, build, run every test
+#   ./scripts/sanitize.sh -R Disk    extra arguments go to ctest (here: only the disk-fault tests)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLO_SANITIZE=ON \
+      -DVARNELLO_BENCHMARKS=OFF
+cmake --build build-asan -j"$jobs"
+
+report="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
+export ASAN_OPTIONS="$report:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="$report"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
