@@ -4,9 +4,13 @@ function(varnello_target_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   # -Wrestrict is off: GCC 12 reports it falsely inside std::string's operator+ (GCC bug 105329).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror
-                                           -Wno-restrict)
+                                           $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(VARNELLO_SANITIZE)
+  # The fuzzer steers by the coverage of the code it reaches, so every library is instrumented.
+  if(VARNELLO_FUZZ)
+    target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link)
+  endif()
+  if(VARNELLO_SANITIZE OR VARNELLO_FUZZ)
     # float-cast-overflow is undefined behaviour too, but GCC leaves it out of "undefined".
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow
                                             -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -181,23 +181,31 @@ bool LoadLandscape(const std::filesystem::path& file, FileError* error) {
     struct stat info{};
     if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(error, "is a folder");
 
+    // The depth comes first and says how much more to read; a wrong one stops the reading there.
     FileBytes bytes{};
     std::size_t got = 0;
     if (const int code = ReadUpTo(fd.get(), bytes.data(), 1, got)) {
         return Fail(error, "cannot read: " + SystemReason(code));
     }
-    if (got == 0) return Fail(error, "not a landscape file: the file is empty");
+    if (got == 1 && bytes[0] >= MinPlys && bytes[0] <= MaxPlys) {
+        std::size_t records = 0;
+        const int code = ReadUpTo(fd.get(), bytes.data() + 1, LandscapeFileSize(bytes[0]) - 1, records);
+        if (code) return Fail(error, "cannot read: " + SystemReason(code));
+        got += records;
+    }
+    return DecodeLandscape(std::span(bytes).first(got), error);
+}
+
+bool DecodeLandscape(std::span<const std::uint8_t> bytes, FileError* error) {
+    if (bytes.empty()) return Fail(error, "not a landscape file: the file is empty");
     const std::uint8_t depth = bytes[0];
     if (depth < MinPlys || depth > MaxPlys) {
         return Fail(error, "not a landscape file: depth byte " + std::to_string(depth) +
                                " (must be 1 to 8)");
     }
     const std::size_t size = LandscapeFileSize(depth);
-    if (const int code = ReadUpTo(fd.get(), bytes.data() + 1, size - 1, got)) {
-        return Fail(error, "cannot read: " + SystemReason(code));
-    }
-    if (got + 1 < size) {
-        return Fail(error, "file ends after " + std::to_string(got + 1) + " of " +
+    if (bytes.size() < size) {
+        return Fail(error, "file ends after " + std::to_string(bytes.size()) + " of " +
                                std::to_string(size) + " bytes");
     }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace terrain {
@@ -28,5 +29,9 @@ bool SaveLandscape(const std::filesystem::path& file, FileError* error = nullptr
 // one sets Plys, runs NewTerrain and takes its records, so a failed load changes nothing at all.
 // Bytes after the last record are ignored; any 16-bit values are taken as they are.
 bool LoadLandscape(const std::filesystem::path& file, FileError* error = nullptr);
+
+// The checks and the replacement of LoadLandscape over bytes already in memory, which hold the
+// file's contents from its start; for callers that have no file (the fuzzer).
+bool DecodeLandscape(std::span<const std::uint8_t> bytes, FileError* error = nullptr);
 
 }  // namespace terrain
