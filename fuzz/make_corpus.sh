@@ -4,9 +4,10 @@
 # the file format changes; the files are kept in the repository.
 #   fuzz/make_corpus.sh [path/to/varnello-cli]      (default build/cli/varnello-cli)
 #
-# After the landscape the fuzzer reads its own settings, which the file reader ignores: the sea
-# level as a 16-bit little-endian value (taken modulo 5001) and the traversal depth byte (taken
-# modulo 8, plus 1). A file without them is drawn at sea level 100 and at its own depth.
+# After the landscape the fuzzer reads its own settings, which the file reader ignores (see
+# fuzz/landscape_fuzzer.cpp): the sea level (16-bit little-endian, modulo 5001), the traversal
+# depth (a byte, modulo 8, plus 1), the width and the height (16-bit little-endian, modulo 32767,
+# plus 1). A file without them is drawn at sea level 100, at its own depth, 640 by 480.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=${1:-build/cli/varnello-cli}
@@ -24,6 +25,9 @@ done
 # Real landscapes with settings after them: a pass much deeper and one shallower than the grid.
 { cat "$out/plys-1.vn"; printf '\x88\x13\x07'; } > "$out/plys-1-drawn-at-8-sea-level-5000.vn"
 { cat "$out/plys-4.vn"; printf '\x00\x00\x00'; } > "$out/plys-4-drawn-at-1-sea-level-0.vn"
+# The largest and the smallest picture the command line allows.
+{ cat "$out/plys-3.vn"; printf '\x64\x00\x02\xfe\x7f\xfe\x7f'; } > "$out/plys-3-drawn-32767-by-32767.vn"
+{ cat "$out/plys-2.vn"; printf '\x64\x00\x01\x00\x00\x00\x00'; } > "$out/plys-2-drawn-1-by-1.vn"
 
 # Files that must be refused.
 : > "$out/empty.vn"
