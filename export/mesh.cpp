@@ -46,11 +46,7 @@ TVertex Flattened(TVertex v) {
 
 // The coastline point of an edge, from its wet end toward its dry end; the wet end is not
 // flattened first, as the picture's split works from its own height.
-TVertex Crossing(TVertex wet, const TVertex& dry) {
-    TVertex crossing{};
-    render::SeaCrossing(wet, dry, crossing, false);
-    return crossing;
-}
+TVertex Crossing(TVertex wet, const TVertex& dry) { return render::SeaCrossing(wet, dry, render::WetEnd::Keep); }
 
 // Splits the facet a, b, c (in its winding) into its land and water pieces. Rotating rather than
 // swapping the odd vertex to the front keeps the winding of both pieces.
