@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "cli/export_commands.h"
 #include "cli/options.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
@@ -80,8 +81,11 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             return ExitIoError;
         }
     }
-    if (options.info) PrintInfo(out, seed);
-    return ExitOk;
+    if (options.info) {
+        PrintInfo(out, seed);
+        PrintWaterShare(out);
+    }
+    return RunExports(options, seed, err);
 }
 
 }  // namespace cli

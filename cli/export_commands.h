@@ -1,0 +1,23 @@
+#pragma once
+// The commands that take a landscape elsewhere: a mesh file, a heightmap with its sidecar, and
+// the share of the ground under water for --info. run.cpp calls them once the landscape is made.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/options.h"
+
+namespace cli {
+
+// Writes what --export and --heightmap ask for, each file through a temporary that replaces
+// the target only when complete. Returns ExitOk, or ExitIoError after naming the file and the
+// reason on err.
+int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed, std::ostream& err);
+
+// The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
+// the area of all of them, at the sea level and depth of the picture.
+void PrintWaterShare(std::ostream& out);
+
+}  // namespace cli
