@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/colors.h"
+
 namespace exporter {
 
 enum class Part : std::uint8_t { Land, Water, Wall };
@@ -31,14 +33,13 @@ struct Mesh {
     std::vector<MeshTriangle> triangles;
 };
 
-// The screen's fill colours of the three parts, as 0xRRGGBB.
+// The screen's fill colour of each part (green, navy, silver) as 0xRRGGBB; a TColor keeps red in
+// its low byte.
 constexpr std::uint32_t PartColor(Part part) {
-    switch (part) {
-        case Part::Land: return 0x008000;   // green
-        case Part::Water: return 0x000080;  // navy
-        case Part::Wall: return 0xC0C0C0;   // silver
-    }
-    return 0;
+    const render::TColor c = part == Part::Land    ? render::ScreenLand.Brush
+                             : part == Part::Water ? render::ScreenWater.Brush
+                                                   : render::ScreenWall.Brush;
+    return (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 inline constexpr std::int32_t DefaultBaseDepth = 200;
