@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/options.h"
 
@@ -15,6 +16,14 @@ namespace cli {
 // the target only when complete. Returns ExitOk, or ExitIoError after naming the file and the
 // reason on err.
 int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed, std::ostream& err);
+
+// Why a --sweep name pattern is refused ("has no %d"), or empty when it holds exactly one integer
+// conversion (%d, %5d or %05d, width up to 2 digits) and no other % directive. The pattern is
+// never handed to printf; SweepFileName fills it in itself.
+std::string CheckSweepPattern(std::string_view pattern);
+
+// The pattern with its conversion replaced by the sea level, padded to the width asked for.
+std::string SweepFileName(std::string_view pattern, std::uint16_t seaLevel);
 
 // The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
 // the area of all of them, at the sea level and depth of the picture.

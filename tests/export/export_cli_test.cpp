@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "cli/export_commands.h"
 #include "cli/run.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
@@ -137,6 +138,35 @@ TEST(ExportCli, InfoReportsTheShareUnderWater) {
     const Result r = RunCliWith({"--load", (dir / "coast.vn").string(), "--sea-level", "100", "--info"});
     EXPECT_EQ(r.status, cli::ExitOk);
     EXPECT_NE(r.out.find("\nwater 25.00%\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SweepPattern, TakesExactlyOneIntegerConversion) {
+    struct Case { const char* pattern; const char* reason; const char* at250; };
+    constexpr Case cases[] = {
+        {"flood-%04d.png", "", "flood-0250.png"},   // zero-padded
+        {"flood-%d.png", "", "flood-250.png"},      // bare
+        {"%5d.svg", "", "  250.svg"},               // space-padded, at the start
+        {"f%02d.png", "", "f250.png"},              // a width smaller than the number
+        {"flood.png", "has no %d for the sea level", nullptr},
+        {"%d-%d.png", "has more than one %d", nullptr},
+        {"flood-%s.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},  // would read a string
+        {"%n%d.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},      // would write memory
+        {"100%%-%d.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},
+        {"flood-%ld.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},
+        {"flood-%123d.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},  // width over 2 digits
+        {"flood-%d.png%", "has a % directive other than %d, %Nd or %0Nd", nullptr},    // a lone % at the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(cli::CheckSweepPattern(c.pattern), c.reason);
+        if (c.at250) {
+            EXPECT_EQ(cli::SweepFileName(c.pattern, 250), c.at250);
+        }
+    }
 }
 
 }  // namespace
