@@ -145,6 +145,22 @@ int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& se
     return ExitOk;
 }
 
+int RunSweep(const SeaSweep& sweep, std::string_view pattern, const PictureWriter& write,
+             const SweepProgress& progress, std::ostream& err) {
+    // Restores the sea level of the command line on every path.
+    struct SeaLevelGuard {
+        std::uint16_t saved = terrain::SeaLevel;
+        ~SeaLevelGuard() { terrain::SeaLevel = saved; }
+    } guard;
+    const std::size_t total = (sweep.to - sweep.from) / sweep.step + 1u;
+    for (std::size_t k = 0; k < total; ++k) {
+        terrain::SeaLevel = static_cast<std::uint16_t>(sweep.from + k * sweep.step);
+        if (!write(SweepFileName(pattern, terrain::SeaLevel), err)) return ExitIoError;
+        progress(k + 1, total);
+    }
+    return ExitOk;
+}
+
 void PrintWaterShare(std::ostream& out) {
     std::ostringstream share;
     share << std::fixed << std::setprecision(2) << 100.0 * exporter::WaterShare(exporter::MeshDepth());

@@ -3,6 +3,8 @@
 // the share of the ground under water for --info. run.cpp calls them once the landscape is made.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,6 +26,19 @@ std::string CheckSweepPattern(std::string_view pattern);
 
 // The pattern with its conversion replaced by the sea level, padded to the width asked for.
 std::string SweepFileName(std::string_view pattern, std::uint16_t seaLevel);
+
+// Writes one picture of the landscape, at the sea level in force, to file; on failure names the
+// file and the reason on err and returns false.
+using PictureWriter = std::function<bool(const std::filesystem::path& file, std::ostream& err)>;
+
+// Called after each picture of a sweep with the count done and the count in all.
+using SweepProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// One picture per sea level of the sweep, named by the pattern (already checked), the landscape
+// unchanged between them. Stops at the first failure with ExitIoError; the pictures already
+// written stay, each complete. SeaLevel is as before when it returns.
+int RunSweep(const SeaSweep& sweep, std::string_view pattern, const PictureWriter& write,
+             const SweepProgress& progress, std::ostream& err);
 
 // The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
 // the area of all of them, at the sea level and depth of the picture.

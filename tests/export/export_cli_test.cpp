@@ -170,3 +170,54 @@ TEST(SweepPattern, TakesExactlyOneIntegerConversion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer here records what it is asked for; each picture comes at its own sea level.
+TEST(Sweep, AsksForOnePicturePerSeaLevel) {
+    struct Case { cli::SeaSweep sweep; std::vector<std::pair<std::string, int>> pictures; const char* why; };
+    const Case cases[] = {
+        {{0, 100, 50}, {{"f-0000.png", 0}, {"f-0050.png", 50}, {"f-0100.png", 100}}, "TO reached exactly"},
+        {{10, 25, 10}, {{"f-0010.png", 10}, {"f-0020.png", 20}}, "TO between two steps: not passed"},
+        {{5000, 5000, 1}, {{"f-5000.png", 5000}}, "one level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TerrainStateGuard guard;
+        terrain::SeaLevel = 777;
+        std::vector<std::pair<std::string, int>> asked;
+        std::vector<std::pair<std::size_t, std::size_t>> steps;
+        std::ostringstream err;
+        const int status = cli::RunSweep(
+            c.sweep, "f-%04d.png",
+            [&](const std::filesystem::path& file, std::ostream&) {
+                asked.emplace_back(file.string(), terrain::SeaLevel);
+                return true;
+            },
+            [&](std::size_t done, std::size_t total) { steps.emplace_back(done, total); }, err);
+        EXPECT_EQ(status, cli::ExitOk);
+        EXPECT_EQ(asked, c.pictures);
+        ASSERT_EQ(steps.size(), c.pictures.size());
+        EXPECT_EQ(steps.back(), std::make_pair(c.pictures.size(), c.pictures.size()));
+        EXPECT_EQ(terrain::SeaLevel, 777);  // the command line's level again
+    }
+}
+
+TEST(Sweep, StopsAtTheFirstPictureThatFails) {
+    TerrainStateGuard guard;
+    int asked = 0;
+    std::ostringstream err;
+    const int status = cli::RunSweep(
+        {0, 1000, 100}, "f-%d.png",
+        [&](const std::filesystem::path& file, std::ostream& out) {
+            if (++asked < 3) return true;
+            out << "cannot write " << file.string() << "\n";
+            return false;
+        },
+        [](std::size_t, std::size_t) {}, err);
+    EXPECT_EQ(status, cli::ExitIoError);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(err.str(), "cannot write f-200.png\n");
+}
+
+}  // namespace
