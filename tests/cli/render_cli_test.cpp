@@ -7,15 +7,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "cli/progress_bar.h"
 #include "cli/run.h"
 #include "render/colors.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
@@ -23,28 +24,22 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = test_support::ReadBytes(file);
+    return {bytes.begin(), bytes.end()};
 }
 
 class RenderCliTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("varnello_render_cli_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         // One ply: the records run CornerB, CornerA, CornerC.
-        landscape_ = dir_ / "corners.vn";
-        std::ofstream out(landscape_, std::ios::binary);
-        out.put(1);
+        std::vector<std::uint8_t> bytes{1};
         constexpr std::int16_t records[] = {4566, 3908, 100, 2687, 7, 100, 248, 3585, 100};
         for (const std::int16_t c : records) {
-            out.put(static_cast<char>(c & 0xFF));
-            out.put(static_cast<char>((c >> 8) & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
         }
+        test_support::WriteBytes(landscape_, bytes);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     int Run(std::vector<std::string> args) {
         out_.str({});
@@ -60,7 +55,8 @@ protected:
 
     test_support::TerrainStateGuard terrainGuard_;
     test_support::RenderStateGuard renderGuard_;
-    fs::path dir_, landscape_;
+    test_support::TempDir dir_;
+    fs::path landscape_ = dir_ / "corners.vn";
     std::ostringstream out_, err_;
 };
 
@@ -156,7 +152,9 @@ TEST_F(RenderCliTest, ReportsAnUnwritableFileAndLeavesNothingBehind) {
     EXPECT_TRUE(fs::is_directory(dir_ / "folder.png"));
     EXPECT_TRUE(fs::is_empty(dir_ / "folder.png"));
     // Only the landscape and the folder remain: no temporary was left.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    auto entries = dir_.Entries();
+    std::ranges::sort(entries);
+    EXPECT_EQ(entries, (std::vector<std::string>{"corners.vn", "folder.png"}));
 }
 
 TEST_F(RenderCliTest, RejectsWrongDrawingOptions) {
