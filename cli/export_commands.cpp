@@ -145,20 +145,23 @@ int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& se
     return ExitOk;
 }
 
-int RunSweep(const SeaSweep& sweep, std::string_view pattern, const PictureWriter& write,
-             const SweepProgress& progress, std::ostream& err) {
-    // Restores the sea level of the command line on every path.
-    struct SeaLevelGuard {
-        std::uint16_t saved = terrain::SeaLevel;
-        ~SeaLevelGuard() { terrain::SeaLevel = saved; }
-    } guard;
-    const std::size_t total = (sweep.to - sweep.from) / sweep.step + 1u;
-    for (std::size_t k = 0; k < total; ++k) {
-        terrain::SeaLevel = static_cast<std::uint16_t>(sweep.from + k * sweep.step);
-        if (!write(SweepFileName(pattern, terrain::SeaLevel), err)) return ExitIoError;
-        progress(k + 1, total);
+std::vector<SweepPicture> SweepPictures(const SeaSweep& sweep, std::string_view pattern) {
+    std::vector<SweepPicture> pictures;
+    for (std::uint32_t level = sweep.from; level <= sweep.to; level += sweep.step) {
+        const auto seaLevel = static_cast<std::uint16_t>(level);
+        pictures.push_back({SweepFileName(pattern, seaLevel), seaLevel});
     }
-    return ExitOk;
+    return pictures;
+}
+
+std::string CheckExportOptions(const CliOptions& options) {
+    if (!options.sweep) return {};
+    if (!options.output) return "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)";
+    const std::string pattern = options.output->string();
+    if (const std::string reason = CheckSweepPattern(pattern); !reason.empty()) {
+        return "option -o: the pattern '" + pattern + "' " + reason;
+    }
+    return {};
 }
 
 void PrintWaterShare(std::ostream& out) {

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 
@@ -27,18 +27,18 @@ std::string CheckSweepPattern(std::string_view pattern);
 // The pattern with its conversion replaced by the sea level, padded to the width asked for.
 std::string SweepFileName(std::string_view pattern, std::uint16_t seaLevel);
 
-// Writes one picture of the landscape, at the sea level in force, to file; on failure names the
-// file and the reason on err and returns false.
-using PictureWriter = std::function<bool(const std::filesystem::path& file, std::ostream& err)>;
+// One picture of a sweep: its file and the sea level it shows.
+struct SweepPicture {
+    std::filesystem::path file;
+    std::uint16_t seaLevel;
+};
 
-// Called after each picture of a sweep with the count done and the count in all.
-using SweepProgress = std::function<void(std::size_t done, std::size_t total)>;
+// The pictures of the sweep, FROM, FROM + STEP, ... up to TO, named by the (checked) pattern.
+std::vector<SweepPicture> SweepPictures(const SeaSweep& sweep, std::string_view pattern);
 
-// One picture per sea level of the sweep, named by the pattern (already checked), the landscape
-// unchanged between them. Stops at the first failure with ExitIoError; the pictures already
-// written stay, each complete. SeaLevel is as before when it returns.
-int RunSweep(const SeaSweep& sweep, std::string_view pattern, const PictureWriter& write,
-             const SweepProgress& progress, std::ostream& err);
+// A usage error in the export options taken together (--sweep without -o, a bad pattern), or
+// empty.
+std::string CheckExportOptions(const CliOptions& options);
 
 // The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
 // the area of all of them, at the sea level and depth of the picture.

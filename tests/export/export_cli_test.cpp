@@ -173,51 +173,74 @@ TEST(SweepPattern, TakesExactlyOneIntegerConversion) {
 
 namespace {
 
-// The writer here records what it is asked for; each picture comes at its own sea level.
-TEST(Sweep, AsksForOnePicturePerSeaLevel) {
+TEST(Sweep, ListsOnePicturePerSeaLevel) {
     struct Case { cli::SeaSweep sweep; std::vector<std::pair<std::string, int>> pictures; const char* why; };
     const Case cases[] = {
         {{0, 100, 50}, {{"f-0000.png", 0}, {"f-0050.png", 50}, {"f-0100.png", 100}}, "TO reached exactly"},
         {{10, 25, 10}, {{"f-0010.png", 10}, {"f-0020.png", 20}}, "TO between two steps: not passed"},
+        {{4999, 5000, 5000}, {{"f-4999.png", 4999}}, "a step beyond the top ends at once"},
         {{5000, 5000, 1}, {{"f-5000.png", 5000}}, "one level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        TerrainStateGuard guard;
-        terrain::SeaLevel = 777;
-        std::vector<std::pair<std::string, int>> asked;
-        std::vector<std::pair<std::size_t, std::size_t>> steps;
-        std::ostringstream err;
-        const int status = cli::RunSweep(
-            c.sweep, "f-%04d.png",
-            [&](const std::filesystem::path& file, std::ostream&) {
-                asked.emplace_back(file.string(), terrain::SeaLevel);
-                return true;
-            },
-            [&](std::size_t done, std::size_t total) { steps.emplace_back(done, total); }, err);
-        EXPECT_EQ(status, cli::ExitOk);
-        EXPECT_EQ(asked, c.pictures);
-        ASSERT_EQ(steps.size(), c.pictures.size());
-        EXPECT_EQ(steps.back(), std::make_pair(c.pictures.size(), c.pictures.size()));
-        EXPECT_EQ(terrain::SeaLevel, 777);  // the command line's level again
+        std::vector<std::pair<std::string, int>> listed;
+        for (const cli::SweepPicture& p : cli::SweepPictures(c.sweep, "f-%04d.png")) {
+            listed.emplace_back(p.file.string(), p.seaLevel);
+        }
+        EXPECT_EQ(listed, c.pictures);
     }
 }
 
-TEST(Sweep, StopsAtTheFirstPictureThatFails) {
+// The pictures are those that a single -o draws of the same landscape at each sea level, byte
+// for byte; the landscape is kept in a file, as generation itself depends on the sea level.
+TEST(Sweep, WritesThePictureOfEachSeaLevel) {
     TerrainStateGuard guard;
-    int asked = 0;
-    std::ostringstream err;
-    const int status = cli::RunSweep(
-        {0, 1000, 100}, "f-%d.png",
-        [&](const std::filesystem::path& file, std::ostream& out) {
-            if (++asked < 3) return true;
-            out << "cannot write " << file.string() << "\n";
-            return false;
-        },
-        [](std::size_t, std::size_t) {}, err);
-    EXPECT_EQ(status, cli::ExitIoError);
-    EXPECT_EQ(asked, 3);
-    EXPECT_EQ(err.str(), "cannot write f-200.png\n");
+    TempDir dir;
+    const std::string land = (dir / "land.vn").string();
+    ASSERT_EQ(RunCliWith({"--plys", "3", "--seed", "12", "--size", "64x48", "--mode", "filled", "--save", land,
+                          "--sweep", "100:900:400", "-o", (dir / "flood-%04d.bmp").string()}).status,
+              cli::ExitOk);
+    std::vector<std::string> names = dir.Entries();
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"flood-0100.bmp", "flood-0500.bmp", "flood-0900.bmp", "land.vn"}));
+    for (const std::string level : {"100", "500", "900"}) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(RunCliWith({"--load", land, "--sea-level", level, "--size", "64x48", "--mode", "filled", "-o",
+                              (dir / "single.bmp").string()}).status, cli::ExitOk);
+        EXPECT_EQ(ReadBytes(dir / ("flood-0" + level + ".bmp")), ReadBytes(dir / "single.bmp"));
+    }
+    EXPECT_NE(ReadBytes(dir / "flood-0100.bmp"), ReadBytes(dir / "flood-0900.bmp"));
+}
+
+TEST(Sweep, NeedsAGoodPatternAndExitsTwoWithout) {
+    struct Case { std::vector<std::string> args; const char* message; };
+    const Case cases[] = {
+        {{"--sweep", "0:10:5"}, "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)"},
+        {{"--sweep", "0:10:5", "-o", "flood.png"}, "option -o: the pattern 'flood.png' has no %d for the sea level"},
+        {{"--sweep", "0:10:5", "-o", "%s-%d.png"},
+         "option -o: the pattern '%s-%d.png' has a % directive other than %d, %Nd or %0Nd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TerrainStateGuard guard;
+        const Result r = RunCliWith(c.args);
+        EXPECT_EQ(r.status, cli::ExitUsage);
+        EXPECT_EQ(r.err, std::string("varnello-cli: ") + c.message + "\n");
+    }
+}
+
+// A picture that cannot be written ends the sweep with its name; the ones before stay whole.
+TEST(Sweep, StopsAtThePictureThatCannotBeWritten) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    std::filesystem::create_directory(dir / "f-20.png");
+    const Result r = RunCliWith({"--plys", "2", "--seed", "1", "--size", "32x24", "--sweep", "10:40:10", "-o",
+                                 (dir / "f-%d.png").string()});
+    EXPECT_EQ(r.status, cli::ExitIoError);
+    EXPECT_NE(r.err.find("cannot write " + (dir / "f-20.png").string() + ": "), std::string::npos) << r.err;
+    std::vector<std::string> names = dir.Entries();
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"f-10.png", "f-20.png"}));
 }
 
 }  // namespace
