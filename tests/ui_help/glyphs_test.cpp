@@ -10,13 +10,15 @@ namespace {
 
 using ui::ToolGlyphKind;
 
-constexpr std::array<ToolGlyphKind, 6> AllKinds{ToolGlyphKind::NewPage,  ToolGlyphKind::OpenFolder,
-                                                ToolGlyphKind::Diskette, ToolGlyphKind::Printer,
-                                                ToolGlyphKind::TwoPages, ToolGlyphKind::Information};
+constexpr std::array<ToolGlyphKind, 6> AllKinds{
+    ToolGlyphKind::NewPage, ToolGlyphKind::OpenFolder, ToolGlyphKind::Diskette,
+    ToolGlyphKind::Printer, ToolGlyphKind::TwoPages,   ToolGlyphKind::Information};
 
 QImage GlyphImage(ToolGlyphKind kind, QIcon::Mode mode) {
-    return ui::ToolGlyph(kind).pixmap(QSize(20, 20), mode).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    return ui::ToolGlyph(kind)
+        .pixmap(QSize(20, 20), mode)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 bool HasOpaquePixel(const QImage& image) {
@@ -58,7 +60,8 @@ TEST(ToolGlyph, NoTwoSubjectsLookAlike) {
     for (std::size_t a = 0; a < AllKinds.size(); ++a) {
         for (std::size_t b = a + 1; b < AllKinds.size(); ++b) {
             SCOPED_TRACE(testing::Message() << "kinds " << a << " and " << b);
-            EXPECT_NE(GlyphImage(AllKinds[a], QIcon::Normal), GlyphImage(AllKinds[b], QIcon::Normal));
+            EXPECT_NE(GlyphImage(AllKinds[a], QIcon::Normal),
+                      GlyphImage(AllKinds[b], QIcon::Normal));
         }
     }
 }
