@@ -1,0 +1,169 @@
+// The file, print and clipboard commands. Saving, printing and copying take the finished picture:
+// asked for while a screen pass is suspended, they wait until it has ended. A print pass holds
+// back the user's input and any redraw until the page is done, so nothing changes under it.
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <exception>
+#include <filesystem>
+
+#include "render/colors.h"
+#include "terrain/grid.h"
+#include "terrain/landscape_file.h"
+#include "terrain/wrap16.h"
+#include "ui/main_window.h"
+
+namespace ui {
+namespace {
+
+// The widest output a 16-bit screen coordinate reaches.
+constexpr int MaxOutputSize = 32767;
+
+std::filesystem::path ToPath(const QString& fileName) {
+    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+}
+
+// What decides the kind of file Save As writes: the name's extension with its dot (none when
+// the last dot is not in the last part of the name), upper-cased and cut to five characters.
+QString SaveExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || dot < fileName.lastIndexOf(u'/')) return {};
+    QString extension = fileName.mid(dot, 5);
+    for (QChar& c : extension) c = AsciiUpper(c);
+    return extension;
+}
+
+QString Shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+}  // namespace
+
+void TVarnello::ShowMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
+    Dialogs.Run(box);
+}
+
+void TVarnello::FileNew() {
+    GenerateLandscape();
+    DrawLandscape();
+}
+
+void TVarnello::FileOpen() {
+    if (!Dialogs.Run(*OpenDialog)) return;
+    const QString fileName = OpenDialog->selectedFiles().value(0);
+    terrain::FileError error;
+    // A failed load changes nothing, so the picture, the depth and the buttons stay.
+    if (!terrain::LoadLandscape(ToPath(fileName), &error)) {
+        ShowMessage(tr("Cannot open %1: %2.")
+                        .arg(Shown(fileName), QString::fromStdString(error.reason)));
+        return;
+    }
+    // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
+    SetPlys(terrain::Plys);
+    DrawLandscape();
+}
+
+void TVarnello::FileSaveAs() {
+    if (Defer(&TVarnello::FileSaveAs)) return;
+    if (!Dialogs.Run(*SaveDialog)) return;
+    // The filter the user picked plays no part; the name's extension alone decides.
+    const QString fileName = SaveDialog->selectedFiles().value(0);
+    const QString extension = SaveExtension(fileName);
+    if (extension == QLatin1String(".VN")) {
+        terrain::FileError error;
+        if (!terrain::SaveLandscape(ToPath(fileName), &error)) {
+            ShowMessage(tr("Cannot save %1: %2.")
+                            .arg(Shown(fileName), QString::fromStdString(error.reason)));
+        }
+    } else if (extension == QLatin1String(".BMP")) {
+        SavePicture(fileName);
+    } else {
+        ShowMessage(QStringLiteral("Can't save ") + extension + QStringLiteral(" files."));
+    }
+}
+
+void TVarnello::SavePicture(const QString& fileName) {
+    // Written beside the target and renamed over it only when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !Bitmap->save(&file, "BMP") || !file.commit()) {
+        ShowMessage(tr("Cannot save %1: %2.").arg(Shown(fileName), file.errorString()));
+    }
+}
+
+void TVarnello::FilePrint() {
+    if (Defer(&TVarnello::FilePrint)) return;
+    // The program reads nothing back from the dialog; it prints one page.
+    if (!Dialogs.Run(*PrintDialog)) return;
+    std::exception_ptr failure;
+    try {
+        PrintPage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // What the page held back runs now, also after a failed print.
+    if (std::exchange(ResizeAfterPrint, false)) {
+        RedrawAfterPrint = false;
+        FormResize();
+    } else if (std::exchange(RedrawAfterPrint, false)) {
+        DrawLandscape();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TVarnello::PrintPage() {
+    QPainter painter;
+    if (!painter.begin(&PagePrinter)) {
+        const QString target = PagePrinter.outputFileName().isEmpty()
+                                   ? PagePrinter.printerName()
+                                   : Shown(PagePrinter.outputFileName());
+        ShowMessage(tr("Cannot print to %1.").arg(target));
+        return;
+    }
+    const QScopedValueRollback<bool> printing(Printing, true);
+    try {
+        // No screen pass runs now, so a pending restart can only be left over from a pass that
+        // failed; it must not abandon the page.
+        render::AbortRequested = false;
+        render::UsePrinterColors();
+        // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
+        // instead of wrapping.
+        const int scale = 1 + std::max(PagePrinter.width(), PagePrinter.height()) / (MaxOutputSize + 1);
+        painter.scale(scale, scale);
+        const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, {});
+        RenderTo(*canvas, terrain::Wrap16(PagePrinter.height() / scale),
+                 terrain::Wrap16(PagePrinter.width() / scale), QStringLiteral("Printing"));
+    } catch (...) {
+        // A failed page is abandoned, not printed half-drawn.
+        PagePrinter.abort();
+        throw;
+    }
+    painter.end();  // ends the document, which prints the page
+}
+
+void TVarnello::FilePrintSetup() {
+    // Qt keeps what was chosen in the printer for later printing.
+    Dialogs.Run(*PrintSetupDialog);
+}
+
+void TVarnello::FileExit() { close(); }
+
+void TVarnello::EditCopy() {
+    if (Defer(&TVarnello::EditCopy)) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setImage(*Bitmap);
+    const QMimeData* copied = clipboard->mimeData();
+    if (!copied || !copied->hasImage()) {
+        ShowMessage(tr("Cannot copy the picture to the clipboard."));
+    }
+}
+
+}  // namespace ui
