@@ -15,6 +15,9 @@ function(varnello_target_options target)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow
                                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
+    # The sanitizers' checks make GCC 12 see uninitialised members inside <regex> that are not
+    # there; the ordinary build keeps the warning.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   endif()
 endfunction()
 
