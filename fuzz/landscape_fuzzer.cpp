@@ -57,7 +57,9 @@ PassSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t dept
     PassSettings settings{.plys = depth};
     SettingsReader reader(rest);
     if (reader.Has(2)) settings.seaLevel = static_cast<std::uint16_t>(reader.Word() % SeaLevelRange);
-    if (reader.Has(1)) settings.plys = static_cast<std::uint8_t>(reader.Byte() % terrain::MaxPlys + 1);
+    if (reader.Has(1)) {
+        settings.plys = static_cast<std::uint8_t>(reader.Byte() % terrain::MaxPlys + 1);
+    }
     if (reader.Has(2)) settings.width = static_cast<std::int16_t>(reader.Word() % SizeRange + 1);
     if (reader.Has(2)) settings.height = static_cast<std::int16_t>(reader.Word() % SizeRange + 1);
     return settings;
@@ -76,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream trace;
     render::TraceCanvas canvas(trace);
     render::NoProgress progress;
-    for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
+    for (const std::uint8_t mode :
+         {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
         render::DrawMode = mode;
         trace.str({});
         render::DrawScene(canvas, progress, settings.height, settings.width);

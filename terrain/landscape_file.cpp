@@ -151,7 +151,8 @@ bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
     std::filesystem::path replaced = exists ? std::filesystem::canonical(file, unresolved) : file;
     if (unresolved) replaced = file;
 
-    const std::filesystem::path folder = replaced.parent_path().empty() ? "." : replaced.parent_path();
+    const std::filesystem::path folder =
+        replaced.parent_path().empty() ? "." : replaced.parent_path();
     std::string hiddenName(".");
     hiddenName.append(replaced.filename().string()).append(".XXXXXX");
     std::string pattern = (folder / hiddenName).string();
@@ -189,7 +190,8 @@ bool LoadLandscape(const std::filesystem::path& file, FileError* error) {
     }
     if (got == 1 && bytes[0] >= MinPlys && bytes[0] <= MaxPlys) {
         std::size_t records = 0;
-        const int code = ReadUpTo(fd.get(), bytes.data() + 1, LandscapeFileSize(bytes[0]) - 1, records);
+        const std::size_t rest = LandscapeFileSize(bytes[0]) - 1;
+        const int code = ReadUpTo(fd.get(), bytes.data() + 1, rest, records);
         if (code) return Fail(error, "cannot read: " + SystemReason(code));
         got += records;
     }

@@ -102,7 +102,7 @@ public:
 private:
     static constexpr ::uid_t Nobody = 65534;
     static void Restore() {
-        // Ids go back in the reverse order: the group can only be reset once the user is root again.
+        // Ids go back in the reverse order: only a root user may reset the group.
         [[maybe_unused]] const int user = ::seteuid(0);
         [[maybe_unused]] const int group = ::setegid(0);
     }
@@ -148,7 +148,7 @@ protected:
     ~DiskFaults() override {
         // Sub-folders made read-only by a case must be writable again before they can go.
         std::error_code ignored;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ignored)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored)) {
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
     }
@@ -233,7 +233,8 @@ TEST_F(DiskFaults, SaveFailsAndLosesNothing) {
             break;
         }
         case Fault::MissingFolder:
-            ExpectFailedSave({folder_ / "absent" / "new.vn", folder_, false}, c.reason, Caller::Process);
+            ExpectFailedSave({folder_ / "absent" / "new.vn", folder_, false}, c.reason,
+                             Caller::Process);
             break;
         }
     }
