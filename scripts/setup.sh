@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Varnello and builds it into build/:
-#   scripts/setup.sh run    install what is missing, build, start the program
-#   scripts/setup.sh test   install what is missing, build, run the whole test suite
+#   ./scripts/setup.sh run    install what is missing, build, start the program
+#   ./scripts/setup.sh test   install what is missing, build, run the whole test suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

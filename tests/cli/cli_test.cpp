@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/options.h"
+#include "cli/run.h"
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/landscape_file.h"
+#include "terrain/random.h"
+#include "tests/support/landscapes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::TerrainStateGuard;
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result RunCliWith(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = cli::RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
+    struct Case { std::vector<std::string> args; const char* message; };
+    const Case cases[] = {
+        {{"--plys", "9"}, "option --plys: '9' is not a whole number from 1 to 8"},
+        {{"--plys", "0"}, "option --plys: '0' is not a whole number from 1 to 8"},
+        {{"--plys=7x"}, "option --plys: '7x' is not a whole number from 1 to 8"},
+        {{"--seed", "4294967296"}, "option --seed: '4294967296' is not a whole number from 0 to 4294967295"},
+        {{"--seed", "-1"}, "option --seed: '-1' is not a whole number from 0 to 4294967295"},
+        {{"--sea-level", "5001"}, "option --sea-level: '5001' is not a whole number from 0 to 5000"},
+        {{"--load"}, "option --load needs a value FILE"},
+        {{"--info=yes"}, "option --info takes no value"},
+        {{"--colour"}, "unknown option '--colour' (see --help)"},
+        {{"landscape.vn"}, "unknown option 'landscape.vn' (see --help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = RunCliWith(c.args);
+        EXPECT_EQ(r.status, cli::ExitUsage);
+        EXPECT_EQ(r.err, std::string("varnello-cli: ") + c.message + "\n");
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST(Cli, HelpListsEveryOption) {
+    const Result r = RunCliWith({"--help"});
+    EXPECT_EQ(r.status, cli::ExitOk);
+    for (std::string_view name : cli::OptionNames()) {
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(RunCliWith({"--version"}).out, "varnello-cli 3.0.0\n");
+}
+
+// The command line makes exactly the landscape that seeding and one generation make.
+TEST(Cli, GeneratesTheSeedsLandscape) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    for (const char* plys : {"1", "4", "8"}) {
+        SCOPED_TRACE(plys);
+        ASSERT_EQ(RunCliWith({"--plys", plys, "--seed", "4000000000", "--sea-level", "250", "--save",
+                       (dir / "cli.vn").string()}).status, cli::ExitOk);
+        terrain::SeaLevel = 250;
+        test_support::GenerateSeeded(static_cast<std::uint8_t>(std::stoi(plys)), 4000000000u);
+        ASSERT_TRUE(terrain::SaveLandscape(dir / "direct.vn"));
+        EXPECT_EQ(ReadBytes(dir / "cli.vn"), ReadBytes(dir / "direct.vn"));
+    }
+}
+
+TEST(Cli, InfoReportsTheLandscape) {
+    TerrainStateGuard guard;
+    const Result r = RunCliWith({"--plys", "2", "--seed", "3", "--info"});
+    ASSERT_EQ(r.status, cli::ExitOk);
+    std::int16_t lowest = 32767, highest = -32768;
+    for (std::size_t i = 0; i < 6; ++i) {
+        lowest = std::min(lowest, terrain::VertexGrid[i].Z);
+        highest = std::max(highest, terrain::VertexGrid[i].Z);
+    }
+    EXPECT_EQ(r.out, "plys 2\nvertices 6\nlowest " + std::to_string(lowest) + "\nhighest " +
+                         std::to_string(highest) + "\nseed 3\n");
+}
+
+TEST(Cli, LoadsWhatItSaved) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::string file = (dir / "saved.vn").string();
+    ASSERT_EQ(RunCliWith({"--plys", "3", "--seed", "1", "--save", file}).status, cli::ExitOk);
+    const Result r = RunCliWith({"--load", file, "--info"});
+    EXPECT_EQ(r.status, cli::ExitOk);
+    EXPECT_EQ(r.out.substr(0, 19), "plys 3\nvertices 15\n");
+    EXPECT_EQ(r.out.find("seed"), std::string::npos);
+}
+
+TEST(Cli, FileFailuresNameTheFileAndExitOne) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::string missing = (dir / "missing.vn").string();
+    Result r = RunCliWith({"--load", missing});
+    EXPECT_EQ(r.status, cli::ExitIoError);
+    EXPECT_EQ(r.err, "varnello-cli: cannot load " + missing + ": cannot open: No such file or directory\n");
+
+    const std::string unwritable = (dir / "none" / "x.vn").string();
+    r = RunCliWith({"--plys", "2", "--seed", "1", "--save", unwritable});
+    EXPECT_EQ(r.status, cli::ExitIoError);
+    EXPECT_EQ(r.err, "varnello-cli: cannot save " + unwritable + ": cannot create: No such file or directory\n");
+}
+
+}  // namespace

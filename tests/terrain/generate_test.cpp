@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/random.h"
+#include "terrain/settings.h"
+#include "tests/support/landscapes.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+using namespace terrain;
+using test_support::GenerateSeeded;
+using test_support::TerrainStateGuard;
+
+// The offset as NewTerrain and EdgeMidpoint draw it, from the raw generator.
+std::int32_t DrawOffset(std::uint32_t amplitude) {
+    const auto r1 = static_cast<std::int32_t>(Random(amplitude));
+    const auto r2 = static_cast<std::int32_t>(Random(amplitude));
+    return r1 + r2 - static_cast<std::int32_t>(amplitude);
+}
+
+TEST(Random, ReducesToTheRequestedRange) {
+    SeedRandom(7);
+    for (std::uint32_t n : {1u, 2u, 3u, 23u, 3000u, 4294967295u}) {
+        for (int k = 0; k < 200; ++k) EXPECT_LT(Random(n), n);
+    }
+    SeedRandom(7);
+    EXPECT_EQ(Random(1), 0u);
+    EXPECT_EQ(RandomCalls(), 1u);
+}
+
+// Lemire's method keeps the high half of x * n; the first output of mt19937 seeded with 5489 is
+// 3499211612, the standard's check value.
+TEST(Random, TakesTheHighHalfOfTheProduct) {
+    SeedRandom(5489);
+    EXPECT_EQ(Random(3000), static_cast<std::uint32_t>((3499211612ull * 3000) >> 32));
+}
+
+TEST(Generate, RandomOffsetStaysInItsTriangularRange) {
+    SeedRandom(11);
+    std::int16_t lowest = 0, highest = 0;
+    for (int k = 0; k < 100000; ++k) {
+        const std::int16_t offset = RandomOffset(3000);
+        lowest = std::min(lowest, offset);
+        highest = std::max(highest, offset);
+    }
+    EXPECT_GE(lowest, -3000);
+    EXPECT_LE(highest, 2998);
+    EXPECT_LT(lowest, -2900);
+    EXPECT_GT(highest, 2900);
+}
+
+TEST(Generate, AmplitudesHalveFromTheTop) {
+    struct Case { std::uint8_t plys; std::array<std::uint16_t, 9> amplitude; };
+    const Case cases[] = {
+        {8, {0, 11, 23, 46, 93, 187, 375, 750, 1500}},  // every level in use
+        {7, {0, 23, 46, 93, 187, 375, 750, 1500, 0}},   // level 8 untouched
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plys " << int{c.plys});
+        Amplitude.fill(0);
+        Plys = c.plys;
+        NewTerrain();
+        EXPECT_EQ(Amplitude, c.amplitude);
+    }
+}
+
+TEST(Generate, NewTerrainPlacesCornersAndMarksTheRestUnset) {
+    TerrainStateGuard guard;
+    for (std::uint32_t seed = 0; seed < 50; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SeedRandom(seed);
+        Plys = 2;
+        NewTerrain();
+        const TVertex a = GetVertex(CornerA), b = GetVertex(CornerB), c = GetVertex(CornerC);
+        EXPECT_EQ(a.X, 2687); EXPECT_EQ(a.Y, 7);
+        EXPECT_EQ(b.X, 4566); EXPECT_EQ(b.Y, 3908);
+        EXPECT_EQ(c.X, 248);  EXPECT_EQ(c.Y, 3585);
+        EXPECT_LE(a.Z, b.Z);
+        EXPECT_LE(a.Z, c.Z);
+        for (const TVertex& z : {a, b, c}) {
+            EXPECT_GE(z.Z, SeaLevel - 3000);
+            EXPECT_LE(z.Z, SeaLevel + 2998);
+        }
+        EXPECT_EQ(GetVertex(MakeAddr(0, 1, 1)), UnsetVertex);
+        EXPECT_TRUE(std::all_of(VertexGrid.begin() + 6, VertexGrid.end(),
+                                [](const TVertex& v) { return v == UnsetVertex; }));
+    }
+}
+
+// When all three corners come out below the sea, corner B alone is drawn again until it lies
+// strictly above; then the swaps put the lowest height at A.
+TEST(Generate, DrownedCornersLiftCornerB) {
+    TerrainStateGuard guard;
+    SeaLevel = 100;
+    int drowned = 0;
+    for (std::uint32_t seed = 0; seed < 400 && drowned < 5; ++seed) {
+        SeedRandom(seed);
+        std::vector<std::int32_t> heights;
+        for (int corner = 0; corner < 3; ++corner) heights.push_back(DrawOffset(3000) + SeaLevel);
+        if (!std::all_of(heights.begin(), heights.end(), [](std::int32_t z) { return z < 100; })) continue;
+        ++drowned;
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::int32_t lifted = 0;
+        do lifted = DrawOffset(3000) + SeaLevel; while (lifted <= 100);
+        std::vector<std::int32_t> expected{heights[0], lifted, heights[2]};
+        const std::uint64_t drawsExpected = RandomCalls();
+
+        SeedRandom(seed);
+        Plys = 1;
+        NewTerrain();
+        EXPECT_EQ(RandomCalls(), drawsExpected);
+        std::vector<std::int32_t> got{GetVertex(CornerA).Z, GetVertex(CornerB).Z, GetVertex(CornerC).Z};
+        EXPECT_EQ(got[0], *std::min_element(expected.begin(), expected.end()));
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_EQ(drowned, 5) << "too few seeds with three drowned corners";
+}
+
+// At 3 plys the twelve inner vertices are computed in this order, each from the first endpoint
+// toward the second, with the amplitude of its level; worked out by hand from the recursion.
+TEST(Generate, ThreePlyVerticesComeInRecursionOrder) {
+    struct Row { TVertexAddr mid, from, to; std::uint16_t amplitude; };
+    constexpr Row rows[] = {
+        {{0, 2, 2}, {0, 4, 0}, {0, 0, 4}, 1500},  // top level: A to B
+        {{2, 0, 2}, {0, 0, 4}, {4, 0, 0}, 1500},  // B to C
+        {{2, 2, 0}, {4, 0, 0}, {0, 4, 0}, 1500},  // C to A
+        {{2, 1, 1}, {2, 2, 0}, {2, 0, 2}, 750},   // corner child at C
+        {{3, 0, 1}, {2, 0, 2}, {4, 0, 0}, 750},
+        {{3, 1, 0}, {4, 0, 0}, {2, 2, 0}, 750},
+        {{0, 1, 3}, {0, 2, 2}, {0, 0, 4}, 750},   // corner child at B
+        {{1, 0, 3}, {0, 0, 4}, {2, 0, 2}, 750},
+        {{1, 1, 2}, {2, 0, 2}, {0, 2, 2}, 750},
+        {{1, 2, 1}, {2, 2, 0}, {0, 2, 2}, 750},   // middle child: two of three already made
+        {{0, 3, 1}, {0, 4, 0}, {0, 2, 2}, 750},   // corner child at A: one already made
+        {{1, 3, 0}, {2, 2, 0}, {0, 4, 0}, 750},
+    };
+    TerrainStateGuard guard;
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        GenerateSeeded(3, seed);
+        const std::uint64_t newTerrainDraws = RandomCalls() - 2 * 12;
+
+        SeedRandom(seed);
+        for (std::uint64_t k = 0; k < newTerrainDraws; ++k) Random(3000);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "vertex " << int{row.mid.I} << "," << int{row.mid.J});
+            const TVertex from = GetVertex(row.from), to = GetVertex(row.to), mid = GetVertex(row.mid);
+            EXPECT_EQ(mid.X, from.X + (to.X - from.X) / 2);
+            EXPECT_EQ(mid.Y, from.Y + (to.Y - from.Y) / 2);
+            EXPECT_EQ(mid.Z, from.Z + (to.Z - from.Z) / 2 + DrawOffset(row.amplitude));
+        }
+    }
+}
+
+TEST(Generate, EveryDepthFillsItsGridDrawingTwicePerVertex) {
+    TerrainStateGuard guard;
+    for (std::uint8_t plys = MinPlys; plys <= MaxPlys; ++plys) {
+        SCOPED_TRACE(testing::Message() << "plys " << int{plys});
+        SeedRandom(plys);
+        Plys = plys;
+        NewTerrain();
+        const std::uint64_t before = RandomCalls();
+        Subdivide(CornerA, CornerB, CornerC, Plys);
+        EXPECT_EQ(RandomCalls() - before, 2u * (VertexCount - 3u));
+        EXPECT_TRUE(std::none_of(VertexGrid.begin(), VertexGrid.begin() + VertexCount,
+                                 [](const TVertex& v) { return v.X == UnsetCoord; }));
+        EXPECT_TRUE(std::all_of(VertexGrid.begin() + VertexCount, VertexGrid.end(),
+                                [](const TVertex& v) { return v == UnsetVertex; }));
+    }
+}
+
+TEST(Generate, MidpointsRoundTowardTheFirstEndpoint) {
+    TerrainStateGuard guard;
+    Plys = 2;
+    NewTerrain();
+    PutVertex(CornerA, MakeVertex(0, 3, 0));
+    PutVertex(CornerB, MakeVertex(3, 0, 0));
+    Amplitude[2] = 1;  // Random(1) is always 0, so the offset is -1
+    Subdivide(CornerA, CornerB, CornerC, 2);
+    EXPECT_EQ(GetVertex(MakeAddr(0, 1, 1)), MakeVertex(1, 2, -1));
+}
+
+TEST(Generate, OneSeedGivesOneLandscape) {
+    TerrainStateGuard guard;
+    GenerateSeeded(8, 12345);
+    const auto first = VertexGrid;
+    GenerateSeeded(8, 12345);
+    EXPECT_EQ(VertexGrid, first);
+    GenerateSeeded(8, 12346);
+    EXPECT_NE(VertexGrid, first);
+}
+
+}  // namespace

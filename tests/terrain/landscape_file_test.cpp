@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/landscape_file.h"
+#include "terrain/random.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/landscapes.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+using namespace terrain;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::GenerateSeeded;
+using test_support::TerrainStateGuard;
+using test_support::WriteBytes;
+
+// The state a load must leave alone when it fails.
+struct Snapshot {
+    std::uint8_t plys;
+    std::uint16_t gridSize, vertexCount;
+    std::array<TVertex, MaxVertices> grid;
+    static Snapshot Take() { return {Plys, GridSize, VertexCount, VertexGrid}; }
+    void ExpectUnchanged() const {
+        EXPECT_EQ(Plys, plys);
+        EXPECT_EQ(GridSize, gridSize);
+        EXPECT_EQ(VertexCount, vertexCount);
+        EXPECT_TRUE(VertexGrid == grid);
+    }
+};
+
+TEST(LandscapeFile, SizeFollowsDepth) {
+    constexpr std::uint32_t sizes[] = {19, 37, 91, 271, 919, 3367, 12871, 50311};
+    TerrainStateGuard guard;
+    TempDir dir;
+    for (std::uint8_t plys = 1; plys <= 8; ++plys) {
+        SCOPED_TRACE(testing::Message() << "plys " << int{plys});
+        GenerateSeeded(plys, plys);
+        const auto file = dir / "sized.vn";
+        ASSERT_TRUE(SaveLandscape(file));
+        EXPECT_EQ(std::filesystem::file_size(file), sizes[plys - 1]);
+        EXPECT_EQ(LandscapeFileSize(plys), sizes[plys - 1]);
+    }
+}
+
+// Records are X, Y, Z as little-endian 16-bit values, record 0 being CornerB.
+TEST(LandscapeFile, WritesLittleEndianRecordsInGridOrder) {
+    TerrainStateGuard guard;
+    Plys = 1;
+    NewTerrain();
+    PutVertex(CornerB, MakeVertex(1, -2, 0x1234));
+    PutVertex(CornerA, MakeVertex(-30000, 5000, -1));
+    PutVertex(CornerC, MakeVertex(32767, -32768, 256));
+    TempDir dir;
+    ASSERT_TRUE(SaveLandscape(dir / "one.vn"));
+    const std::vector<std::uint8_t> expected = {
+        1,                                               // depth
+        0x01, 0x00, 0xFE, 0xFF, 0x34, 0x12,              // CornerB
+        0xD0, 0x8A, 0x88, 0x13, 0xFF, 0xFF,              // CornerA
+        0xFF, 0x7F, 0x00, 0x80, 0x00, 0x01,              // CornerC
+    };
+    EXPECT_EQ(ReadBytes(dir / "one.vn"), expected);
+}
+
+TEST(LandscapeFile, RoundTripGivesTheSameLandscape) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{5}, std::uint8_t{8}}) {
+        SCOPED_TRACE(testing::Message() << "plys " << int{plys});
+        GenerateSeeded(plys, 99);
+        const Snapshot saved = Snapshot::Take();
+        ASSERT_TRUE(SaveLandscape(dir / "trip.vn"));
+        GenerateSeeded(3, 1);
+        FileError error;
+        ASSERT_TRUE(LoadLandscape(dir / "trip.vn", &error)) << error.reason;
+        saved.ExpectUnchanged();
+    }
+}
+
+// After the detail changes without a new landscape, the file still carries the grid's depth.
+TEST(LandscapeFile, SavesTheDepthOfTheGridNotOfPlys) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    GenerateSeeded(4, 5);
+    Plys = 7;
+    ASSERT_TRUE(SaveLandscape(dir / "detail.vn"));
+    const auto bytes = ReadBytes(dir / "detail.vn");
+    ASSERT_EQ(bytes.size(), 271u);
+    EXPECT_EQ(bytes[0], 4);
+    ASSERT_TRUE(LoadLandscape(dir / "detail.vn"));
+    EXPECT_EQ(Plys, 4);
+}
+
+TEST(LandscapeFile, ExtraBytesAreIgnored) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    GenerateSeeded(2, 8);
+    const Snapshot saved = Snapshot::Take();
+    ASSERT_TRUE(SaveLandscape(dir / "long.vn"));
+    auto bytes = ReadBytes(dir / "long.vn");
+    bytes.insert(bytes.end(), {9, 9, 9, 9, 9, 9, 9});
+    WriteBytes(dir / "long.vn", bytes);
+    GenerateSeeded(6, 2);
+    ASSERT_TRUE(LoadLandscape(dir / "long.vn"));
+    saved.ExpectUnchanged();
+}
+
+// Any 16-bit values load as they are, the unset marker included.
+TEST(LandscapeFile, TakesAnyVertexValues) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    std::vector<std::uint8_t> bytes = {1, 0xD0, 0x8A, 0xD0, 0x8A, 0xD0, 0x8A, 0xFF, 0x7F, 0xFF, 0x7F,
+                                       0xFF, 0x7F, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80};
+    WriteBytes(dir / "odd.vn", bytes);
+    ASSERT_TRUE(LoadLandscape(dir / "odd.vn"));
+    EXPECT_EQ(GetVertex(CornerB), UnsetVertex);
+    EXPECT_EQ(GetVertex(CornerA), MakeVertex(32767, 32767, 32767));
+    EXPECT_EQ(GetVertex(CornerC), MakeVertex(-32768, -32768, -32768));
+}
+
+TEST(LandscapeFile, BrokenFilesChangeNothing) {
+    struct Case { const char* fault; std::vector<std::uint8_t> bytes; const char* reason; };
+    std::vector<std::uint8_t> oneShort(LandscapeFileSize(3) - 1, 0);
+    oneShort[0] = 3;
+    const Case cases[] = {
+        {"empty", {}, "not a landscape file: the file is empty"},
+        {"depth byte 0", {0, 1, 2, 3, 4, 5, 6}, "not a landscape file: depth byte 0 (must be 1 to 8)"},
+        {"depth byte 9", std::vector<std::uint8_t>(60000, 9), "not a landscape file: depth byte 9 (must be 1 to 8)"},
+        {"one byte short", oneShort, "file ends after 90 of 91 bytes"},
+        {"depth alone", {8}, "file ends after 1 of 50311 bytes"},
+    };
+    TerrainStateGuard guard;
+    TempDir dir;
+    GenerateSeeded(5, 3);
+    const Snapshot before = Snapshot::Take();
+    const std::uint64_t draws = RandomCalls();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        WriteBytes(dir / "broken.vn", c.bytes);
+        FileError error;
+        EXPECT_FALSE(LoadLandscape(dir / "broken.vn", &error));
+        EXPECT_EQ(error.reason, c.reason);
+        before.ExpectUnchanged();
+        EXPECT_EQ(RandomCalls(), draws);
+    }
+}
+
+TEST(LandscapeFile, MissingFilesFailWithTheSystemsReason) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    GenerateSeeded(2, 3);
+    const Snapshot before = Snapshot::Take();
+    FileError error;
+    EXPECT_FALSE(LoadLandscape(dir / "absent.vn", &error));
+    EXPECT_EQ(error.reason, "cannot open: No such file or directory");
+    EXPECT_FALSE(SaveLandscape(dir / "no-folder" / "x.vn", &error));
+    EXPECT_EQ(error.reason, "cannot create: No such file or directory");
+    before.ExpectUnchanged();
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A save replaces the file whole: the old one stays until the new one is complete.
+TEST(LandscapeFile, SaveReplacesAnEarlierFileAndLeavesNoTemporary) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    GenerateSeeded(2, 1);
+    ASSERT_TRUE(SaveLandscape(dir / "same.vn"));
+    GenerateSeeded(3, 1);
+    ASSERT_TRUE(SaveLandscape(dir / "same.vn"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "same.vn"), 91u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"same.vn"});
+}
+
+}  // namespace
