@@ -9,16 +9,16 @@ endif()
 
 install(FILES data/varnello.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The icon is drawn as SVG in the source tree; its PNG sizes are rendered at build time into
-# VARNELLO_ICON_PNG_DIR, laid out like the icon theme itself (48x48/apps/varnello.png, ...), so
-# the whole folder goes under hicolor as it stands.
+# The icon is drawn as SVG (data/icons/varnello.svg); the build renders its PNG sizes, and a copy
+# of the SVG, into VARNELLO_ICON_THEME_DIR laid out like the icon theme itself
+# (48x48/apps/varnello.png, ..., scalable/apps/varnello.svg), so that folder goes under hicolor as
+# it stands. A tree with the drawing but without the rendering installs the SVG alone.
 set(icon_theme_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-if(EXISTS ${PROJECT_SOURCE_DIR}/data/icons/varnello.svg)
+if(DEFINED VARNELLO_ICON_THEME_DIR)
+  install(DIRECTORY ${VARNELLO_ICON_THEME_DIR}/ DESTINATION ${icon_theme_dir}
+          FILES_MATCHING PATTERN varnello.png PATTERN varnello.svg)
+elseif(EXISTS ${PROJECT_SOURCE_DIR}/data/icons/varnello.svg)
   install(FILES data/icons/varnello.svg DESTINATION ${icon_theme_dir}/scalable/apps)
-endif()
-if(DEFINED VARNELLO_ICON_PNG_DIR)
-  install(DIRECTORY ${VARNELLO_ICON_PNG_DIR}/ DESTINATION ${icon_theme_dir}
-          FILES_MATCHING PATTERN varnello.png)
 endif()
 
 set(CPACK_GENERATOR DEB)
