@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressBar>
@@ -340,8 +339,7 @@ void TVarnello::CreateDialogs() {
 
     PrintDialog = new QPrintDialog(&PagePrinter, this);
     PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    PrintSetupDialog = new QPageSetupDialog(&PagePrinter, this);
-    PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
+    // The page set-up dialog is made when first asked for: it needs an installed printer.
 }
 
 void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp) {
