@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTemporaryFile>
+#include <sys/stat.h>
+
 #include <exception>
 #include <filesystem>
 
@@ -66,8 +68,19 @@ public:
     // Call after the document has ended.
     bool Commit(QString& reason) {
         if (target_.isEmpty() || temporary_.fileName().isEmpty()) return true;
+        namespace fs = std::filesystem;
+        // The page gets the permissions of the file it replaces, or those of any new file, not
+        // the temporary file's private ones.
         std::error_code error;
-        std::filesystem::rename(ToPath(temporary_.fileName()), ToPath(target_), error);
+        const fs::file_status earlier = fs::status(ToPath(target_), error);
+        fs::perms perms = earlier.permissions();
+        if (!fs::exists(earlier)) {
+            const mode_t mask = ::umask(0);  // reading the mask means setting it; put it back
+            ::umask(mask);
+            perms = static_cast<fs::perms>(0666 & ~mask);
+        }
+        fs::permissions(ToPath(temporary_.fileName()), perms, error);
+        fs::rename(ToPath(temporary_.fileName()), ToPath(target_), error);
         reason = QString::fromStdString(error.message());
         return !error;
     }

@@ -259,6 +259,18 @@ TEST_F(FileCommandTest, PrintDrawsOnePageInThePrinterColours) {
     }
 }
 
+TEST_F(FileCommandTest, PrintReplacesAnEarlierFileKeepingItsPermissions) {
+    namespace fs = std::filesystem;
+    WriteBytes(dir / "page.pdf", {'o', 'l', 'd'});
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir / "page.pdf", shared);
+    AnswerPrintDialog(InDir("page.pdf"));
+    window.FilePrint();
+    EXPECT_GT(fs::file_size(dir / "page.pdf"), 3u);
+    EXPECT_EQ(fs::status(dir / "page.pdf").permissions(), shared);
+    EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
 TEST_F(FileCommandTest, PrintIsNotAbandonedForARestartLeftByAFailedPass) {
     render::AbortRequested = true;
     AnswerPrintDialog(InDir("page.pdf"));
