@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
+#include "cli/export_commands.h"
 #include "cli/options.h"
+#include "cli/output.h"
+#include "cli/progress_bar.h"
+#include "render/colors.h"
+#include "render/pass.h"
+#include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
@@ -40,6 +47,44 @@ void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
     if (seed) out << "seed " << *seed << "\n";
 }
 
+// Pictures bigger than this take long enough to earn a progress bar on a terminal.
+constexpr std::int64_t LongPassPixels = 4'000'000;
+
+void SelectDrawing(const CliOptions& options) {
+    render::DrawMode = options.mode;
+    if (options.printerColors) {
+        render::UsePrinterColors();
+    } else {
+        render::UseScreenColors();
+    }
+}
+
+// Draws each picture at its sea level, under one progress bar on a terminal when the whole job
+// is long; stops at the first failure, naming its file. The sea level is as before afterwards.
+bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures, std::ostream& err) {
+    const GuiSession gui;
+    const PictureSize size{options.width, options.height};
+    const auto count = static_cast<std::int64_t>(pictures.size());
+    const bool longPass = std::int64_t{size.width} * size.height * count >= LongPassPixels;
+    render::NoProgress quiet;
+    std::optional<ProgressBar> bar;
+    if (longPass && IsTerminal(err)) {
+        bar.emplace(err, static_cast<std::int32_t>(render::FacetTotalFor(terrain::Plys) * count));
+    }
+    render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
+    const std::uint16_t seaLevel = terrain::SeaLevel;
+    std::string reason;
+    const auto failed = std::ranges::find_if(pictures, [&](const SweepPicture& picture) {
+        terrain::SeaLevel = picture.seaLevel;
+        return !WritePicture(picture.file, *FormatOf(picture.file), size, progress, reason);
+    });
+    terrain::SeaLevel = seaLevel;
+    if (bar) bar->Finish();
+    if (failed == pictures.end()) return true;
+    err << ProgramName << ": cannot write " << failed->file.string() << ": " << reason << "\n";
+    return false;
+}
+
 }  // namespace
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -50,6 +95,10 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         return ExitUsage;
     }
     const CliOptions& options = *parsed;
+    if (error = CheckExportOptions(options); !error.empty()) {
+        err << ProgramName << ": " << error << "\n";
+        return ExitUsage;
+    }
     if (options.help) {
         out << HelpText();
         return ExitOk;
@@ -80,7 +129,23 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             return ExitIoError;
         }
     }
-    if (options.info) PrintInfo(out, seed);
+    if (options.info) {
+        PrintInfo(out, seed);
+        PrintWaterShare(out);
+    }
+    if (const int status = RunExports(options, seed, err); status != ExitOk) return status;
+
+    SelectDrawing(options);
+    std::string reason;
+    if (options.trace && !WriteTrace(*options.trace, out, {options.width, options.height}, reason)) {
+        err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason << "\n";
+        return ExitIoError;
+    }
+    const std::vector<SweepPicture> pictures =
+        options.sweep ? SweepPictures(*options.sweep, options.output->string())
+        : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
+                         : std::vector<SweepPicture>{};
+    if (!pictures.empty() && !DrawPictures(options, pictures, err)) return ExitIoError;
     return ExitOk;
 }
 
