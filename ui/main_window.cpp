@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressBar>
@@ -100,6 +99,20 @@ QToolButton* MakeGroupButton(const char* name, const QString& caption, int left,
     button->setFont(font);
     button->setCheckable(true);
     return button;
+}
+
+// Qt's own file dialog rather than the desktop's, so that a name typed without an extension gets
+// the default one alike everywhere.
+QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode,
+                            QFileDialog::FileMode fileMode, const QStringList& filters,
+                            QWidget* parent) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(acceptMode);
+    dialog->setFileMode(fileMode);
+    dialog->setNameFilters(filters);
+    return dialog;
 }
 
 }  // namespace
@@ -320,28 +333,17 @@ void TVarnello::CreateMenu() {
 }
 
 void TVarnello::CreateDialogs() {
-    // Qt's own file dialogs, so that a name typed without an extension gets the default one
-    // alike on every desktop.
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setNameFilter(QStringLiteral("Landscape file (*.vn)"));
-
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    OpenDialog = MakeFileDialog("OpenDialog", QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                                {QStringLiteral("Landscape file (*.vn)")}, this);
+    SaveDialog = MakeFileDialog("SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                                {QStringLiteral("Landscape file (*.vn)"),
+                                 QStringLiteral("Bitmap file (*.bmp)")},
+                                this);
     SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
-    SaveDialog->setNameFilters({QStringLiteral("Landscape file (*.vn)"),
-                                QStringLiteral("Bitmap file (*.bmp)")});
 
     PrintDialog = new QPrintDialog(&PagePrinter, this);
     PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    PrintSetupDialog = new QPageSetupDialog(&PagePrinter, this);
-    PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
+    // The page set-up dialog is made when first asked for: it needs an installed printer.
 }
 
 void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp) {

@@ -137,7 +137,7 @@ private:
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     QPrintDialog* PrintDialog = nullptr;
-    QPageSetupDialog* PrintSetupDialog = nullptr;
+    QPageSetupDialog* PrintSetupDialog = nullptr;  // made at its first use
     PictureView* Image = nullptr;
     QFrame* StatusPnl = nullptr;
     QLabel* PlyPnl = nullptr;

@@ -14,6 +14,9 @@
 #include <QPrintDialog>
 #include <QSaveFile>
 #include <QScopedValueRollback>
+#include <QTemporaryFile>
+#include <sys/stat.h>
+
 #include <exception>
 #include <filesystem>
 
@@ -44,6 +47,49 @@ QString SaveExtension(const QString& fileName) {
 }
 
 QString Shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+// While a page is printed to a file, the printer writes a temporary file beside it, which Commit
+// renames over the file once the page is complete. A page that fails leaves no partial file, and
+// any earlier file stays as it was. Printing to a printer passes through unchanged.
+class PageFile {
+public:
+    explicit PageFile(QPrinter& printer) : printer_(printer), target_(printer.outputFileName()) {
+        if (target_.isEmpty()) return;
+        temporary_.setFileTemplate(target_ + QStringLiteral(".XXXXXX"));
+        // Unopenable (an unwritable folder): the printer then fails to begin on the target.
+        if (!temporary_.open()) return;
+        temporary_.close();
+        printer_.setOutputFileName(temporary_.fileName());
+    }
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+    ~PageFile() { printer_.setOutputFileName(target_); }
+
+    // Call after the document has ended.
+    bool Commit(QString& reason) {
+        if (target_.isEmpty() || temporary_.fileName().isEmpty()) return true;
+        namespace fs = std::filesystem;
+        // The page gets the permissions of the file it replaces, or those of any new file, not
+        // the temporary file's private ones.
+        std::error_code error;
+        const fs::file_status earlier = fs::status(ToPath(target_), error);
+        fs::perms perms = earlier.permissions();
+        if (!fs::exists(earlier)) {
+            const mode_t mask = ::umask(0);  // reading the mask means setting it; put it back
+            ::umask(mask);
+            perms = static_cast<fs::perms>(0666 & ~mask);
+        }
+        fs::permissions(ToPath(temporary_.fileName()), perms, error);
+        fs::rename(ToPath(temporary_.fileName()), ToPath(target_), error);
+        reason = QString::fromStdString(error.message());
+        return !error;
+    }
+
+private:
+    QPrinter& printer_;
+    QString target_;
+    QTemporaryFile temporary_;
+};
 
 }  // namespace
 
@@ -120,11 +166,12 @@ void TVarnello::FilePrint() {
 }
 
 void TVarnello::PrintPage() {
+    const QString target = PagePrinter.outputFileName().isEmpty()
+                               ? PagePrinter.printerName()
+                               : Shown(PagePrinter.outputFileName());
+    PageFile pageFile(PagePrinter);
     QPainter painter;
     if (!painter.begin(&PagePrinter)) {
-        const QString target = PagePrinter.outputFileName().isEmpty()
-                                   ? PagePrinter.printerName()
-                                   : Shown(PagePrinter.outputFileName());
         ShowMessage(tr("Cannot print to %1.").arg(target));
         return;
     }
@@ -142,14 +189,25 @@ void TVarnello::PrintPage() {
         RenderTo(*canvas, terrain::Wrap16(PagePrinter.height() / scale),
                  terrain::Wrap16(PagePrinter.width() / scale), QStringLiteral("Printing"));
     } catch (...) {
-        // A failed page is abandoned, not printed half-drawn.
+        // A failed page is abandoned as far as the printer allows, and never lands in the file.
         PagePrinter.abort();
         throw;
     }
     painter.end();  // ends the document, which prints the page
+    QString reason;
+    if (!pageFile.Commit(reason)) ShowMessage(tr("Cannot print to %1: %2.").arg(target, reason));
 }
 
 void TVarnello::FilePrintSetup() {
+    // Qt sets up pages for an installed printer only; without one there is nothing to set up.
+    if (PagePrinter.outputFormat() != QPrinter::NativeFormat) {
+        ShowMessage(tr("There is no printer to set up."));
+        return;
+    }
+    if (!PrintSetupDialog) {
+        PrintSetupDialog = new QPageSetupDialog(&PagePrinter, this);
+        PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
+    }
     // Qt keeps what was chosen in the printer for later printing.
     Dialogs.Run(*PrintSetupDialog);
 }
