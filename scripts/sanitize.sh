@@ -13,5 +13,7 @@ cmake --build build-asan -j"$jobs"
 
 report="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 export ASAN_OPTIONS="$report:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# Qt's own leaks at exit are not ours to mend.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="$report"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
