@@ -11,6 +11,7 @@
 
 #include "terrain/grid.h"
 #include "terrain/random.h"
+#include "terrain/rounding.h"
 #include "terrain/settings.h"
 #include "terrain/wrap16.h"
 
@@ -19,9 +20,6 @@ namespace {
 
 constexpr std::uint16_t CornerSpread = 3000;
 constexpr std::uint16_t BaseAmplitude = 3000;
-
-// Nearest integer, ties to even, as the corner placement rounds (the default rounding mode).
-std::int32_t RoundEven(long double v) { return static_cast<std::int32_t>(std::nearbyintl(v)); }
 
 // Heights are compared with the unsigned SeaLevel after both are widened to 32 bits.
 bool Below(std::int16_t z, std::uint16_t level) { return std::int32_t{z} < std::int32_t{level}; }

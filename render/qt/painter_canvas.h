@@ -1,0 +1,35 @@
+#pragma once
+// The landscape's canvas over a QPainter on any paint device (an image, a printer page, an SVG
+// or PDF generator): what the picture needs and nothing more. Shapes are drawn without
+// antialiasing and outlines one device pixel wide, as the picture was always drawn.
+
+#include <QPainter>
+#include <QRgb>
+#include <span>
+
+#include "render/canvas.h"
+
+namespace render {
+
+class PainterCanvas final : public Canvas {
+public:
+    // Palette-relative grays are matched to the nearest entry of palette when one is given (the
+    // picture's 64 grays), and taken as plain RGB otherwise. The palette must outlive the canvas.
+    explicit PainterCanvas(QPainter& painter, std::span<const QRgb> palette = {});
+
+    void SetPenColor(TColor color) override;
+    void SetBrushColor(TColor color) override;
+    void SetSolidBrush() override;
+    void Polyline(std::span<const ScreenPoint> points) override;
+    void Polygon(std::span<const ScreenPoint> points) override;
+    void FillRect(int left, int top, int right, int bottom) override;
+
+    // The Qt colour for a colour value on this canvas.
+    QColor ToQColor(TColor color) const;
+
+private:
+    QPainter& painter_;
+    std::span<const QRgb> palette_;
+};
+
+}  // namespace render

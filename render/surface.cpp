@@ -1,0 +1,62 @@
+// A painter's order over the subdivision triangles, with no sorting and no depth buffer. Every
+// triangle splits at its edge midpoints into three corner children and a middle child of the
+// opposite orientation; the children are visited farthest first (numbers give the order; the
+// picture's top is the back):
+//
+//     inverted parent             upright parent
+//            A                    C ----- BC ----- B
+//           / \                    \  1  /  \  2  /
+//          / 1 \                    \   /  3 \   /
+//        AB --- CA                    CA ------ AB
+//        / \ 2 / \                      \  4  /
+//       / 4 \ / 3 \                      \   /
+//      B --- BC --- C                      A
+//
+// Upright: C's corner, B's corner, the middle, A's corner. Inverted: A's corner, the middle, C's
+// corner, B's corner. The first corner of every child is again its apex, so the roles hold down
+// to the facets.
+
+#include "render/surface.h"
+
+#include "render/facet.h"
+#include "render/settings.h"
+#include "terrain/grid.h"
+
+namespace render {
+namespace {
+
+// The level whose triangles each report their 16 facets to the progress gauge.
+constexpr std::int16_t ProgressLevel = 3;
+constexpr std::uint16_t FacetsPerProgressStep = 16;
+
+}  // namespace
+
+void DrawSurface(Canvas& canvas, Progress& progress, const terrain::TVertexAddr& a,
+                 const terrain::TVertexAddr& b, const terrain::TVertexAddr& c, std::int16_t level,
+                 bool upright) {
+    // Level is at least 1; anything lower is taken as a finest triangle rather than recursing on.
+    if (level <= 1) {
+        // In outlined mode an inverted facet that lies wholly on one side of the sea level adds
+        // nothing: each of its edges belongs to an upright facet as well.
+        DrawFacet(canvas, a, b, c, DrawMode != OutlinedMode || upright);
+        return;
+    }
+    const terrain::TVertexAddr ab = terrain::MidAddr(a, b);
+    const terrain::TVertexAddr bc = terrain::MidAddr(b, c);
+    const terrain::TVertexAddr ca = terrain::MidAddr(c, a);
+    if (level == ProgressLevel) progress.StepProgress(FacetsPerProgressStep);
+    const auto child = static_cast<std::int16_t>(level - 1);
+    if (upright) {
+        DrawSurface(canvas, progress, ca, bc, c, child, true);
+        DrawSurface(canvas, progress, ab, b, bc, child, true);
+        DrawSurface(canvas, progress, bc, ca, ab, child, false);
+        DrawSurface(canvas, progress, a, ab, ca, child, true);
+    } else {
+        DrawSurface(canvas, progress, a, ca, ab, child, false);
+        DrawSurface(canvas, progress, bc, ca, ab, child, true);
+        DrawSurface(canvas, progress, ca, c, bc, child, false);
+        DrawSurface(canvas, progress, ab, bc, b, child, false);
+    }
+}
+
+}  // namespace render
