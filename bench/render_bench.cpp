@@ -1,0 +1,140 @@
+// Whole passes (DrawSurface and DrawWalls, as DrawScene runs them) at depths 5 to 8 in each mode:
+// on the trace canvas into memory, which is the cost of our own code, and on the picture's canvas
+// into images of three sizes. Beside each image pass runs the replay of that pass's own
+// operations, recorded once and played straight into QPainter with ready-made pens, brushes and
+// points: the cost of Qt's drawing alone. scripts/bench.sh prints pass / replay.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <array>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "bench/counting_allocator.h"
+#include "render/colors.h"
+#include "render/pass.h"
+#include "render/progress.h"
+#include "render/qt/painter_canvas.h"
+#include "render/qt/picture.h"
+#include "render/settings.h"
+#include "render/trace_canvas.h"
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/random.h"
+#include "tests/support/painter_replay.h"
+#include "tests/support/recording_canvas.h"
+
+namespace {
+
+struct PictureSize {
+    std::int16_t width;
+    std::int16_t height;
+};
+
+// A small window, a full-HD screen, and an A4 page at 600 dpi.
+constexpr std::array<PictureSize, 3> PictureSizes{{{640, 480}, {1920, 1080}, {4961, 7016}}};
+
+// The format of the window's picture and of the command line's images.
+constexpr QImage::Format PictureFormat = QImage::Format_RGB32;
+
+// A trace's characters go into a buffer allocated once, so that a pass costs no allocations for
+// its text; a pass that would overflow it fails the stream instead.
+class MemoryBuffer final : public std::streambuf {
+public:
+    explicit MemoryBuffer(std::size_t capacity) : data_(capacity) { Rewind(); }
+    void Rewind() { setp(data_.data(), data_.data() + data_.size()); }
+
+private:
+    std::vector<char> data_;
+};
+
+// The benchmark's landscape (seed 1) at the depth of the first argument, drawn in the mode of
+// the second with the screen colours.
+void PrepareScene(benchmark::State& state) {
+    terrain::SeedRandom(1);
+    terrain::Plys = static_cast<std::uint8_t>(state.range(0));
+    terrain::NewTerrain();
+    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    render::DrawMode = static_cast<std::uint8_t>(state.range(1));
+    render::UseScreenColors();
+}
+
+PictureSize SizeOf(const benchmark::State& state) {
+    return PictureSizes[static_cast<std::size_t>(state.range(2))];
+}
+
+void BM_TracePass(benchmark::State& state) {
+    PrepareScene(state);
+    render::NoProgress progress;
+    MemoryBuffer buffer(std::size_t{64} << 20);
+    std::ostream out(&buffer);
+    render::TraceCanvas canvas(out);
+    const bench::AllocationMeter meter;
+    for (auto _ : state) {
+        buffer.Rewind();
+        render::DrawScene(canvas, progress, 1080, 1920);
+    }
+    meter.Report(state);
+    if (!out) state.SkipWithError("the trace outgrew its buffer");
+}
+BENCHMARK(BM_TracePass)->ArgNames({"plys", "mode"})->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}});
+
+// A screen pass as the window runs it: a painter on the picture, the canvas with the 64 grays.
+void BM_PainterPass(benchmark::State& state) {
+    PrepareScene(state);
+    const PictureSize size = SizeOf(state);
+    QImage image(size.width, size.height, PictureFormat);
+    const auto grays = render::GrayPalette();
+    render::NoProgress progress;
+    const bench::AllocationMeter meter;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        render::PainterCanvas canvas(painter, grays);
+        render::DrawScene(canvas, progress, size.height, size.width);
+    }
+    meter.Report(state);
+}
+
+// The same pass's operations, played into a painter on the same image.
+void BM_PainterReplay(benchmark::State& state) {
+    PrepareScene(state);
+    const PictureSize size = SizeOf(state);
+    QImage image(size.width, size.height, PictureFormat);
+    const auto grays = render::GrayPalette();
+    test_support::RecordingCanvas recording;
+    render::NoProgress progress;
+    render::DrawScene(recording, progress, size.height, size.width);
+    QPainter colours(&image);
+    const test_support::PainterReplay replay(recording, render::PainterCanvas(colours, grays));
+    colours.end();
+    const bench::AllocationMeter meter;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        replay.Play(painter);
+    }
+    meter.Report(state);
+}
+
+void ImageArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"plys", "mode", "size"})->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}, {0, 1, 2}});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_PainterPass)->Apply(ImageArguments);
+BENCHMARK(BM_PainterReplay)->Apply(ImageArguments);
+
+}  // namespace
+
+// Qt's fonts and colours need an application object; images need no window system.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
