@@ -2,7 +2,7 @@
 // on the trace canvas into memory, which is the cost of our own code, and on the picture's canvas
 // into images of three sizes. Beside each image pass runs the replay of that pass's own
 // operations, recorded once and played straight into QPainter with ready-made pens, brushes and
-// points: the cost of Qt's drawing alone. scripts/bench.sh prints pass / replay.
+// points: the cost of Qt's drawing alone. The ratio pass / replay is the figure that counts.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <array>
+#include <ctime>
 #include <ostream>
 #include <streambuf>
 #include <vector>
@@ -81,50 +82,66 @@ void BM_TracePass(benchmark::State& state) {
     meter.Report(state);
     if (!out) state.SkipWithError("the trace outgrew its buffer");
 }
-BENCHMARK(BM_TracePass)->ArgNames({"plys", "mode"})->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}});
+BENCHMARK(BM_TracePass)
+    ->ArgNames({"plys", "mode"})
+    ->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
-// A screen pass as the window runs it: a painter on the picture, the canvas with the 64 grays.
-void BM_PainterPass(benchmark::State& state) {
-    PrepareScene(state);
-    const PictureSize size = SizeOf(state);
-    QImage image(size.width, size.height, PictureFormat);
-    const auto grays = render::GrayPalette();
-    render::NoProgress progress;
-    const bench::AllocationMeter meter;
-    for (auto _ : state) {
-        QPainter painter(&image);
-        render::PainterCanvas canvas(painter, grays);
-        render::DrawScene(canvas, progress, size.height, size.width);
-    }
-    meter.Report(state);
+// CPU time of this thread in milliseconds; the machine is shared, and time spent waiting for a
+// processor is no cost of ours.
+double CpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
-// The same pass's operations, played into a painter on the same image.
-void BM_PainterReplay(benchmark::State& state) {
+// Each iteration runs a screen pass as the window runs it (a painter on the picture, the canvas
+// with the 64 grays) and then the replay of that pass's operations on the same image, so that
+// the two halves of the ratio see the same moment of the machine. Counters: pass_ms and
+// replay_ms (CPU time per pass), ratio (pass / replay), allocs (heap allocations of one pass).
+void BM_PassAndReplay(benchmark::State& state) {
     PrepareScene(state);
     const PictureSize size = SizeOf(state);
     QImage image(size.width, size.height, PictureFormat);
+    // Touch every page of the picture now, so that the first pass does not pay for it.
+    image.fill(Qt::white);
     const auto grays = render::GrayPalette();
-    test_support::RecordingCanvas recording;
     render::NoProgress progress;
+    test_support::RecordingCanvas recording;
     render::DrawScene(recording, progress, size.height, size.width);
     QPainter colours(&image);
     const test_support::PainterReplay replay(recording, render::PainterCanvas(colours, grays));
     colours.end();
-    const bench::AllocationMeter meter;
-    for (auto _ : state) {
-        QPainter painter(&image);
-        replay.Play(painter);
-    }
-    meter.Report(state);
-}
 
-void ImageArguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"plys", "mode", "size"})->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}, {0, 1, 2}});
-    b->Unit(benchmark::kMillisecond);
+    double passMs = 0, replayMs = 0;
+    std::uint64_t passAllocations = 0;
+    for (auto _ : state) {
+        const double start = CpuMilliseconds();
+        const std::uint64_t allocations = bench::AllocationCount();
+        {
+            QPainter painter(&image);
+            render::PainterCanvas canvas(painter, grays);
+            render::DrawScene(canvas, progress, size.height, size.width);
+        }
+        passAllocations += bench::AllocationCount() - allocations;
+        const double middle = CpuMilliseconds();
+        {
+            QPainter painter(&image);
+            replay.Play(painter);
+        }
+        passMs += middle - start;
+        replayMs += CpuMilliseconds() - middle;
+    }
+    using benchmark::Counter;
+    state.counters["pass_ms"] = Counter(passMs, Counter::kAvgIterations);
+    state.counters["replay_ms"] = Counter(replayMs, Counter::kAvgIterations);
+    state.counters["ratio"] = passMs / replayMs;
+    state.counters["allocs"] = Counter(static_cast<double>(passAllocations), Counter::kAvgIterations);
 }
-BENCHMARK(BM_PainterPass)->Apply(ImageArguments);
-BENCHMARK(BM_PainterReplay)->Apply(ImageArguments);
+BENCHMARK(BM_PassAndReplay)
+    ->ArgNames({"plys", "mode", "size"})
+    ->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
