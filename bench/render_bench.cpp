@@ -1,5 +1,6 @@
-// Whole passes (DrawSurface and DrawWalls, as DrawScene runs them) at depths 5 to 8 in each mode:
-// on the trace canvas into memory, which is the cost of our own code, and on the picture's canvas
+// Whole passes (DrawSurface and DrawWalls, as DrawScene runs them) in each mode: on a canvas that
+// keeps nothing, at every depth, which is the cost of our own code alone; at depths 5 to 8 on the
+// trace canvas into memory, and on the picture's canvas
 // into images of three sizes. Beside each image pass runs the replay of that pass's own
 // operations, recorded once and played straight into QPainter with ready-made pens, brushes and
 // points: the cost of Qt's drawing alone. The ratio pass / replay is the figure that counts.
@@ -23,9 +24,7 @@
 #include "render/qt/picture.h"
 #include "render/settings.h"
 #include "render/trace_canvas.h"
-#include "terrain/generate.h"
-#include "terrain/grid.h"
-#include "terrain/random.h"
+#include "tests/support/landscapes.h"
 #include "tests/support/painter_replay.h"
 #include "tests/support/recording_canvas.h"
 
@@ -56,10 +55,7 @@ private:
 // The benchmark's landscape (seed 1) at the depth of the first argument, drawn in the mode of
 // the second with the screen colours.
 void PrepareScene(benchmark::State& state) {
-    terrain::SeedRandom(1);
-    terrain::Plys = static_cast<std::uint8_t>(state.range(0));
-    terrain::NewTerrain();
-    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    test_support::GenerateSeeded(static_cast<std::uint8_t>(state.range(0)), 1);
     render::DrawMode = static_cast<std::uint8_t>(state.range(1));
     render::UseScreenColors();
 }
@@ -67,6 +63,26 @@ void PrepareScene(benchmark::State& state) {
 PictureSize SizeOf(const benchmark::State& state) {
     return PictureSizes[static_cast<std::size_t>(state.range(2))];
 }
+
+// Takes every operation and keeps none, so only the pass itself is measured.
+class NullCanvas final : public render::Canvas {
+public:
+    void SetPenColor(render::TColor) override {}
+    void SetBrushColor(render::TColor) override {}
+    void SetSolidBrush() override {}
+    void Polyline(std::span<const render::ScreenPoint> points) override { benchmark::DoNotOptimize(points.data()); }
+    void Polygon(std::span<const render::ScreenPoint> points) override { benchmark::DoNotOptimize(points.data()); }
+    void FillRect(int, int, int, int) override {}
+};
+
+// One whole pass (surface and walls) at each depth, in each display mode.
+void BM_DrawScene(benchmark::State& state) {
+    PrepareScene(state);
+    NullCanvas canvas;
+    render::NoProgress progress;
+    for (auto _ : state) render::DrawScene(canvas, progress, 480, 640);
+}
+BENCHMARK(BM_DrawScene)->ArgsProduct({benchmark::CreateDenseRange(1, 8, 1), {0, 1, 2}});
 
 void BM_TracePass(benchmark::State& state) {
     PrepareScene(state);

@@ -4,6 +4,9 @@
 #include <functional>
 #include <sstream>
 
+#include "cli/output.h"
+#include "render/settings.h"
+
 namespace cli {
 namespace {
 
@@ -26,6 +29,14 @@ bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, 
     if (ec != std::errc{} || ptr != end || text.empty() || value < low || value > high) return false;
     out = static_cast<Int>(value);
     return true;
+}
+
+// "WxH" with each side 1..32767.
+bool ParseSize(std::string_view text, std::int16_t& width, std::int16_t& height) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    return ParseInteger(text.substr(0, x), 1, 32767, width) &&
+           ParseInteger(text.substr(x + 1), 1, 32767, height);
 }
 
 const std::vector<OptionRow>& Table() {
@@ -59,6 +70,42 @@ const std::vector<OptionRow>& Table() {
          [](CliOptions& o, std::string_view v) -> std::string {
              if (v.empty()) return "a file name";
              o.save = std::filesystem::path(v);
+             return {};
+         }},
+        {"--mode", "", "MODE", "how to draw: outlined, filled or rendered (default outlined)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             constexpr std::pair<std::string_view, std::uint8_t> modes[] = {
+                 {"outlined", render::OutlinedMode},
+                 {"filled", render::FilledMode},
+                 {"rendered", render::RenderedMode},
+             };
+             for (const auto& [name, mode] : modes) {
+                 if (v == name) {
+                     o.mode = mode;
+                     return {};
+                 }
+             }
+             return "outlined, filled or rendered";
+         }},
+        {"--size", "", "WxH", "picture size in pixels, each side 1 to 32767 (default 640x480)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (!ParseSize(v, o.width, o.height)) return "a size WxH with each side from 1 to 32767";
+             return {};
+         }},
+        {"--printer-colors", "", "", "draw in the printer's black on white instead of the screen colours",
+         [](CliOptions& o, std::string_view) -> std::string { o.printerColors = true; return {}; }},
+        {"--output", "-o", "FILE", "draw the picture into FILE: .bmp, .png, .svg or .pdf",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (v.empty() || !FormatOf(std::filesystem::path(v))) {
+                 return "a file name ending in .bmp, .png, .svg or .pdf";
+             }
+             o.output = std::filesystem::path(v);
+             return {};
+         }},
+        {"--trace", "", "FILE", "write the drawing operations, one a line, to FILE (- for standard output)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (v.empty()) return "a file name or -";
+             o.trace = std::filesystem::path(v);
              return {};
          }},
         {"--info", "", "", "print depth, vertex count, lowest and highest height and the seed",
@@ -119,7 +166,7 @@ std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::s
 std::string HelpText() {
     std::ostringstream text;
     text << "Usage: varnello-cli [OPTION]...\n"
-            "Generate a fractal landscape, or load one, and report or save it.\n\n"
+            "Generate a fractal landscape, or load one, and report, save or draw it.\n\n"
             "Options:\n";
     for (const OptionRow& row : Table()) {
         std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";

@@ -19,6 +19,11 @@ struct CliOptions {
     std::optional<std::filesystem::path> load;
     std::optional<std::filesystem::path> save;
     bool info = false;
+    std::uint8_t mode = 0;                       // render::DrawMode: outlined, filled, rendered
+    std::int16_t width = 640, height = 480;      // the picture's size in pixels, 1..32767 each
+    bool printerColors = false;
+    std::optional<std::filesystem::path> output;  // .bmp, .png, .svg or .pdf
+    std::optional<std::filesystem::path> trace;   // "-" for standard output
     bool help = false;
     bool version = false;
 };

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "cli/options.h"
+#include "cli/output.h"
+#include "cli/progress_bar.h"
+#include "render/colors.h"
+#include "render/pass.h"
+#include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
@@ -38,6 +44,31 @@ void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
         << "lowest " << lowest.Z << "\n"
         << "highest " << highest.Z << "\n";
     if (seed) out << "seed " << *seed << "\n";
+}
+
+// Pictures bigger than this take long enough to earn a progress bar on a terminal.
+constexpr std::int64_t LongPassPixels = 4'000'000;
+
+void SelectDrawing(const CliOptions& options) {
+    render::DrawMode = options.mode;
+    if (options.printerColors) {
+        render::UsePrinterColors();
+    } else {
+        render::UseScreenColors();
+    }
+}
+
+bool DrawPicture(const CliOptions& options, std::ostream& err, std::string& reason) {
+    const GuiSession gui;
+    const PictureSize size{options.width, options.height};
+    const bool longPass = std::int64_t{size.width} * size.height >= LongPassPixels;
+    render::NoProgress quiet;
+    std::optional<ProgressBar> bar;
+    if (longPass && IsTerminal(err)) bar.emplace(err, render::FacetTotalFor(terrain::Plys));
+    render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
+    const bool written = WritePicture(*options.output, *FormatOf(*options.output), size, progress, reason);
+    if (bar) bar->Finish();
+    return written;
 }
 
 }  // namespace
@@ -81,6 +112,17 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         }
     }
     if (options.info) PrintInfo(out, seed);
+
+    SelectDrawing(options);
+    std::string reason;
+    if (options.trace && !WriteTrace(*options.trace, out, {options.width, options.height}, reason)) {
+        err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason << "\n";
+        return ExitIoError;
+    }
+    if (options.output && !DrawPicture(options, err, reason)) {
+        err << ProgramName << ": cannot write " << options.output->string() << ": " << reason << "\n";
+        return ExitIoError;
+    }
     return ExitOk;
 }
 

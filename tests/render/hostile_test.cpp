@@ -7,11 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <unistd.h>
 
 #include "render/colors.h"
 #include "render/pass.h"
@@ -20,6 +16,7 @@
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
@@ -73,22 +70,19 @@ const Fixture Fixtures[] = {
      [](std::uint32_t i) { return TVertex{Extreme(i & 2), Extreme(i & 1), Extreme(~i & 1)}; }},
 };
 
-std::filesystem::path WriteFixture(const Fixture& f) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("varnello_hostile_" + std::to_string(::getpid()) + ".vn");
+std::vector<std::uint8_t> FileBytes(const Fixture& f) {
     const std::uint32_t n = 1u << (f.depth - 1);
     const std::uint32_t count = (n + 1) * (n + 2) / 2;
-    std::ofstream out(path, std::ios::binary);
-    out.put(static_cast<char>(f.depth));
+    std::vector<std::uint8_t> bytes{f.depth};
     for (std::uint32_t i = 0; i < count; ++i) {
         const TVertex v = f.vertex(i);
         for (const std::int16_t c : {v.X, v.Y, v.Z}) {
             const auto u = static_cast<std::uint16_t>(c);
-            out.put(static_cast<char>(u & 0xFF));
-            out.put(static_cast<char>(u >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
         }
     }
-    return path;
+    return bytes;
 }
 
 TEST(HostileLandscape, NeverBreaksAPass) {
@@ -96,12 +90,13 @@ TEST(HostileLandscape, NeverBreaksAPass) {
     test_support::RenderStateGuard renderGuard;
     constexpr std::uint16_t seaLevels[] = {0, 100, 5000};
     constexpr std::uint8_t depths[] = {1, 3, 8};
+    const test_support::TempDir dir;
     for (const Fixture& f : Fixtures) {
         SCOPED_TRACE(f.fault);
-        const auto path = WriteFixture(f);
+        const auto path = dir / "hostile.vn";
+        test_support::WriteBytes(path, FileBytes(f));
         terrain::FileError error;
         ASSERT_TRUE(terrain::LoadLandscape(path, &error)) << error.reason;
-        std::filesystem::remove(path);
         for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
             for (const std::uint16_t seaLevel : seaLevels) {
                 for (const std::uint8_t plys : depths) {

@@ -1,0 +1,52 @@
+#pragma once
+// The pictures and traces varnello-cli writes. Each draws one pass of the landscape in memory
+// with the mode and colour set in force, and reaches its file through a temporary beside it that
+// is renamed only when complete, so a failure leaves no partial file and any earlier file intact.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "render/progress.h"
+
+class QGuiApplication;
+
+namespace cli {
+
+enum class PictureFormat : std::uint8_t { Bmp, Png, Svg, Pdf };
+
+// The format a file name asks for by its extension (.bmp, .png, .svg, .pdf, in any case).
+std::optional<PictureFormat> FormatOf(const std::filesystem::path& file);
+
+struct PictureSize {
+    std::int16_t width;
+    std::int16_t height;
+};
+
+// Makes sure a QGuiApplication exists while drawing (its palette gives the button-face colour),
+// on the offscreen platform unless QT_QPA_PLATFORM names another; never needs a display.
+class GuiSession {
+public:
+    GuiSession();
+    GuiSession(const GuiSession&) = delete;
+    GuiSession& operator=(const GuiSession&) = delete;
+    ~GuiSession();
+
+private:
+    std::unique_ptr<QGuiApplication> app_;  // only when no application existed before
+};
+
+// The picture as the window shows it: cleared in the button-face colour, then the pass, its
+// grays matched to the 64-gray palette. Bitmaps as pixels; SVG and PDF as vector drawings of the
+// same operations, one pixel to one unit (a PDF point). On failure returns false with a reason.
+bool WritePicture(const std::filesystem::path& file, PictureFormat format, PictureSize size,
+                  render::Progress& progress, std::string& reason);
+
+// The pass's operations, one line each, to the file; the name "-" means out instead.
+bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSize size,
+                std::string& reason);
+
+}  // namespace cli

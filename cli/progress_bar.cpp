@@ -1,0 +1,33 @@
+#include "cli/progress_bar.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+namespace cli {
+namespace {
+
+constexpr int BarWidth = 40;
+
+}  // namespace
+
+bool IsTerminal(const std::ostream& stream) { return &stream == &std::cerr && ::isatty(STDERR_FILENO); }
+
+void ProgressBar::StepProgress(std::uint16_t count) {
+    facetsDone_ += count;
+    const int percent = static_cast<int>(std::int64_t{facetsDone_} * 100 / facetTotal_);
+    if (percent == shown_) return;
+    shown_ = percent;
+    const int filled = percent * BarWidth / 100;
+    const std::string percentText = std::to_string(percent);
+    out_ << "\rdrawing [" << std::string(static_cast<std::size_t>(filled), '#')
+         << std::string(static_cast<std::size_t>(BarWidth - filled), ' ') << "] "
+         << std::string(3 - percentText.size(), ' ') << percentText << "%" << std::flush;
+}
+
+void ProgressBar::Finish() {
+    if (shown_ >= 0) out_ << "\n" << std::flush;
+}
+
+}  // namespace cli

@@ -1,0 +1,197 @@
+// varnello-cli's drawing options, run in-process against landscape files written here. The
+// expected traces are worked by hand from a one-ply landscape whose corners lie where generation
+// puts them, 100 high, drawn at 640 x 400.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/progress_bar.h"
+#include "cli/run.h"
+#include "render/colors.h"
+#include "tests/support/recording_canvas.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+    const std::vector<std::uint8_t> bytes = test_support::ReadBytes(file);
+    return {bytes.begin(), bytes.end()};
+}
+
+class RenderCliTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // One ply: the records run CornerB, CornerA, CornerC.
+        std::vector<std::uint8_t> bytes{1};
+        constexpr std::int16_t records[] = {4566, 3908, 100, 2687, 7, 100, 248, 3585, 100};
+        for (const std::int16_t c : records) {
+            bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
+        }
+        test_support::WriteBytes(landscape_, bytes);
+    }
+
+    int Run(std::vector<std::string> args) {
+        out_.str({});
+        err_.str({});
+        return cli::RunCli(args, out_, err_);
+    }
+
+    std::vector<std::string> Drawing(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--load", landscape_.string(), "--size", "640x400"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    test_support::TerrainStateGuard terrainGuard_;
+    test_support::RenderStateGuard renderGuard_;
+    test_support::TempDir dir_;
+    fs::path landscape_ = dir_ / "corners.vn";
+    std::ostringstream out_, err_;
+};
+
+TEST_F(RenderCliTest, TracesExactlyTheOperationsOfAPass) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string trace;
+    };
+    const Case cases[] = {
+        {"outlined, all dry: the triangle, then the walls from C and from B down to sea level 0",
+         {"--sea-level", "0"},
+         "pen 0x0000FF00\npolyline 344,392 523,206 55,221 344,392\n"
+         "pen 0x00808080\npolyline 55,221 344,392 344,400 55,228 55,221\n"
+         "pen 0x00808080\npolyline 523,206 344,392 344,400 523,212 523,206\n"},
+        {"filled in printer colours: black outlines, white fills",
+         {"--sea-level", "0", "--mode", "filled", "--printer-colors"},
+         "pen 0x00000000\nbrush 0x00FFFFFF\npolygon 344,392 523,206 55,221\n"
+         "pen 0x00000000\nbrush 0x00FFFFFF\npolygon 55,221 344,392 344,400 55,228\n"
+         "pen 0x00000000\nbrush 0x00FFFFFF\npolygon 523,206 344,392 344,400 523,212\n"},
+        {"every corner at sea level: water only, no walls",
+         {"--sea-level", "100"},
+         "pen 0x00FF0000\npolyline 344,392 523,206 55,221 344,392\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto args = Drawing(c.options);
+        args.insert(args.end(), {"--trace", "-"});
+        ASSERT_EQ(Run(args), cli::ExitOk) << err_.str();
+        EXPECT_EQ(out_.str(), c.trace);
+    }
+}
+
+TEST_F(RenderCliTest, DrawsAtThePlysAskedRatherThanTheFiles) {
+    // Two plys over the one-ply grid: three upright facets drawn (the inverted one, all dry, is
+    // skipped in outlined mode) and the two walls, two lines each.
+    ASSERT_EQ(Run(Drawing({"--sea-level", "0", "--plys", "2", "--trace", "-"})), cli::ExitOk);
+    const std::string trace = out_.str();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 10);
+}
+
+TEST_F(RenderCliTest, WritesTheSameTraceToAFile) {
+    ASSERT_EQ(Run(Drawing({"--mode", "filled", "--trace", "-"})), cli::ExitOk);
+    const std::string expected = out_.str();
+    const fs::path file = dir_ / "pass.trace";
+    ASSERT_EQ(Run(Drawing({"--mode", "filled", "--trace", file.string()})), cli::ExitOk) << err_.str();
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(ReadFile(file), expected);
+}
+
+TEST_F(RenderCliTest, WritesPicturesAtTheSizeAsked) {
+    const fs::path png = dir_ / "picture.png", bmp = dir_ / "picture.BMP";
+    for (const fs::path& file : {png, bmp}) {
+        SCOPED_TRACE(file.string());
+        ASSERT_EQ(Run(Drawing({"--sea-level", "0", "--mode", "filled", "-o", file.string()})), cli::ExitOk)
+            << err_.str();
+        const QImage image(QString::fromStdString(file.string()));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(640, 400));
+        // The background is the button face; the middle of the triangle is green land.
+        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0xEF, 0xEF, 0xEF));
+        EXPECT_EQ(image.pixel(307, 273), qRgb(0, 128, 0));
+    }
+    const fs::path svg = dir_ / "picture.svg";
+    ASSERT_EQ(Run(Drawing({"-o", svg.string()})), cli::ExitOk) << err_.str();
+    EXPECT_NE(ReadFile(svg).find("viewBox=\"0 0 640 400\""), std::string::npos);
+    const fs::path pdf = dir_ / "picture.pdf";
+    ASSERT_EQ(Run(Drawing({"--output", pdf.string()})), cli::ExitOk) << err_.str();
+    const std::string pdfBytes = ReadFile(pdf);
+    EXPECT_TRUE(pdfBytes.starts_with("%PDF-"));
+    EXPECT_NE(pdfBytes.find("/MediaBox [0 0 640.000000 400.000000]"), std::string::npos);
+}
+
+TEST_F(RenderCliTest, ReportsAnUnwritableFileAndLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        std::string option;
+        fs::path file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"picture in a missing folder", "-o", dir_ / "missing" / "p.png", "No such file or directory"},
+        {"trace in a missing folder", "--trace", dir_ / "missing" / "p.trace", "No such file or directory"},
+        {"picture over a folder", "-o", dir_ / "folder.png", "directory"},
+    };
+    fs::create_directory(dir_ / "folder.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(Drawing({c.option, c.file.string()})), cli::ExitIoError);
+        EXPECT_NE(err_.str().find(c.file.string()), std::string::npos) << err_.str();
+        EXPECT_NE(err_.str().find(c.reason), std::string::npos) << err_.str();
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder.png"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder.png"));
+    // Only the landscape and the folder remain: no temporary was left.
+    auto entries = dir_.Entries();
+    std::ranges::sort(entries);
+    EXPECT_EQ(entries, (std::vector<std::string>{"corners.vn", "folder.png"}));
+}
+
+TEST_F(RenderCliTest, RejectsWrongDrawingOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--mode", "sketched"}, "option --mode: 'sketched' is not outlined, filled or rendered"},
+        {{"--size", "0x480"}, "option --size: '0x480' is not a size WxH"},           // a side of 0
+        {{"--size", "640x32768"}, "option --size: '640x32768' is not a size WxH"},   // beyond 16 bits
+        {{"--size", "640"}, "option --size: '640' is not a size WxH"},               // one side only
+        {{"-o", "picture.jpg"}, "option --output: 'picture.jpg' is not a file name ending in .bmp"},
+        {{"--output", "picture"}, "option --output: 'picture' is not a file name ending in .bmp"},
+        {{"--trace"}, "option --trace needs a value FILE"},
+        {{"--printer-colors=yes"}, "option --printer-colors takes no value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(Run(c.args), cli::ExitUsage);
+        EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+    }
+}
+
+TEST(ProgressBar, RedrawsWhenThePercentageMoves) {
+    std::ostringstream out;
+    cli::ProgressBar bar(out, 64);  // four plys: four steps of 16
+    bar.StepProgress(16);
+    bar.StepProgress(16);
+    bar.Finish();
+    EXPECT_EQ(out.str(), "\rdrawing [" + std::string(10, '#') + std::string(30, ' ') + "]  25%" +
+                             "\rdrawing [" + std::string(20, '#') + std::string(20, ' ') + "]  50%" + "\n");
+    std::ostringstream silent;
+    cli::ProgressBar unused(silent, 4);
+    unused.Finish();
+    EXPECT_EQ(silent.str(), "");
+    EXPECT_FALSE(cli::IsTerminal(silent));
+}
+
+}  // namespace
