@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress_bar.h"
+#include "cli/stage_times.h"
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/settings.h"
@@ -58,7 +59,7 @@ void SelectDrawing(const CliOptions& options) {
     }
 }
 
-bool DrawPicture(const CliOptions& options, std::ostream& err, std::string& reason) {
+bool DrawPicture(const CliOptions& options, std::ostream& err, StageTimes& times, std::string& reason) {
     const GuiSession gui;
     const PictureSize size{options.width, options.height};
     const bool longPass = std::int64_t{size.width} * size.height >= LongPassPixels;
@@ -66,7 +67,8 @@ bool DrawPicture(const CliOptions& options, std::ostream& err, std::string& reas
     std::optional<ProgressBar> bar;
     if (longPass && IsTerminal(err)) bar.emplace(err, render::FacetTotalFor(terrain::Plys));
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
-    const bool written = WritePicture(*options.output, *FormatOf(*options.output), size, progress, reason);
+    const bool written =
+        WritePicture(*options.output, *FormatOf(*options.output), size, progress, times, reason);
     if (bar) bar->Finish();
     return written;
 }
@@ -91,22 +93,27 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     }
 
     terrain::SeaLevel = options.seaLevel;
+    StageTimes times;
     std::optional<std::uint32_t> seed;
     if (options.load) {
         terrain::FileError failure;
-        if (!terrain::LoadLandscape(*options.load, &failure)) {
+        bool loaded = false;
+        times.SetSource("load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &failure); }));
+        if (!loaded) {
             err << ProgramName << ": cannot load " << options.load->string() << ": " << failure.reason << "\n";
             return ExitIoError;
         }
         if (options.plys) terrain::Plys = *options.plys;
     } else {
         seed = options.seed.value_or(ClockSeed());
-        Generate(options.plys.value_or(DefaultPlys), *seed);
+        times.SetSource("generate", StageTimes::Time([&] { Generate(options.plys.value_or(DefaultPlys), *seed); }));
     }
 
     if (options.save) {
         terrain::FileError failure;
-        if (!terrain::SaveLandscape(*options.save, &failure)) {
+        bool saved = false;
+        times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(*options.save, &failure); }));
+        if (!saved) {
             err << ProgramName << ": cannot save " << options.save->string() << ": " << failure.reason << "\n";
             return ExitIoError;
         }
@@ -115,14 +122,15 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
 
     SelectDrawing(options);
     std::string reason;
-    if (options.trace && !WriteTrace(*options.trace, out, {options.width, options.height}, reason)) {
+    if (options.trace && !WriteTrace(*options.trace, out, {options.width, options.height}, times, reason)) {
         err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason << "\n";
         return ExitIoError;
     }
-    if (options.output && !DrawPicture(options, err, reason)) {
+    if (options.output && !DrawPicture(options, err, times, reason)) {
         err << ProgramName << ": cannot write " << options.output->string() << ": " << reason << "\n";
         return ExitIoError;
     }
+    if (options.time) times.Print(err);
     return ExitOk;
 }
 
