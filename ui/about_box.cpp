@@ -1,0 +1,119 @@
+#include "ui/about_box.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <tuple>
+
+#include "render/colors.h"
+#include "render/pass.h"
+#include "render/progress.h"
+#include "render/projection.h"
+#include "render/qt/painter_canvas.h"
+#include "render/qt/picture.h"
+#include "render/settings.h"
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/random.h"
+#include "terrain/settings.h"
+#include "ui/form_parts.h"
+
+namespace ui {
+namespace {
+
+// The landscape of the about picture: a seed whose 6-ply landscape has hills behind and water in
+// front at the usual sea level.
+constexpr std::uint32_t AboutSeed = 7;
+constexpr std::uint8_t AboutPlys = 6;
+constexpr std::uint16_t AboutSeaLevel = 100;
+
+// Every module variable that making and drawing a landscape writes.
+auto ModuleState() {
+    return std::tie(terrain::Plys, terrain::GridSize, terrain::RowCount, terrain::VertexCount,
+                    terrain::VertexGrid, terrain::CornerA, terrain::CornerB, terrain::CornerC,
+                    terrain::Amplitude, terrain::SeaLevel, render::DrawMode, render::LandColors,
+                    render::WaterColors, render::WallColors, render::OutputWidth,
+                    render::OutputHeight, render::AbortRequested);
+}
+
+template <typename... T>
+std::tuple<T...> Copied(const std::tuple<T&...>& state) {
+    return state;
+}
+
+// Lends the module state to the about picture and hands it back whole, however drawing ends.
+class BorrowedModuleState {
+public:
+    BorrowedModuleState() : saved_(Copied(ModuleState())) {}
+    BorrowedModuleState(const BorrowedModuleState&) = delete;
+    BorrowedModuleState& operator=(const BorrowedModuleState&) = delete;
+    ~BorrowedModuleState() { ModuleState() = saved_; }
+
+private:
+    decltype(Copied(ModuleState())) saved_;
+};
+
+}  // namespace
+
+QImage DrawAboutPicture() {
+    const BorrowedModuleState borrowed;
+    terrain::SeedRandom(AboutSeed);
+    terrain::Plys = AboutPlys;
+    terrain::SeaLevel = AboutSeaLevel;
+    terrain::NewTerrain();
+    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+
+    render::DrawMode = render::FilledMode;
+    render::UseScreenColors();
+    render::AbortRequested = false;
+    // The clear covers the output size of the latest pass, so give it this picture's first.
+    render::OutputWidth = static_cast<std::int16_t>(AboutPictureSize.width());
+    render::OutputHeight = static_cast<std::int16_t>(AboutPictureSize.height());
+
+    QImage picture(AboutPictureSize, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    render::PainterCanvas canvas(painter);
+    render::ClearToButtonFace(canvas);
+    render::NoProgress progress;
+    render::DrawScene(canvas, progress, render::OutputHeight, render::OutputWidth);
+    return picture;
+}
+
+TAboutBox::TAboutBox(const QImage& picture, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(tr("About Varnello"));
+    // A fixed dialog frame whose title bar offers only the system menu and the close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(FormFont(17));
+    move(455, 340);
+    setFixedSize(622, 341);
+
+    // The picture comes first so that the labels lie over it and it shows around their letters.
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(QPixmap::fromImage(picture));
+    Image2->setGeometry(QRect({61, 13}, picture.size()));
+
+    ProgName = FormLabel(*this, QStringLiteral("ProgName"), tr("Varnello 3.0"), {120, 12, 325, 35},
+                         Qt::AlignLeft, LabelLines::AsWritten);
+    ProgName->setFont(FormFont(30));
+    Copyright = FormLabel(*this, QStringLiteral("Copyright"),
+                          tr("Copyright \u00A9 2026\nthe Varnello developers"), {12, 172, 185, 41},
+                          Qt::AlignLeft, LabelLines::AsWritten);
+    Commissioned = FormLabel(*this, QStringLiteral("Commissioned"),
+                             tr("Varnello grows a landscape from one triangle, split again and "
+                                "again with random rises and falls, and paints it from the back "
+                                "to the front."),
+                             {12, 228, 285, 97}, Qt::AlignLeft, LabelLines::WordWrapped);
+
+    BitBtn1 = OkBitBtn(*this, QStringLiteral("BitBtn1"), {486, 296});
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TAboutBox::BitBtn1Click);
+}
+
+void TAboutBox::BitBtn1Click() { hide(); }
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+#include "ui/form_parts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace ui {
+
+QFont FormFont(int pixelHeight) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, const QRect& geometry,
+                  Qt::Alignment alignment, LabelLines lines) {
+    auto* label = new QLabel(text, &parent);
+    label->setObjectName(name);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setWordWrap(lines == LabelLines::WordWrapped);
+    QRect place = geometry;
+    const int missing =
+        lines == LabelLines::AsWritten ? label->sizeHint().width() - place.width() : 0;
+    if (missing > 0) {
+        // A centred label grows on both sides, so its text stays centred where it was designed.
+        if (alignment.testFlag(Qt::AlignHCenter)) place.moveLeft(place.left() - (missing + 1) / 2);
+        place.setWidth(place.width() + missing);
+    }
+    label->setGeometry(place);
+    return label;
+}
+
+QPushButton* OkBitBtn(QWidget& parent, const QString& name, QPoint topLeft) {
+    auto* button = new QPushButton(parent.style()->standardIcon(QStyle::SP_DialogOkButton),
+                                   QPushButton::tr("OK"), &parent);
+    button->setObjectName(name);
+    button->setGeometry(topLeft.x(), topLeft.y(), 89, 33);
+    button->setDefault(true);
+    return button;
+}
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+// The small pictures of the tool bar and the program's own icon, all drawn by us.
+
+#include <QIcon>
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+
+namespace ui {
+
+// The subjects of the tool-bar glyphs.
+enum class ToolGlyphKind : std::uint8_t {
+    NewPage,
+    OpenFolder,
+    Diskette,
+    Printer,
+    TwoPages,
+    Information
+};
+
+// A 20 x 20 picture of the subject, with a grayed, embossed second image for the disabled state.
+QIcon ToolGlyph(ToolGlyphKind kind);
+
+// The sizes in pixels at which the program's icon is rendered, for the window and for installing.
+inline constexpr std::array<int, 8> VarnelloIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
+
+// The program's icon, drawn from its scalable picture at size x size pixels. Needs no
+// application object, so the build can render the installed pictures with it.
+QImage VarnelloIconImage(int size);
+
+// The program's icon at all of VarnelloIconSizes.
+QIcon VarnelloIcon();
+
+}  // namespace ui
