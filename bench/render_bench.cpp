@@ -159,6 +159,59 @@ BENCHMARK(BM_PassAndReplay)
     ->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
+// The ways of drawing the same pixels through Qt that were weighed for the picture's canvas:
+// the pen (cosmetic one pixel, as the canvas draws; zero width; one pixel that scales), the
+// composition mode, and the image format. Each replays an 8-ply pass at 1920x1080 in the mode
+// of the second argument; tests/bench_guard checks that the canvas's choice keeps every pixel.
+struct QtVariant {
+    const char* name;
+    test_support::PainterReplay::PenMaker pen;
+    QPainter::CompositionMode composition;
+    QImage::Format format;
+};
+
+QPen ZeroWidthPen(const QColor& color) { return QPen(color, 0); }
+QPen ScalingPen(const QColor& color) { return QPen(color, 1); }
+
+const std::array<QtVariant, 7> QtVariants{{
+    {"cosmetic pen, source over, RGB32", test_support::PlainPen, QPainter::CompositionMode_SourceOver,
+     QImage::Format_RGB32},
+    {"zero-width pen", ZeroWidthPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGB32},
+    {"one-pixel scaling pen", ScalingPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGB32},
+    {"composition source", test_support::PlainPen, QPainter::CompositionMode_Source, QImage::Format_RGB32},
+    {"ARGB32 premultiplied", test_support::PlainPen, QPainter::CompositionMode_SourceOver,
+     QImage::Format_ARGB32_Premultiplied},
+    {"RGB888", test_support::PlainPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGB888},
+    {"RGBX8888", test_support::PlainPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGBX8888},
+}};
+
+void BM_QtVariant(benchmark::State& state) {
+    const QtVariant& variant = QtVariants[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(variant.name);
+    test_support::GenerateSeeded(8, 1);
+    render::DrawMode = static_cast<std::uint8_t>(state.range(1));
+    render::UseScreenColors();
+    const PictureSize size = PictureSizes[1];
+    QImage image(size.width, size.height, variant.format);
+    image.fill(Qt::white);
+    const auto grays = render::GrayPalette();
+    render::NoProgress progress;
+    test_support::RecordingCanvas recording;
+    render::DrawScene(recording, progress, size.height, size.width);
+    QPainter colours(&image);
+    const test_support::PainterReplay replay(recording, render::PainterCanvas(colours, grays), variant.pen);
+    colours.end();
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setCompositionMode(variant.composition);
+        replay.Play(painter);
+    }
+}
+BENCHMARK(BM_QtVariant)
+    ->ArgNames({"variant", "mode"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, QtVariants.size() - 1, 1), {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // Qt's fonts and colours need an application object; images need no window system.
