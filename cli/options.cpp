@@ -1,6 +1,9 @@
 #include "cli/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <initializer_list>
 #include <functional>
 #include <sstream>
 
@@ -29,6 +32,13 @@ bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, 
     if (ec != std::errc{} || ptr != end || text.empty() || value < low || value > high) return false;
     out = static_cast<Int>(value);
     return true;
+}
+
+// True when the file name ends in one of the extensions, in any letter case, after a name.
+bool HasExtension(std::string_view file, std::initializer_list<std::string_view> extensions) {
+    if (std::filesystem::path(file).stem().empty()) return false;
+    const std::string extension = LowerExtension(file);
+    return std::ranges::find(extensions, extension) != extensions.end();
 }
 
 // "WxH" with each side 1..32767.
@@ -72,6 +82,39 @@ const std::vector<OptionRow>& Table() {
              o.save = std::filesystem::path(v);
              return {};
          }},
+        {"--export", "", "FILE", "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (!HasExtension(v, {".stl", ".obj", ".ply"})) return "a file name ending in .stl, .obj or .ply";
+             o.exportFile = std::filesystem::path(v);
+             return {};
+         }},
+        {"--heightmap", "", "FILE", "write the heights as a 16-bit grayscale .png or .pgm, with a .json that maps them back",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (!HasExtension(v, {".png", ".pgm"})) return "a file name ending in .png or .pgm";
+             o.heightmap = std::filesystem::path(v);
+             return {};
+         }},
+        {"--base-depth", "", "N", "units from the lowest point of the surface down to the base of the solid, 1 to 30000 (default 200)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             if (!ParseInteger(v, 1, 30000, o.baseDepth)) return "a whole number from 1 to 30000";
+             return {};
+         }},
+        {"--sweep", "", "FROM:TO:STEP", "one picture per sea level from FROM to TO, named by -o PATTERN (e.g. flood-%04d.png)",
+         [](CliOptions& o, std::string_view v) -> std::string {
+             const std::string accepts = "three whole numbers FROM:TO:STEP, sea levels 0 to 5000 with FROM not above TO "
+                                         "and a STEP from 1 to 5000";
+             const auto first = v.find(':');
+             const auto second = first == std::string_view::npos ? first : v.find(':', first + 1);
+             if (second == std::string_view::npos) return accepts;
+             SeaSweep sweep{};
+             if (!ParseInteger(v.substr(0, first), 0, 5000, sweep.from) ||
+                 !ParseInteger(v.substr(first + 1, second - first - 1), 0, 5000, sweep.to) ||
+                 !ParseInteger(v.substr(second + 1), 1, 5000, sweep.step) || sweep.from > sweep.to) {
+                 return accepts;
+             }
+             o.sweep = sweep;
+             return {};
+         }},
         {"--mode", "", "MODE", "how to draw: outlined, filled or rendered (default outlined)",
          [](CliOptions& o, std::string_view v) -> std::string {
              constexpr std::pair<std::string_view, std::uint8_t> modes[] = {
@@ -94,7 +137,7 @@ const std::vector<OptionRow>& Table() {
          }},
         {"--printer-colors", "", "", "draw in the printer's black on white instead of the screen colours",
          [](CliOptions& o, std::string_view) -> std::string { o.printerColors = true; return {}; }},
-        {"--output", "-o", "FILE", "draw the picture into FILE: .bmp, .png, .svg or .pdf",
+        {"--output", "-o", "FILE", "draw the picture into FILE: .bmp, .png, .svg or .pdf; with --sweep a name pattern",
          [](CliOptions& o, std::string_view v) -> std::string {
              if (v.empty() || !FormatOf(std::filesystem::path(v))) {
                  return "a file name ending in .bmp, .png, .svg or .pdf";
@@ -110,7 +153,7 @@ const std::vector<OptionRow>& Table() {
          }},
         {"--time", "", "", "print the milliseconds of each stage (generate or load, pass, write) to standard error",
          [](CliOptions& o, std::string_view) -> std::string { o.time = true; return {}; }},
-        {"--info", "", "", "print depth, vertex count, lowest and highest height and the seed",
+        {"--info", "", "", "print depth, vertex count, lowest and highest height, the seed and the share under water",
          [](CliOptions& o, std::string_view) -> std::string { o.info = true; return {}; }},
         {"--help", "-h", "", "show this help and exit",
          [](CliOptions& o, std::string_view) -> std::string { o.help = true; return {}; }},
@@ -119,6 +162,16 @@ const std::vector<OptionRow>& Table() {
     };
     return rows;
 }
+
+}  // namespace
+
+std::string LowerExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return extension;
+}
+
+namespace {
 
 const OptionRow* Find(std::string_view name) {
     for (const OptionRow& row : Table()) {

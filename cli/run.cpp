@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "cli/export_commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress_bar.h"
@@ -59,18 +60,31 @@ void SelectDrawing(const CliOptions& options) {
     }
 }
 
-bool DrawPicture(const CliOptions& options, std::ostream& err, StageTimes& times, std::string& reason) {
+// Draws each picture at its sea level, under one progress bar on a terminal when the whole job
+// is long; stops at the first failure, naming its file. The sea level is as before afterwards.
+bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures, std::ostream& err,
+                  StageTimes& times) {
     const GuiSession gui;
     const PictureSize size{options.width, options.height};
-    const bool longPass = std::int64_t{size.width} * size.height >= LongPassPixels;
+    const auto count = static_cast<std::int64_t>(pictures.size());
+    const bool longPass = std::int64_t{size.width} * size.height * count >= LongPassPixels;
     render::NoProgress quiet;
     std::optional<ProgressBar> bar;
-    if (longPass && IsTerminal(err)) bar.emplace(err, render::FacetTotalFor(terrain::Plys));
+    if (longPass && IsTerminal(err)) {
+        bar.emplace(err, static_cast<std::int32_t>(render::FacetTotalFor(terrain::Plys) * count));
+    }
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
-    const bool written =
-        WritePicture(*options.output, *FormatOf(*options.output), size, progress, times, reason);
+    const std::uint16_t seaLevel = terrain::SeaLevel;
+    std::string reason;
+    const auto failed = std::ranges::find_if(pictures, [&](const SweepPicture& picture) {
+        terrain::SeaLevel = picture.seaLevel;
+        return !WritePicture(picture.file, *FormatOf(picture.file), size, progress, times, reason);
+    });
+    terrain::SeaLevel = seaLevel;
     if (bar) bar->Finish();
-    return written;
+    if (failed == pictures.end()) return true;
+    err << ProgramName << ": cannot write " << failed->file.string() << ": " << reason << "\n";
+    return false;
 }
 
 }  // namespace
@@ -83,6 +97,10 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         return ExitUsage;
     }
     const CliOptions& options = *parsed;
+    if (error = CheckExportOptions(options); !error.empty()) {
+        err << ProgramName << ": " << error << "\n";
+        return ExitUsage;
+    }
     if (options.help) {
         out << HelpText();
         return ExitOk;
@@ -118,7 +136,11 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             return ExitIoError;
         }
     }
-    if (options.info) PrintInfo(out, seed);
+    if (options.info) {
+        PrintInfo(out, seed);
+        PrintWaterShare(out);
+    }
+    if (const int status = RunExports(options, seed, err); status != ExitOk) return status;
 
     SelectDrawing(options);
     std::string reason;
@@ -126,10 +148,11 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason << "\n";
         return ExitIoError;
     }
-    if (options.output && !DrawPicture(options, err, times, reason)) {
-        err << ProgramName << ": cannot write " << options.output->string() << ": " << reason << "\n";
-        return ExitIoError;
-    }
+    const std::vector<SweepPicture> pictures =
+        options.sweep ? SweepPictures(*options.sweep, options.output->string())
+        : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
+                         : std::vector<SweepPicture>{};
+    if (!pictures.empty() && !DrawPictures(options, pictures, err, times)) return ExitIoError;
     if (options.time) times.Print(err);
     return ExitOk;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What --time reports: how long each stage of a run took, on the steady clock. The pass is the
-// drawing of the landscape on the output's canvas (DrawSurface and DrawWalls, nothing else); the
-// writing covers the files made after it and the landscape file, if one is saved.
+// drawing of the landscape on the outputs' canvases (DrawSurface and DrawWalls, nothing else:
+// no clearing, no encoding), summed over every picture and trace of the run; the writing covers
+// the files made from them and the landscape file, if one is saved.
 
 #include <chrono>
 #include <optional>
@@ -26,11 +27,10 @@ public:
         sourceMs_ = ms;
     }
 
-    // Runs and times a pass. A later pass replaces an earlier one, so with both a trace and a
-    // picture the picture's pass is the one reported.
+    // Runs and times a pass, adding it to the passes before.
     template <typename Draw>
     void TimePass(Draw&& draw) {
-        passMs_ = Time(draw);
+        passMs_ = passMs_.value_or(0) + Time(draw);
         passEnd_ = Clock::now();
     }
 

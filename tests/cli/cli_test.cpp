@@ -85,8 +85,11 @@ TEST(Cli, InfoReportsTheLandscape) {
         lowest = std::min(lowest, terrain::VertexGrid[i].Z);
         highest = std::max(highest, terrain::VertexGrid[i].Z);
     }
-    EXPECT_EQ(r.out, "plys 2\nvertices 6\nlowest " + std::to_string(lowest) + "\nhighest " +
-                         std::to_string(highest) + "\nseed 3\n");
+    const std::string facts = "plys 2\nvertices 6\nlowest " + std::to_string(lowest) + "\nhighest " +
+                              std::to_string(highest) + "\nseed 3\n";
+    EXPECT_EQ(r.out.substr(0, facts.size()), facts);
+    // Then the share under water, whose values the export tests work out.
+    EXPECT_TRUE(r.out.substr(facts.size()).starts_with("water ")) << r.out;
 }
 
 TEST(Cli, LoadsWhatItSaved) {

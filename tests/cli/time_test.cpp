@@ -43,8 +43,11 @@ TEST(CliTime, WritesOneLinePerStageThatRan) {
         {"a saved landscape is a file written", {"--plys", "3", "--seed", "1", "--save", "DIR/b.vn", "--time"},
          {"generate", "write"}},
         {"nothing drawn, nothing written", {"--plys", "3", "--seed", "1", "--time"}, {"generate"}},
-        {"a trace file and a picture: one pass line, the picture's",
+        {"a trace file and a picture: one pass line for both",
          {"--plys", "3", "--seed", "1", "--trace", "DIR/c.txt", "-o", "DIR/c.svg", "--time"},
+         {"generate", "pass", "write"}},
+        {"a sweep of three pictures: one pass line for all of them",
+         {"--plys", "3", "--seed", "1", "--sweep", "0:200:100", "-o", "DIR/s-%04d.png", "--time"},
          {"generate", "pass", "write"}},
         {"without --time nothing is timed", {"--plys", "3", "--seed", "1", "-o", "DIR/d.bmp"}, {}},
     };

@@ -1,0 +1,19 @@
+#pragma once
+// Wavefront OBJ: the points, then the surface as group "surface" with the materials "land" and
+// "water", and the walls and base as group "walls" with material "walls". The materials live in
+// a small .mtl file beside it.
+
+#include <string>
+#include <string_view>
+
+#include "export/mesh.h"
+
+namespace exporter {
+
+// The .obj text, naming mtlFileName (a bare file name, in the same folder) as its library.
+std::string ObjText(const Mesh& mesh, std::string_view mtlFileName);
+
+// The .mtl text with the three materials in the screen's colours.
+std::string MtlText();
+
+}  // namespace exporter

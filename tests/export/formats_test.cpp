@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <span>
+#include <sstream>
+
+#include "export/mesh.h"
+#include "export/obj.h"
+#include "export/ply.h"
+#include "export/stl.h"
+#include "terrain/grid.h"
+#include "terrain/settings.h"
+#include "tests/export/solid_checks.h"
+#include "tests/support/landscapes.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+using exporter::Mesh;
+using exporter::Part;
+using test_support::TerrainStateGuard;
+
+std::uint32_t U32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
+    return v;
+}
+
+float F32(const std::string& bytes, std::size_t at) {
+    const std::uint32_t bits = U32(bytes, at);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// A landscape lifted clear of the sea, so the surface is the grid itself.
+void DryLandscape(std::uint8_t plys) {
+    test_support::GenerateSeeded(plys, 1234);
+    const auto grid = std::span(terrain::VertexGrid).first(terrain::VertexCount);
+    const int lowest = std::ranges::min(grid, {}, &terrain::TVertex::Z).Z;
+    for (terrain::TVertex& v : grid) v.Z = static_cast<std::int16_t>(v.Z - lowest + 500);
+    terrain::SeaLevel = 100;
+}
+
+// Reads a binary STL back into points shared by equal coordinates, checking each stored normal.
+Mesh ParseStl(const std::string& bytes) {
+    Mesh mesh;
+    EXPECT_GE(bytes.size(), 84u);
+    EXPECT_NE(bytes.substr(0, 5), "solid");
+    const std::uint32_t count = U32(bytes, 80);
+    EXPECT_EQ(bytes.size(), 84u + 50u * count);
+    std::map<std::tuple<float, float, float>, std::uint32_t> index;
+    for (std::uint32_t t = 0; t < count; ++t) {
+        const std::size_t at = 84 + 50 * std::size_t{t};
+        exporter::MeshTriangle triangle{{}, Part::Land};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::tuple<float, float, float> p{F32(bytes, at + 12 + 12 * k), F32(bytes, at + 16 + 12 * k),
+                                                    F32(bytes, at + 20 + 12 * k)};
+            const auto [it, added] = index.try_emplace(p, static_cast<std::uint32_t>(mesh.points.size()));
+            if (added) {
+                mesh.points.push_back({static_cast<int>(std::get<0>(p)), static_cast<int>(std::get<1>(p)),
+                                       static_cast<int>(std::get<2>(p))});
+            }
+            triangle.corners[k] = it->second;
+        }
+        const auto& a = mesh.points[triangle.corners[0]];
+        const auto& b = mesh.points[triangle.corners[1]];
+        const auto& c = mesh.points[triangle.corners[2]];
+        const double nx = double(b.Y - a.Y) * (c.Z - a.Z) - double(b.Z - a.Z) * (c.Y - a.Y);
+        const double ny = double(b.Z - a.Z) * (c.X - a.X) - double(b.X - a.X) * (c.Z - a.Z);
+        const double nz = double(b.X - a.X) * (c.Y - a.Y) - double(b.Y - a.Y) * (c.X - a.X);
+        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const double dot = (F32(bytes, at) * nx + F32(bytes, at + 4) * ny + F32(bytes, at + 8) * nz) / length;
+        EXPECT_NEAR(dot, 1.0, 1e-5) << "normal of triangle " << t;
+        // Mark upward facets, the surface, as land for the caller.
+        triangle.part = nz > 0 ? Part::Land : Part::Wall;
+        mesh.triangles.push_back(triangle);
+    }
+    return mesh;
+}
+
+TEST(Stl, IsAWatertightSolidWhoseTopIsTheLandscape) {
+    TerrainStateGuard guard;
+    for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
+        SCOPED_TRACE(testing::Message() << "plys " << int(plys));
+        DryLandscape(plys);
+        const Mesh stl = ParseStl(exporter::StlBytes(exporter::BuildSolid(plys, 200)));
+        export_test::ExpectClosedSolid(stl);
+        std::set<std::tuple<int, int, int>> top, grid;
+        std::size_t facets = 0;
+        for (const auto& t : stl.triangles) {
+            if (t.part != Part::Land) continue;
+            ++facets;
+            for (const auto c : t.corners) top.insert({stl.points[c].X, stl.points[c].Y, stl.points[c].Z});
+        }
+        for (const auto& v : std::span(terrain::VertexGrid).first(terrain::VertexCount)) grid.insert({int{v.X}, int{v.Y}, int{v.Z}});
+        EXPECT_EQ(top, grid);
+        EXPECT_EQ(facets, std::size_t{terrain::GridSize} * terrain::GridSize);  // 4^(plys - 1)
+    }
+}
+
+TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
+    TerrainStateGuard guard;
+    test_support::GenerateSeeded(3, 77);
+    terrain::SeaLevel = 100;
+    const Mesh mesh = exporter::BuildSolid(3, 200);
+    std::istringstream in(exporter::ObjText(mesh, "hills.mtl"));
+    std::size_t points = 0;
+    std::map<std::string, std::size_t> faces;
+    std::map<std::string, std::string> groupOf;
+    std::string line, group, material, library;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") ++points;
+        if (kind == "mtllib") words >> library;
+        if (kind == "g") words >> group;
+        if (kind == "usemtl") words >> material, groupOf[material] = group;
+        if (kind == "f") {
+            std::size_t a = 0, b = 0, c = 0;
+            words >> a >> b >> c;
+            EXPECT_TRUE(a >= 1 && b >= 1 && c >= 1 && a <= points && b <= points && c <= points) << line;
+            ++faces[material];
+        }
+    }
+    EXPECT_EQ(library, "hills.mtl");
+    EXPECT_EQ(points, mesh.points.size());
+    const auto count = [&](Part p) {
+        return static_cast<std::size_t>(std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+    };
+    EXPECT_EQ(faces["land"], count(Part::Land));
+    EXPECT_EQ(faces["water"], count(Part::Water));
+    EXPECT_EQ(faces["walls"], count(Part::Wall));
+    EXPECT_EQ(groupOf["land"], "surface");
+    EXPECT_EQ(groupOf["water"], "surface");
+    EXPECT_EQ(groupOf["walls"], "walls");
+    EXPECT_GT(faces["land"], 0u);
+    EXPECT_GT(faces["water"], 0u);
+
+    // 0x80 / 255 = 0.5020, 0xC0 / 255 = 0.7529.
+    const std::string mtl = exporter::MtlText();
+    EXPECT_NE(mtl.find("newmtl land\nKd 0.0000 0.5020 0.0000\n"), std::string::npos);
+    EXPECT_NE(mtl.find("newmtl water\nKd 0.0000 0.0000 0.5020\n"), std::string::npos);
+    EXPECT_NE(mtl.find("newmtl walls\nKd 0.7529 0.7529 0.7529\n"), std::string::npos);
+}
+
+TEST(Ply, LoadsBackWithAColourPerVertex) {
+    TerrainStateGuard guard;
+    test_support::GenerateSeeded(3, 77);
+    terrain::SeaLevel = 100;
+    const Mesh mesh = exporter::BuildSolid(3, 200);
+    const std::string bytes = exporter::PlyBytes(mesh);
+    const std::string endHeader = "end_header\n";
+    const std::size_t body = bytes.find(endHeader) + endHeader.size();
+    std::istringstream header(bytes.substr(0, body));
+    std::string line;
+    std::size_t vertices = 0, faces = 0;
+    std::vector<std::string> lines;
+    while (std::getline(header, line)) {
+        lines.push_back(line);
+        std::sscanf(line.c_str(), "element vertex %zu", &vertices);
+        std::sscanf(line.c_str(), "element face %zu", &faces);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ply");
+    EXPECT_EQ(lines[1], "format binary_little_endian 1.0");
+    EXPECT_EQ(faces, mesh.triangles.size());
+    ASSERT_EQ(bytes.size(), body + vertices * 15 + faces * 13);
+
+    // Every face's three vertices carry one colour; count the faces by it.
+    std::map<std::uint32_t, std::size_t> facesByColour;
+    for (std::size_t f = 0; f < faces; ++f) {
+        const std::size_t at = body + vertices * 15 + f * 13;
+        ASSERT_EQ(bytes[at], 3);
+        std::set<std::uint32_t> colours;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t v = U32(bytes, at + 1 + 4 * k);
+            ASSERT_LT(v, vertices);
+            const std::size_t rgb = body + v * 15 + 12;
+            colours.insert(std::uint32_t{static_cast<std::uint8_t>(bytes[rgb])} << 16 |
+                           std::uint32_t{static_cast<std::uint8_t>(bytes[rgb + 1])} << 8 |
+                           static_cast<std::uint8_t>(bytes[rgb + 2]));
+        }
+        ASSERT_EQ(colours.size(), 1u);
+        ++facesByColour[*colours.begin()];
+    }
+    const auto count = [&](Part p) {
+        return static_cast<std::size_t>(std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+    };
+    EXPECT_EQ(facesByColour[0x008000], count(Part::Land));
+    EXPECT_EQ(facesByColour[0x000080], count(Part::Water));
+    EXPECT_EQ(facesByColour[0xC0C0C0], count(Part::Wall));
+    EXPECT_EQ(facesByColour.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "export/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "terrain/grid.h"
+#include "terrain/settings.h"
+#include "tests/export/hand_grid.h"
+#include "tests/export/solid_checks.h"
+#include "tests/support/landscapes.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+using exporter::BuildSolid;
+using exporter::Mesh;
+using exporter::MeshPoint;
+using exporter::Part;
+using export_test::ExpectClosedSolid;
+using export_test::SetGrid;
+using terrain::MakeVertex;
+using test_support::TerrainStateGuard;
+
+std::set<std::tuple<int, int, int>> PointsOf(const Mesh& mesh, Part part) {
+    std::set<std::tuple<int, int, int>> points;
+    for (const exporter::MeshTriangle& t : mesh.triangles) {
+        if (t.part != part) continue;
+        for (const std::uint32_t c : t.corners) points.insert({mesh.points[c].X, mesh.points[c].Y, mesh.points[c].Z});
+    }
+    return points;
+}
+
+std::size_t CountOf(const Mesh& mesh, Part part) {
+    return static_cast<std::size_t>(std::ranges::count(mesh.triangles, part, &exporter::MeshTriangle::part));
+}
+
+TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
+    struct Case { std::uint8_t plys, depth; std::uint32_t seed; std::uint16_t seaLevel; std::int32_t baseDepth; };
+    constexpr Case cases[] = {
+        {1, 1, 5, 100, 200},    // a single facet and its three walls
+        {2, 2, 9, 100, 200},    // the first subdivision
+        {3, 3, 11, 0, 1},       // the thinnest base there is
+        {5, 5, 42, 100, 200},   // coastlines across many facets
+        {8, 8, 7, 100, 200},    // the whole capacity of the grid
+        {8, 8, 7, 1500, 200},   // mostly sea, many small islands
+        {8, 8, 7, 5000, 200},   // everything under water: one flat sea on a block
+        {6, 3, 3, 100, 50},     // a loaded landscape drawn at a coarser depth
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plys " << int(c.plys) << " depth " << int(c.depth)
+                                        << " sea level " << c.seaLevel);
+        terrain::SeaLevel = 100;
+        test_support::GenerateSeeded(c.plys, c.seed);
+        terrain::SeaLevel = c.seaLevel;
+        const Mesh mesh = BuildSolid(c.depth, c.baseDepth);
+        ExpectClosedSolid(mesh);
+        // The base lies baseDepth under the lowest point of land or water.
+        auto surface = PointsOf(mesh, Part::Land);
+        surface.merge(PointsOf(mesh, Part::Water));
+        ASSERT_FALSE(surface.empty());
+        const int lowestSurface = std::get<2>(*std::ranges::min_element(
+            surface, {}, [](const auto& p) { return std::get<2>(p); }));
+        EXPECT_EQ(std::ranges::min(mesh.points, {}, &MeshPoint::Z).Z, lowestSurface - c.baseDepth);
+    }
+}
+
+// One dry facet on a block: 1 surface triangle, two per wall, three for the base fan; its volume
+// is the ground area 500000 times the 200 units from the surface at 300 down to the base at 100.
+TEST(Solid, HandMadeBlockHasTheRightVolumeEitherWayRound) {
+    struct Case { terrain::TVertex b, a, c; const char* why; };
+    const Case cases[] = {
+        {MakeVertex(1000, 0, 300), MakeVertex(0, 0, 300), MakeVertex(0, 1000, 300), "A, B, C anticlockwise"},
+        {MakeVertex(0, 1000, 300), MakeVertex(0, 0, 300), MakeVertex(1000, 0, 300), "A, B, C clockwise"},
+    };
+    TerrainStateGuard guard;
+    terrain::SeaLevel = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetGrid(1, {c.b, c.a, c.c});
+        const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+        ExpectClosedSolid(mesh);
+        EXPECT_EQ(mesh.triangles.size(), 10u);
+        EXPECT_EQ(CountOf(mesh, Part::Land), 1u);
+        EXPECT_DOUBLE_EQ(export_test::SixTimesVolume(mesh), 6.0 * 500000 * 200);
+    }
+}
+
+// The crossings of the worked example: wet (0,0,0) toward dry (100,50,200) crosses at
+// (50,25,100), toward dry (0,100,200) at (0,50,100).
+TEST(Solid, SurfaceIsSplitAtThePicturesCoastline) {
+    TerrainStateGuard guard;
+    terrain::SeaLevel = 100;
+    SetGrid(1, {MakeVertex(100, 50, 200), MakeVertex(0, 0, 0), MakeVertex(0, 100, 200)});
+    const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+    ExpectClosedSolid(mesh);
+    using P = std::tuple<int, int, int>;
+    EXPECT_EQ(PointsOf(mesh, Part::Water), (std::set<P>{{0, 0, 100}, {50, 25, 100}, {0, 50, 100}}));
+    EXPECT_EQ(PointsOf(mesh, Part::Land), (std::set<P>{{50, 25, 100}, {100, 50, 200}, {0, 100, 200}, {0, 50, 100}}));
+    EXPECT_EQ(CountOf(mesh, Part::Water), 1u);
+    EXPECT_EQ(CountOf(mesh, Part::Land), 2u);
+}
+
+// A corner 1 below the sea with long edges: the crossings land 1 and 2 units from it on one
+// line, so the water piece has three distinct corners and no area. Dropping it alone would leave
+// a crack along the coast and the front wall; the wall is split at the middle point instead.
+TEST(Solid, WaterSliverBesideTheCoastLeavesNoCrack) {
+    TerrainStateGuard guard;
+    terrain::SeaLevel = 100;
+    SetGrid(1, {MakeVertex(1000, 0, 1099), MakeVertex(0, 0, 99), MakeVertex(2000, 999, 1099)});
+    const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+    ExpectClosedSolid(mesh);
+    EXPECT_EQ(CountOf(mesh, Part::Water), 0u);
+    EXPECT_EQ(PointsOf(mesh, Part::Wall).count({1, 0, 100}), 1u);
+}
+
+TEST(Solid, NoSolidOnAGroundWithoutArea) {
+    TerrainStateGuard guard;
+    SetGrid(1, {MakeVertex(5, 5, 300), MakeVertex(5, 5, 400), MakeVertex(5, 5, 500)});
+    EXPECT_TRUE(BuildSolid(1, exporter::DefaultBaseDepth).triangles.empty());
+}
+
+TEST(WaterShare, IsTheGroundAreaOfTheWaterPieces) {
+    struct Case { terrain::TVertex b, a, c; double share; const char* why; };
+    const Case cases[] = {
+        {MakeVertex(100, 50, 200), MakeVertex(0, 0, 0), MakeVertex(0, 100, 200), 0.25,
+         "one wet corner: water triangle 1250 of 5000"},
+        {MakeVertex(100, 0, 0), MakeVertex(0, 0, 200), MakeVertex(0, 100, 0), 0.75,
+         "two wet corners: land triangle 1250 of 5000"},
+        {MakeVertex(100, 0, 300), MakeVertex(0, 0, 200), MakeVertex(0, 100, 101), 0.0, "all dry, one just"},
+        {MakeVertex(100, 0, 100), MakeVertex(0, 0, -50), MakeVertex(0, 100, 100), 1.0,
+         "all wet: at the sea level counts as wet"},
+    };
+    TerrainStateGuard guard;
+    terrain::SeaLevel = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetGrid(1, {c.b, c.a, c.c});
+        EXPECT_DOUBLE_EQ(exporter::WaterShare(1), c.share);
+    }
+}
+
+}  // namespace
