@@ -114,7 +114,8 @@ double CpuMilliseconds() {
 // Each iteration runs a screen pass as the window runs it (a painter on the picture, the canvas
 // with the 64 grays) and then the replay of that pass's operations on the same image, so that
 // the two halves of the ratio see the same moment of the machine. Counters: pass_ms and
-// replay_ms (CPU time per pass), ratio (pass / replay), allocs (heap allocations of one pass).
+// replay_ms (CPU time per pass), ratio (pass / replay), allocs and replay_allocs (heap
+// allocations of one pass and of one replay: those of QPainter and its raster engine).
 void BM_PassAndReplay(benchmark::State& state) {
     PrepareScene(state);
     const PictureSize size = SizeOf(state);
@@ -130,7 +131,7 @@ void BM_PassAndReplay(benchmark::State& state) {
     colours.end();
 
     double passMs = 0, replayMs = 0;
-    std::uint64_t passAllocations = 0;
+    std::uint64_t passAllocations = 0, replayAllocations = 0;
     for (auto _ : state) {
         const double start = CpuMilliseconds();
         const std::uint64_t allocations = bench::AllocationCount();
@@ -141,10 +142,12 @@ void BM_PassAndReplay(benchmark::State& state) {
         }
         passAllocations += bench::AllocationCount() - allocations;
         const double middle = CpuMilliseconds();
+        const std::uint64_t replayStart = bench::AllocationCount();
         {
             QPainter painter(&image);
             replay.Play(painter);
         }
+        replayAllocations += bench::AllocationCount() - replayStart;
         passMs += middle - start;
         replayMs += CpuMilliseconds() - middle;
     }
@@ -153,6 +156,8 @@ void BM_PassAndReplay(benchmark::State& state) {
     state.counters["replay_ms"] = Counter(replayMs, Counter::kAvgIterations);
     state.counters["ratio"] = passMs / replayMs;
     state.counters["allocs"] = Counter(static_cast<double>(passAllocations), Counter::kAvgIterations);
+    state.counters["replay_allocs"] =
+        Counter(static_cast<double>(replayAllocations), Counter::kAvgIterations);
 }
 BENCHMARK(BM_PassAndReplay)
     ->ArgNames({"plys", "mode", "size"})

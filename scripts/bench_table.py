@@ -66,16 +66,20 @@ def main(paths):
     print(f"target: pass / replay <= 1.10 at 1920x1080, 8 plys, every mode: worst {worst:.2f}, "
           f"{verdict(worst <= 1.10)}\n")
 
-    print("Heap allocations per pass at 1920x1080 (picture canvas; trace canvas)")
-    print(f"{'mode':<9}" + "".join(f" {f'{p} plys':>14}" for p in range(5, 9)))
-    constant = True
+    print("Heap allocations per pass at 1920x1080: picture canvas / its replay / trace canvas")
+    print(f"{'mode':<9}" + "".join(f" {f'{p} plys':>17}" for p in range(5, 9)))
+    ours_constant = True
     for mode, mode_name in MODES.items():
-        counts = [f[f"BM_PassAndReplay/plys:{p}/mode:{mode}/size:1"]["allocs"] for p in range(5, 9)]
-        traces = [f[f"BM_TracePass/plys:{p}/mode:{mode}"]["allocs"] for p in range(5, 9)]
-        print(f"{mode_name:<9}" + "".join(f" {c:>8.1f}; {t:>3.0f}" for c, t in zip(counts, traces)))
-        # Qt's rasterizer grows a buffer now and then; a count that follows the facets grows 4x a ply.
-        constant = constant and max(counts) <= min(counts) + 2 and max(traces) == 0
-    print(f"target: allocations independent of depth: {verdict(constant)}")
+        line = f"{mode_name:<9}"
+        for plys in range(5, 9):
+            b = f[f"BM_PassAndReplay/plys:{plys}/mode:{mode}/size:1"]
+            t = f[f"BM_TracePass/plys:{plys}/mode:{mode}"]
+            line += f" {b['allocs']:>6.1f}/{b['replay_allocs']:>5.1f}/{t['allocs']:>3.0f}"
+            # What the canvas adds to Qt's own allocations must not grow with the facets, which
+            # quadruple with every ply; the trace canvas allocates nothing at all.
+            ours_constant = ours_constant and b["allocs"] <= b["replay_allocs"] + 0.5 and t["allocs"] == 0
+        print(line)
+    print(f"target: allocations independent of depth (none beyond Qt's own): {verdict(ours_constant)}")
 
 
 if __name__ == "__main__":
