@@ -130,26 +130,32 @@ void BM_PassAndReplay(benchmark::State& state) {
     const test_support::PainterReplay replay(recording, render::PainterCanvas(colours, grays));
     colours.end();
 
+    const auto pass = [&] {
+        QPainter painter(&image);
+        render::PainterCanvas canvas(painter, grays);
+        render::DrawScene(canvas, progress, size.height, size.width);
+    };
+    const auto play = [&] {
+        QPainter painter(&image);
+        replay.Play(painter);
+    };
+    // The image's raster engine grows its buffers during its first passes; the counts are
+    // those of the passes after that, as in a window that has drawn before.
+    pass();
+    play();
     double passMs = 0, replayMs = 0;
     std::uint64_t passAllocations = 0, replayAllocations = 0;
     for (auto _ : state) {
         const double start = CpuMilliseconds();
         const std::uint64_t allocations = bench::AllocationCount();
-        {
-            QPainter painter(&image);
-            render::PainterCanvas canvas(painter, grays);
-            render::DrawScene(canvas, progress, size.height, size.width);
-        }
-        passAllocations += bench::AllocationCount() - allocations;
+        pass();
+        const std::uint64_t middleAllocations = bench::AllocationCount();
         const double middle = CpuMilliseconds();
-        const std::uint64_t replayStart = bench::AllocationCount();
-        {
-            QPainter painter(&image);
-            replay.Play(painter);
-        }
-        replayAllocations += bench::AllocationCount() - replayStart;
-        passMs += middle - start;
+        play();
         replayMs += CpuMilliseconds() - middle;
+        passMs += middle - start;
+        passAllocations += middleAllocations - allocations;
+        replayAllocations += bench::AllocationCount() - middleAllocations;
     }
     using benchmark::Counter;
     state.counters["pass_ms"] = Counter(passMs, Counter::kAvgIterations);
