@@ -223,12 +223,18 @@ std::string HelpText() {
     text << "Usage: varnello-cli [OPTION]...\n"
             "Generate a fractal landscape, or load one, and report, save or draw it.\n\n"
             "Options:\n";
+    // The names column is as wide as its longest entry, plus a gap of two.
+    std::vector<std::string> names;
+    std::size_t width = 0;
     for (const OptionRow& row : Table()) {
-        std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
-        names += row.name;
-        if (!row.valueName.empty()) names += " " + std::string(row.valueName);
-        text << "  " << names << std::string(names.size() < 24 ? 24 - names.size() : 1, ' ')
-             << row.help << "\n";
+        std::string column = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
+        column += row.name;
+        if (!row.valueName.empty()) column.append(" ").append(row.valueName);
+        width = std::max(width, column.size());
+        names.push_back(std::move(column));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ') << Table()[i].help << "\n";
     }
     text << "\nExit status: 0 on success, 1 when a file cannot be read or written, 2 for a wrong option.\n";
     return text.str();

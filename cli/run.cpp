@@ -22,7 +22,7 @@ namespace cli {
 namespace {
 
 constexpr std::string_view ProgramName = "varnello-cli";
-constexpr std::string_view Version = "3.0.0";
+constexpr std::string_view Version = VARNELLO_VERSION;  // the project version, from CMake
 
 std::uint32_t ClockSeed() {
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();

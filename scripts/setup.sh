@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6-dev
   fonts-liberation
+  dpkg-dev file desktop-file-utils man-db
 )
 
 missing=()
@@ -28,7 +29,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 
 case "${1:-run}" in
-  run) exec build/cli/varnello-cli --help ;;
+  run) exec build/program/varnello ;;
   test) ctest --test-dir build --output-on-failure -j"$jobs" ;;
   *) echo "usage: scripts/setup.sh run|test" >&2; exit 2 ;;
 esac

@@ -1,0 +1,24 @@
+// The program: the application, its four windows in order, and the event loop, which runs until
+// the main window is closed.
+
+#include "ui/about_box.h"
+#include "ui/application.h"
+#include "ui/glyphs.h"
+#include "ui/keyboard_help.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
+
+int main(int argc, char** argv) {
+    ui::ModalDialogRunner dialogs;
+    ui::Application application(argc, argv, dialogs);
+    application.setWindowIcon(ui::VarnelloIcon());
+    // Drawn from its own seed before the main window seeds the generator from the clock.
+    const QImage aboutPicture = ui::DrawAboutPicture();
+    ui::TVarnello varnello(dialogs, QApplication::arguments());
+    ui::TOptionsDlg optionsDlg(varnello);
+    ui::TAboutBox aboutBox(aboutPicture, &varnello);
+    ui::TKeyboardHelp keyboardHelp(&varnello);
+    varnello.AttachWindows(optionsDlg, aboutBox, keyboardHelp);
+    varnello.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWheelEvent>
+#include <QToolButton>
+
+#include "render/settings.h"
+#include "terrain/grid.h"
+#include "terrain/settings.h"
+#include "tests/ui/window_fixture.h"
+
+namespace {
+
+using ui_test::WindowTest;
+
+// What a command did to the window, seen from outside.
+class ViewCommandTest : public WindowTest {
+protected:
+    // Starts from a landscape of the given depth and mode, drawn, with the options dialog
+    // showing speed Low while the setting is High, so that a synchronisation shows.
+    void Start(std::uint8_t plys, std::uint8_t mode) {
+        window.SetPlys(plys);
+        window.GenerateLandscape();
+        window.SetDrawMode(mode);
+        window.DrawLandscape();
+        render::DrawSpeed = 2;
+        options.SyncControls(mode, 0, plys);
+        grid_ = terrain::VertexGrid;
+        passes_ = passes.size();
+    }
+    bool Regenerated() const { return terrain::VertexGrid != grid_; }
+    std::size_t Redraws() const { return passes.size() - passes_; }
+    bool DialogSynchronised() const {
+        return Find<QButtonGroup>("DisplaySpeedItems")->checkedId() == render::DrawSpeed;
+    }
+    // The pressed button, the panels and the settings agree, and the picture shows them.
+    void ExpectShowing(std::uint8_t plys, std::uint8_t mode) {
+        EXPECT_EQ(terrain::Plys, plys);
+        EXPECT_EQ(render::DrawMode, mode);
+        EXPECT_EQ(Text("PlyPnl"), ui::PlyCaption(plys));
+        EXPECT_EQ(Pressed("PlyGroup"), QStringLiteral("Ply%1").arg(plys));
+        const char* modeButtons[] = {"OutlineBtn", "FillBtn", "RenderBtn"};
+        EXPECT_EQ(Pressed("ModeGroup"), modeButtons[mode]);
+        EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+    }
+
+private:
+    std::array<terrain::TVertex, terrain::MaxVertices> grid_{};
+    std::size_t passes_ = 0;
+};
+
+TEST_F(ViewCommandTest, KeysChangeDepthModeAndLandscapeOnlyOnAChange) {
+    struct Case {
+        const char* why;
+        std::uint8_t plys, mode;  // at the start
+        char key;
+        std::uint8_t newPlys, newMode;
+        bool regenerated, synchronised;
+        std::size_t redraws;
+    };
+    constexpr Case cases[] = {
+        {"+ at the deepest", 8, 0, '+', 8, 0, false, false, 0},
+        {"- at the shallowest", 1, 0, '-', 1, 0, false, false, 0},
+        {"+ below the deepest", 7, 0, '+', 8, 0, true, true, 1},
+        {"- above the shallowest", 7, 1, '-', 6, 1, true, true, 1},
+        {"the current depth", 5, 0, '5', 5, 0, false, false, 0},
+        {"a new depth", 3, 0, '5', 5, 0, true, true, 1},
+        {"the deepest digit", 2, 2, '8', 8, 2, true, true, 1},
+        {"the shallowest digit", 4, 0, '1', 1, 0, true, true, 1},
+        {"space: a new landscape, same depth", 4, 1, ' ', 4, 1, true, false, 1},
+        {"F in outlined mode", 4, 0, 'F', 4, 1, false, true, 1},
+        {"f acts as F", 4, 0, 'f', 4, 1, false, true, 1},
+        {"R", 4, 1, 'R', 4, 2, false, true, 1},
+        {"r acts as R", 4, 0, 'r', 4, 2, false, true, 1},
+        {"O", 4, 2, 'O', 4, 0, false, true, 1},
+        {"o acts as O", 4, 1, 'o', 4, 0, false, true, 1},
+        {"O in outlined mode", 4, 0, 'O', 4, 0, false, false, 0},
+        {"9 is no depth", 4, 0, '9', 4, 0, false, false, 0},
+        {"0 is no depth", 4, 0, '0', 4, 0, false, false, 0},
+        {"another letter", 4, 0, 'x', 4, 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Start(c.plys, c.mode);
+        QTest::keyClick(&window, c.key);
+        EXPECT_EQ(Regenerated(), c.regenerated);
+        EXPECT_EQ(DialogSynchronised(), c.synchronised);
+        // A request made while no pass runs is served at once, inside the key's handler.
+        EXPECT_EQ(Redraws(), c.redraws);
+        ExpectShowing(c.newPlys, c.newMode);
+        if (c.synchronised) {
+            EXPECT_EQ(Find<QButtonGroup>("DisplayModeItems")->checkedId(), c.newMode);
+            EXPECT_EQ(Find<QScrollBar>("DetailLvl")->value(), c.newPlys);
+        }
+    }
+}
+
+TEST_F(ViewCommandTest, PlyButtonsGenerateOnlyAtANewDepth) {
+    Start(7, 0);
+    QTest::mouseClick(Find<QToolButton>("Ply7"), Qt::LeftButton);
+    EXPECT_FALSE(Regenerated());
+    EXPECT_EQ(Redraws(), 0u);
+    QTest::mouseClick(Find<QToolButton>("Ply3"), Qt::LeftButton);
+    EXPECT_TRUE(Regenerated());
+    EXPECT_EQ(terrain::GridSize, 4);
+    EXPECT_EQ(Redraws(), 1u);
+    ExpectShowing(3, 0);
+    // The buttons leave the options dialog as it was.
+    EXPECT_FALSE(DialogSynchronised());
+    EXPECT_EQ(Find<QScrollBar>("DetailLvl")->value(), 7);
+}
+
+TEST_F(ViewCommandTest, ModeButtonsRedrawOnlyInANewMode) {
+    Start(4, 0);
+    QTest::mouseClick(Find<QToolButton>("OutlineBtn"), Qt::LeftButton);
+    EXPECT_EQ(Redraws(), 0u);
+    QTest::mouseClick(Find<QToolButton>("FillBtn"), Qt::LeftButton);
+    EXPECT_FALSE(Regenerated());
+    EXPECT_EQ(Redraws(), 1u);
+    ExpectShowing(4, 1);
+    EXPECT_EQ(Text("ModePnl"), "Fill Mode");
+    EXPECT_FALSE(DialogSynchronised());
+}
+
+// The sea-level slider, driven with the mouse as a user drives it.
+class SeaLevelSliderTest : public ViewCommandTest {
+protected:
+    SeaLevelSliderTest() : slider(Find<QScrollBar>("SeaLevelSldr")) { Start(4, 1); }
+
+    QRect Part(QStyle::SubControl part) const { return ui_test::ScrollBarPart(*slider, part); }
+    // Presses the mouse on a part of the slider; the action it starts applies at once.
+    void Press(QStyle::SubControl part) {
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, Part(part).center());
+    }
+    void Release(QPoint at) { QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at); }
+    // Drags the thumb by dy pixels in steps, as a hand does, and leaves the button down.
+    QPoint Drag(int dy) {
+        const QPoint start = Part(QStyle::SC_ScrollBarSlider).center();
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
+        QPoint at = start;
+        for (int step = 1; step <= 4; ++step) {
+            at = start + QPoint(0, dy * step / 4);
+            QTest::mouseMove(slider, at);
+        }
+        return at;
+    }
+
+    QScrollBar* slider;
+};
+
+TEST_F(SeaLevelSliderTest, ArrowClickRedrawsOnceAtTheEndOfTheClick) {
+    Press(QStyle::SC_ScrollBarAddLine);
+    // The line step moved the slider; the sea level waits for the end of the action.
+    EXPECT_EQ(slider->value(), -90);
+    EXPECT_EQ(terrain::SeaLevel, 100);
+    EXPECT_EQ(Redraws(), 0u);
+    Release(Part(QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_EQ(terrain::SeaLevel, 90);
+    EXPECT_EQ(Redraws(), 1u);
+    EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+    ui_test::ClickScrollBar(*slider, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(terrain::SeaLevel, 100);
+    EXPECT_EQ(Redraws(), 2u);
+    EXPECT_FALSE(Regenerated());
+}
+
+TEST_F(SeaLevelSliderTest, TrackClickMovesByAPage) {
+    ui_test::ClickScrollBar(*slider, QStyle::SC_ScrollBarSubPage);
+    EXPECT_EQ(terrain::SeaLevel, 350);
+    EXPECT_EQ(Redraws(), 1u);
+}
+
+TEST_F(SeaLevelSliderTest, DragRedrawsOnceWhenTheThumbIsReleased) {
+    const QPoint at = Drag(-60);
+    EXPECT_LT(slider->value(), -100);
+    EXPECT_EQ(terrain::SeaLevel, 100);
+    EXPECT_EQ(Redraws(), 0u);
+    Release(at);
+    EXPECT_EQ(terrain::SeaLevel, -slider->value());
+    EXPECT_EQ(Redraws(), 1u);
+    EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+}
+
+TEST_F(SeaLevelSliderTest, EndsOfTheSliderAreTheHighestAndLowestSeaLevels) {
+    Release(Drag(-slider->height()));
+    EXPECT_EQ(terrain::SeaLevel, 5000);
+    Release(Drag(slider->height()));
+    EXPECT_EQ(terrain::SeaLevel, 0);
+    EXPECT_EQ(Redraws(), 2u);
+}
+
+TEST_F(SeaLevelSliderTest, EachWheelTurnIsAWholeAction) {
+    const QPoint at = slider->rect().center();
+    QWheelEvent turn(at, slider->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(slider, &turn);
+    EXPECT_EQ(terrain::SeaLevel, -slider->value());
+    EXPECT_NE(terrain::SeaLevel, 100);
+    EXPECT_EQ(Redraws(), 1u);
+}
+
+TEST_F(SeaLevelSliderTest, ActionEndingAtTheOldLevelDoesNothing) {
+    // At the bottom end an arrow click cannot move the slider any further.
+    Release(Drag(slider->height()));
+    ASSERT_EQ(terrain::SeaLevel, 0);
+    const std::size_t redraws = Redraws();
+    ui_test::ClickScrollBar(*slider, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(terrain::SeaLevel, 0);
+    EXPECT_EQ(Redraws(), redraws);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "ui/application.h"
+
+#include <QMessageBox>
+#include <exception>
+
+namespace ui {
+
+Application::Application(int& argc, char** argv, DialogRunner& dialogs)
+    : QApplication(argc, argv), dialogs_(dialogs) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportException(std::current_exception());
+        return false;
+    }
+}
+
+void Application::ReportException(std::exception_ptr exception) {
+    QString text = tr("An unexpected error occurred.");
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& error) {
+        if (*error.what() != '\0') text = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Varnello"), text, QMessageBox::Ok,
+                    activeWindow());
+    dialogs_.Run(box);
+}
+
+}  // namespace ui

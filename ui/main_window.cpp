@@ -1,0 +1,394 @@
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "render/qt/painter_canvas.h"
+#include "render/settings.h"
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+#include "terrain/random.h"
+#include "terrain/wrap16.h"
+#include "ui/form_parts.h"
+#include "ui/glyphs.h"
+#include "ui/options_dialog.h"
+#include "ui/picture_view.h"
+#include "ui/scroll_bar.h"
+
+namespace ui {
+namespace {
+
+constexpr std::int16_t DefaultPlys = 7;
+
+// The tool bar and the status bar are 41 pixels high, the sea-level panel 44 wide.
+constexpr int BarHeight = 41;
+constexpr int SeaLevelPanelWidth = 44;
+constexpr int SpeedButtonTop = 5;
+constexpr int SpeedButtonSize = 31;
+constexpr int GlyphSize = 20;
+constexpr int StatusPanelTop = 8;
+constexpr int StatusPanelHeight = 25;
+
+// Button groups: the ply buttons carry their depth as tag, the mode buttons their DrawMode.
+constexpr std::array<int, 8> PlyButtonLefts{168, 196, 224, 252, 280, 308, 336, 364};
+
+struct ModeButton {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    int left;
+    const char* panelCaption;
+};
+constexpr std::array<ModeButton, 3> ModeButtons{{
+    {"OutlineBtn", "O", "Outline mode", 400, "Outline Mode"},
+    {"FillBtn", "F", "Filled mode", 428, "Fill Mode"},
+    {"RenderBtn", "R", "Rendered Mode", 456, "Render Mode"},
+}};
+
+// A panel with a one-pixel bevel, raised for the bars and lowered for the status fields.
+void SetBevel(QFrame* frame, QFrame::Shadow shadow) {
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(shadow);
+    frame->setLineWidth(1);
+}
+
+QFrame* MakePanel(const char* name, QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    SetBevel(panel, QFrame::Raised);
+    return panel;
+}
+
+// A status-bar field: a lowered panel whose caption is centred, as the old panels drew it.
+QLabel* MakeStatusField(const char* name, int left, int width, QWidget* parent) {
+    auto* field = new QLabel(parent);
+    field->setObjectName(QLatin1String(name));
+    SetBevel(field, QFrame::Sunken);
+    field->setAlignment(Qt::AlignCenter);
+    field->setGeometry(left, StatusPanelTop, width, StatusPanelHeight);
+    return field;
+}
+
+// A tool-bar button; speed buttons never take the keyboard focus, so every key reaches the
+// window's own key handler.
+QToolButton* MakeSpeedButton(const char* name, int left, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, SpeedButtonTop, SpeedButtonSize, SpeedButtonSize);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(QSize(GlyphSize, GlyphSize));
+    return button;
+}
+
+QToolButton* MakeGroupButton(const char* name, const QString& caption, int left, const QFont& font,
+                             QWidget* parent) {
+    QToolButton* button = MakeSpeedButton(name, left, parent);
+    button->setText(caption);
+    button->setFont(font);
+    button->setCheckable(true);
+    return button;
+}
+
+// Qt's own file dialog rather than the desktop's, so that a name typed without an extension gets
+// the default one alike everywhere.
+QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode,
+                            QFileDialog::FileMode fileMode, const QStringList& filters,
+                            QWidget* parent) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(acceptMode);
+    dialog->setFileMode(fileMode);
+    dialog->setNameFilters(filters);
+    return dialog;
+}
+
+}  // namespace
+
+std::int16_t CommandLinePlys(const QStringList& arguments) {
+    if (arguments.size() < 2) return DefaultPlys;
+    bool converted = false;
+    const int value = arguments[1].toInt(&converted);
+    return converted && value >= terrain::MinPlys && value <= terrain::MaxPlys
+               ? static_cast<std::int16_t>(value)
+               : DefaultPlys;
+}
+
+QString PlyCaption(std::int16_t plys) {
+    return QString::number(plys) + (plys > 1 ? QStringLiteral(" plys") : QStringLiteral(" ply"));
+}
+
+TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
+    : Dialogs(dialogs),
+      MakeCanvas([](QPainter& painter, std::span<const QRgb> palette) {
+          return std::make_unique<render::PainterCanvas>(painter, palette);
+      }),
+      Bitmap(std::make_shared<QImage>()),
+      BitmapPalette(render::GrayPalette()) {
+    setObjectName(QStringLiteral("Varnello"));
+    setWindowTitle(QStringLiteral("Varnello 3.0"));
+    setFont(FormFont(17));
+    // The designed outer size is 640 x 480; the client area is that less a 4-pixel frame on
+    // every side and a 20-pixel caption.
+    move(338, 176);
+    resize(632, 452);
+
+    auto* client = new QWidget(this);
+    auto* rows = new QVBoxLayout(client);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    QFrame* speedBar = CreateToolBar(client);
+    Image = new PictureView(client);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Image->SetBitmap(Bitmap);
+    CreateSeaLevelPanel(client);
+    CreateStatusBar(client);
+    rows->addWidget(speedBar);
+    middle->addWidget(Image, 1);
+    middle->addWidget(SealevelPnl);
+    rows->addLayout(middle, 1);
+    rows->addWidget(StatusPnl);
+    setCentralWidget(client);
+    CreateMenu();
+    CreateDialogs();
+
+    // The picture's size is what the passes draw at, so its resizes drive FormResize, the first
+    // of them when the window is first shown.
+    Image->installEventFilter(this);
+    SealevelPnl->installEventFilter(this);
+
+    terrain::SeedRandom(static_cast<std::uint32_t>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    SetPlys(CommandLinePlys(arguments));
+}
+
+TVarnello::~TVarnello() = default;
+
+QFrame* TVarnello::CreateToolBar(QWidget* parent) {
+    QFrame* speedBar = MakePanel("SpeedBar", parent);
+    speedBar->setFixedHeight(BarHeight);
+
+    struct CommandButton {
+        const char* name;
+        int left;
+        const char* hint;
+        ToolGlyphKind glyph;
+        Command command;
+    };
+    const CommandButton commandButtons[] = {
+        {"SpeedButton1", 10, "New Landscape", ToolGlyphKind::NewPage, &TVarnello::FileNew},
+        {"SpeedButton2", 39, "Load landscape", ToolGlyphKind::OpenFolder, &TVarnello::FileOpen},
+        {"SpeedButton3", 69, "Save  landscape", ToolGlyphKind::Diskette, &TVarnello::FileSaveAs},
+        {"SpeedButton4", 98, "Print  landscape", ToolGlyphKind::Printer, &TVarnello::FilePrint},
+        {"SpeedButton5", 133, "Copy landscape to clipboard", ToolGlyphKind::TwoPages,
+         &TVarnello::EditCopy},
+        {"SpeedButton6", 491, "About Varnello", ToolGlyphKind::Information, &TVarnello::HelpAbout},
+    };
+    for (const CommandButton& b : commandButtons) {
+        QToolButton* button = MakeSpeedButton(b.name, b.left, speedBar);
+        button->setToolTip(QLatin1String(b.hint));
+        button->setIcon(ToolGlyph(b.glyph));
+        connect(button, &QToolButton::clicked, this, b.command);
+    }
+
+    PlyGroup = new QButtonGroup(this);
+    PlyGroup->setObjectName(QStringLiteral("PlyGroup"));
+    QFont plyFont = FormFont(18);
+    plyFont.setBold(true);
+    for (int tag = 1; tag <= static_cast<int>(PlyButtonLefts.size()); ++tag) {
+        const QString name = QStringLiteral("Ply%1").arg(tag);
+        QToolButton* button = MakeGroupButton(name.toLatin1().constData(), QString::number(tag),
+                                              PlyButtonLefts[static_cast<std::size_t>(tag - 1)],
+                                              plyFont, speedBar);
+        PlyGroup->addButton(button, tag);
+    }
+    connect(PlyGroup, &QButtonGroup::idClicked, this, &TVarnello::PlyBtnClick);
+
+    ModeGroup = new QButtonGroup(this);
+    ModeGroup->setObjectName(QStringLiteral("ModeGroup"));
+    QFont modeFont = FormFont(17);
+    modeFont.setBold(true);
+    for (int tag = 0; tag < static_cast<int>(ModeButtons.size()); ++tag) {
+        const ModeButton& m = ModeButtons[static_cast<std::size_t>(tag)];
+        QToolButton* button =
+            MakeGroupButton(m.name, QLatin1String(m.caption), m.left, modeFont, speedBar);
+        button->setToolTip(QLatin1String(m.hint));
+        ModeGroup->addButton(button, tag);
+    }
+    ModeGroup->button(render::OutlinedMode)->setChecked(true);
+    connect(ModeGroup, &QButtonGroup::idClicked, this, &TVarnello::ModeBtnClick);
+    return speedBar;
+}
+
+void TVarnello::CreateStatusBar(QWidget* parent) {
+    StatusPnl = MakePanel("StatusPnl", parent);
+    StatusPnl->setFixedHeight(BarHeight);
+    PlyPnl = MakeStatusField("PlyPnl", 8, 73, StatusPnl);
+    ModePnl = MakeStatusField("ModePnl", 92, 125, StatusPnl);
+    ModePnl->setText(QLatin1String(ModeButtons[render::OutlinedMode].panelCaption));
+
+    auto* gaugePnl = new QFrame(StatusPnl);
+    gaugePnl->setObjectName(QStringLiteral("GaugePnl"));
+    SetBevel(gaugePnl, QFrame::Sunken);
+    gaugePnl->setGeometry(228, StatusPanelTop, 125, StatusPanelHeight);
+    DrawProgress = new QProgressBar(gaugePnl);
+    DrawProgress->setObjectName(QStringLiteral("DrawProgress"));
+    DrawProgress->setGeometry(1, 1, 123, 23);
+    DrawProgress->setRange(0, 100);
+    DrawProgress->setTextVisible(false);
+    DrawProgress->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: none; background-color: teal; }"
+        "QProgressBar::chunk { background-color: lime; }"));
+    DrawProgress->hide();
+
+    // Its width follows the status bar (FormResize).
+    DebugPnl = MakeStatusField("DebugPnl", 364, 125, StatusPnl);
+}
+
+void TVarnello::CreateSeaLevelPanel(QWidget* parent) {
+    SealevelPnl = MakePanel("SealevelPnl", parent);
+    SealevelPnl->setFixedWidth(SeaLevelPanelWidth);
+    SeaLevelLbl = new QLabel(QStringLiteral("Sea Lvl"), SealevelPnl);
+    SeaLevelLbl->setObjectName(QStringLiteral("SeaLevelLbl"));
+    SeaLevelLbl->setGeometry(1, 8, 33, 41);
+    SeaLevelLbl->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    SeaLevelLbl->setWordWrap(true);
+
+    // The position is the negated sea level: the top end is 5000, the bottom end 0.
+    SeaLevelSldr = new ScrollBar(Qt::Vertical, SealevelPnl);
+    SeaLevelSldr->setObjectName(QStringLiteral("SeaLevelSldr"));
+    SeaLevelSldr->setGeometry(12, 56, 22, 200);
+    SeaLevelSldr->setRange(-5000, 0);
+    SeaLevelSldr->setValue(-100);
+    SeaLevelSldr->setSingleStep(10);
+    SeaLevelSldr->setPageStep(250);
+    SeaLevelSldr->setFocusPolicy(Qt::NoFocus);
+    // The sea level follows the slider only when a scrolling action ends, never while the thumb
+    // is dragged.
+    connect(SeaLevelSldr, &QScrollBar::sliderReleased, this, &TVarnello::SeaLevelSldrScroll);
+    connect(SeaLevelSldr, &ScrollBar::scrollEnded, this, &TVarnello::SeaLevelSldrScroll);
+}
+
+void TVarnello::CreateMenu() {
+    QMenuBar* mainMenu = menuBar();
+    mainMenu->setObjectName(QStringLiteral("MainMenu"));
+
+    struct Item {
+        const char* name;  // nullptr for a separator
+        const char* caption;
+        const char* hint;
+        Command command;
+    };
+    const auto addMenu = [&](const char* name, const QString& title, std::span<const Item> items) {
+        QMenu* menu = mainMenu->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
+        for (const Item& item : items) {
+            QAction* action = item.command ? menu->addAction(tr(item.caption)) : menu->addSeparator();
+            action->setObjectName(QLatin1String(item.name));
+            // Hints are kept with the items; nothing shows them.
+            action->setStatusTip(QLatin1String(item.hint));
+            if (item.command) connect(action, &QAction::triggered, this, item.command);
+        }
+    };
+    const Item fileItems[] = {
+        {"FileNewItem", "&New", "Create a new file", &TVarnello::FileNew},
+        {"FileOpenItem", "&Open...", "Open an existing file", &TVarnello::FileOpen},
+        {"FileSaveAsItem", "Save &As...", "Save current file under a new name",
+         &TVarnello::FileSaveAs},
+        {"N1", "", "", nullptr},
+        {"FilePrintItem", "&Print", "Print current file", &TVarnello::FilePrint},
+        {"FilePrintSetupItem", "P&rint Setup...", "Change printer setup", &TVarnello::FilePrintSetup},
+        {"N4", "", "", nullptr},
+        {"FileExitItem", "E&xit", "Exit this application", &TVarnello::FileExit},
+    };
+    const Item editItems[] = {
+        {"EditCopyItem", "&Copy", "Copy selected item to clipboard", &TVarnello::EditCopy},
+    };
+    const Item optionItems[] = {
+        {"DisplayOptions1", "&Display Options ...", "", &TVarnello::DisplayOptions1Click},
+    };
+    const Item helpItems[] = {
+        {"KbdCmdsItem", "&Keyboard Commands ...", "", &TVarnello::KbdCmdsItemClick},
+        {"HelpAboutItem", "&About...", "Show program information", &TVarnello::HelpAbout},
+    };
+    addMenu("FileMenu", tr("&File"), fileItems);
+    addMenu("EditMenu", tr("&Edit"), editItems);
+    addMenu("Options1", tr("&Options"), optionItems);
+    addMenu("HelpMenu", tr("&Help"), helpItems);
+}
+
+void TVarnello::CreateDialogs() {
+    OpenDialog = MakeFileDialog("OpenDialog", QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                                {QStringLiteral("Landscape file (*.vn)")}, this);
+    SaveDialog = MakeFileDialog("SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                                {QStringLiteral("Landscape file (*.vn)"),
+                                 QStringLiteral("Bitmap file (*.bmp)")},
+                                this);
+    SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
+
+    PrintDialog = new QPrintDialog(&PagePrinter, this);
+    PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+    // The page set-up dialog is made when first asked for: it needs an installed printer.
+}
+
+void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp) {
+    OptionsDlg = &optionsDlg;
+    AboutBox = &aboutBox;
+    KeyboardHelp = &keyboardHelp;
+}
+
+void TVarnello::SetCanvasFactory(CanvasFactory factory) { MakeCanvas = std::move(factory); }
+
+void TVarnello::SetPlys(std::int16_t n) {
+    terrain::Plys = terrain::Low8(n);
+    PlyPnl->setText(PlyCaption(n));
+    // The group releases the other ply buttons; a depth no button carries changes none.
+    if (QAbstractButton* button = PlyGroup->button(n)) button->setChecked(true);
+}
+
+void TVarnello::SetDrawMode(std::uint8_t m) {
+    render::DrawMode = m;
+    if (m >= ModeButtons.size()) return;
+    ModePnl->setText(QLatin1String(ModeButtons[m].panelCaption));
+    ModeGroup->button(m)->setChecked(true);
+}
+
+void TVarnello::GenerateLandscape() {
+    PlyPnl->setText(PlyCaption(terrain::Plys));
+    DebugPnl->setText(QStringLiteral("Generating"));
+    // Both captions show before the work starts.
+    ProcessEvents();
+    terrain::NewTerrain();
+    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    Generated = true;
+}
+
+void TVarnello::ShowWindow(QWidget* window) {
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TVarnello::DisplayOptions1Click() { ShowWindow(OptionsDlg); }
+
+void TVarnello::KbdCmdsItemClick() { ShowWindow(KeyboardHelp); }
+
+void TVarnello::HelpAbout() { ShowWindow(AboutBox); }
+
+}  // namespace ui

@@ -1,0 +1,173 @@
+#pragma once
+// The main window: tool bar, picture, status bar with the progress gauge, sea-level slider and
+// menu, the commands behind them, and the drawing passes that show the landscape. The commands
+// are split by family: main_window.cpp (construction, depth, mode, generation),
+// main_window_view.cpp (keys, buttons, slider), main_window_drawing.cpp (resize, passes,
+// progress), main_window_file.cpp (file, print, clipboard).
+
+#include <QMainWindow>
+#include <QPrinter>
+#include <QRgb>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "render/canvas.h"
+#include "render/progress.h"
+#include "render/qt/picture.h"
+#include "ui/dialog_runner.h"
+
+class QButtonGroup;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QPageSetupDialog;
+class QPainter;
+class QPrintDialog;
+class QProgressBar;
+
+namespace ui {
+
+class PictureView;
+class ScrollBar;
+class TOptionsDlg;
+
+// The starting depth from the program's arguments (the program's name first): the first
+// argument when it is a whole integer from 1 to 8, else 7. Further arguments are ignored.
+std::int16_t CommandLinePlys(const QStringList& arguments);
+
+// Letters a to z become A to Z; every other character stays as it is.
+inline QChar AsciiUpper(QChar c) {
+    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - u'a' + u'A') : c;
+}
+
+// The ply panel's text for a depth: "1 ply", "2 plys" ... "8 plys".
+QString PlyCaption(std::int16_t plys);
+
+class TVarnello final : public QMainWindow, public render::Progress {
+    Q_OBJECT
+
+public:
+    // A canvas over a painter; the palette holds the picture's grays, or is empty on the page.
+    using CanvasFactory =
+        std::function<std::unique_ptr<render::Canvas>(QPainter&, std::span<const QRgb>)>;
+
+    // Seeds the generator and takes the depth from arguments. No landscape is made before the
+    // picture first gets its size (FormResize). dialogs must outlive the window.
+    TVarnello(DialogRunner& dialogs, const QStringList& arguments);
+    ~TVarnello() override;
+
+    // The windows that the Options and Help menus show; they are created after this one.
+    void AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp);
+    // Passes draw through canvases made here; tests wrap the painter's canvas to watch them.
+    void SetCanvasFactory(CanvasFactory factory);
+
+    // The picture as drawn so far and the grays its rendered shades are matched against.
+    const QImage& Picture() const { return *Bitmap; }
+    std::span<const QRgb> Palette() const { return BitmapPalette; }
+
+    // Depth, mode and landscape; each keeps the status panels and the tool bar in step.
+    void SetPlys(std::int16_t n);
+    void SetDrawMode(std::uint8_t m);
+    void GenerateLandscape();
+
+    // The drawing pass: every command asks for a new picture through DrawLandscape, which only
+    // asks a running pass to start again.
+    void FormResize();
+    void RenderTo(render::Canvas& canvas, std::int16_t height, std::int16_t width,
+                  const QString& status);
+    void DrawLandscape();
+    void StepProgress(std::uint16_t count) override;
+
+    // View commands.
+    void FormKeyPress(QChar key);
+    void ModeBtnClick(int tag);
+    void PlyBtnClick(int tag);
+    void SeaLevelSldrScroll();
+    void SealevelPnlResize();
+
+    // File, Edit, Options and Help commands.
+    void FileNew();
+    void FileOpen();
+    void FileSaveAs();
+    void FilePrint();
+    void FilePrintSetup();
+    void FileExit();
+    void EditCopy();
+    void DisplayOptions1Click();
+    void KbdCmdsItemClick();
+    void HelpAbout();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using Command = void (TVarnello::*)();
+
+    QFrame* CreateToolBar(QWidget* parent);
+    void CreateStatusBar(QWidget* parent);
+    void CreateSeaLevelPanel(QWidget* parent);
+    void CreateMenu();
+    void CreateDialogs();
+
+    // Lets the event loop dispatch what is pending. During a print pass the user's input waits
+    // until the page is done, so no command changes the landscape or the view under it.
+    void ProcessEvents();
+    // Right after events were processed: a handler that asked for a redraw may have changed the
+    // grid, so the pass stops before it reads a vertex through an address made for the old one.
+    static void AbandonPassIfAsked();
+    // Runs a screen pass and every restart it is asked for until one completes.
+    void RunScreenPasses();
+    // Commands that must not take a half-drawn picture or change the output under a screen pass
+    // run when it has ended; Defer tells whether the command must wait.
+    bool Defer(Command command);
+    void RunDeferredCommands();
+    void PrintPage();
+    void SavePicture(const QString& fileName);
+    void ShowMessage(const QString& text);
+    void ShowWindow(QWidget* window);
+
+    DialogRunner& Dialogs;
+    CanvasFactory MakeCanvas;
+
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
+    QPrintDialog* PrintDialog = nullptr;
+    QPageSetupDialog* PrintSetupDialog = nullptr;  // made at its first use
+    PictureView* Image = nullptr;
+    QFrame* StatusPnl = nullptr;
+    QLabel* PlyPnl = nullptr;
+    QLabel* ModePnl = nullptr;
+    QLabel* DebugPnl = nullptr;
+    QProgressBar* DrawProgress = nullptr;
+    QButtonGroup* PlyGroup = nullptr;   // Ply1 ... Ply8, their tags as ids
+    QButtonGroup* ModeGroup = nullptr;  // OutlineBtn, FillBtn, RenderBtn
+    QFrame* SealevelPnl = nullptr;
+    ScrollBar* SeaLevelSldr = nullptr;
+    QLabel* SeaLevelLbl = nullptr;
+    TOptionsDlg* OptionsDlg = nullptr;
+    QWidget* AboutBox = nullptr;
+    QWidget* KeyboardHelp = nullptr;
+
+    bool Generated = false;
+    std::int32_t FacetTotal = 0;  // finest facets of the running pass
+    std::int32_t FacetsDone = 0;  // of them counted by StepProgress
+
+    // Shared with the pass that draws on it, so a resize during a pass can replace it while the
+    // pass still holds its painter on the old one.
+    std::shared_ptr<QImage> Bitmap;
+    std::array<QRgb, render::GrayCount> BitmapPalette;
+    QPrinter PagePrinter{QPrinter::HighResolution};
+
+    bool ResizeQueued = false;      // FormResize is posted and has not run yet
+    bool Printing = false;          // a print pass is running
+    bool RedrawAfterPrint = false;  // DrawLandscape was called during it
+    bool ResizeAfterPrint = false;  // the picture changed size during it
+    std::vector<Command> Deferred;  // waiting for the screen pass to end, in the order asked
+};
+
+}  // namespace ui

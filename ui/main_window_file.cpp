@@ -1,0 +1,227 @@
+// The file, print and clipboard commands. Saving, printing and copying take the finished picture:
+// asked for while a screen pass is suspended, they wait until it has ended. A print pass holds
+// back the user's input and any redraw until the page is done, so nothing changes under it.
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QTemporaryFile>
+#include <sys/stat.h>
+
+#include <exception>
+#include <filesystem>
+
+#include "render/colors.h"
+#include "terrain/grid.h"
+#include "terrain/landscape_file.h"
+#include "terrain/wrap16.h"
+#include "ui/main_window.h"
+
+namespace ui {
+namespace {
+
+// The widest output a 16-bit screen coordinate reaches.
+constexpr int MaxOutputSize = 32767;
+
+std::filesystem::path ToPath(const QString& fileName) {
+    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+}
+
+// What decides the kind of file Save As writes: the name's extension with its dot (none when
+// the last dot is not in the last part of the name), upper-cased and cut to five characters.
+QString SaveExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || dot < fileName.lastIndexOf(u'/')) return {};
+    QString extension = fileName.mid(dot, 5);
+    for (QChar& c : extension) c = AsciiUpper(c);
+    return extension;
+}
+
+QString Shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+// While a page is printed to a file, the printer writes a temporary file beside it, which Commit
+// renames over the file once the page is complete. A page that fails leaves no partial file, and
+// any earlier file stays as it was. Printing to a printer passes through unchanged.
+class PageFile {
+public:
+    explicit PageFile(QPrinter& printer) : printer_(printer), target_(printer.outputFileName()) {
+        if (target_.isEmpty()) return;
+        temporary_.setFileTemplate(target_ + QStringLiteral(".XXXXXX"));
+        // Unopenable (an unwritable folder): the printer then fails to begin on the target.
+        if (!temporary_.open()) return;
+        temporary_.close();
+        printer_.setOutputFileName(temporary_.fileName());
+    }
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+    ~PageFile() { printer_.setOutputFileName(target_); }
+
+    // Call after the document has ended.
+    bool Commit(QString& reason) {
+        if (target_.isEmpty() || temporary_.fileName().isEmpty()) return true;
+        namespace fs = std::filesystem;
+        // The page gets the permissions of the file it replaces, or those of any new file, not
+        // the temporary file's private ones.
+        std::error_code error;
+        const fs::file_status earlier = fs::status(ToPath(target_), error);
+        fs::perms perms = earlier.permissions();
+        if (!fs::exists(earlier)) {
+            const mode_t mask = ::umask(0);  // reading the mask means setting it; put it back
+            ::umask(mask);
+            perms = static_cast<fs::perms>(0666 & ~mask);
+        }
+        fs::permissions(ToPath(temporary_.fileName()), perms, error);
+        fs::rename(ToPath(temporary_.fileName()), ToPath(target_), error);
+        reason = QString::fromStdString(error.message());
+        return !error;
+    }
+
+private:
+    QPrinter& printer_;
+    QString target_;
+    QTemporaryFile temporary_;
+};
+
+}  // namespace
+
+void TVarnello::ShowMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
+    Dialogs.Run(box);
+}
+
+void TVarnello::FileNew() {
+    GenerateLandscape();
+    DrawLandscape();
+}
+
+void TVarnello::FileOpen() {
+    if (!Dialogs.Run(*OpenDialog)) return;
+    const QString fileName = OpenDialog->selectedFiles().value(0);
+    terrain::FileError error;
+    // A failed load changes nothing, so the picture, the depth and the buttons stay.
+    if (!terrain::LoadLandscape(ToPath(fileName), &error)) {
+        ShowMessage(tr("Cannot open %1: %2.")
+                        .arg(Shown(fileName), QString::fromStdString(error.reason)));
+        return;
+    }
+    // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
+    SetPlys(terrain::Plys);
+    DrawLandscape();
+}
+
+void TVarnello::FileSaveAs() {
+    if (Defer(&TVarnello::FileSaveAs)) return;
+    if (!Dialogs.Run(*SaveDialog)) return;
+    // The filter the user picked plays no part; the name's extension alone decides.
+    const QString fileName = SaveDialog->selectedFiles().value(0);
+    const QString extension = SaveExtension(fileName);
+    if (extension == QLatin1String(".VN")) {
+        terrain::FileError error;
+        if (!terrain::SaveLandscape(ToPath(fileName), &error)) {
+            ShowMessage(tr("Cannot save %1: %2.")
+                            .arg(Shown(fileName), QString::fromStdString(error.reason)));
+        }
+    } else if (extension == QLatin1String(".BMP")) {
+        SavePicture(fileName);
+    } else {
+        ShowMessage(QStringLiteral("Can't save ") + extension + QStringLiteral(" files."));
+    }
+}
+
+void TVarnello::SavePicture(const QString& fileName) {
+    // Written beside the target and renamed over it only when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !Bitmap->save(&file, "BMP") || !file.commit()) {
+        ShowMessage(tr("Cannot save %1: %2.").arg(Shown(fileName), file.errorString()));
+    }
+}
+
+void TVarnello::FilePrint() {
+    if (Defer(&TVarnello::FilePrint)) return;
+    // The program reads nothing back from the dialog; it prints one page.
+    if (!Dialogs.Run(*PrintDialog)) return;
+    std::exception_ptr failure;
+    try {
+        PrintPage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // What the page held back runs now, also after a failed print.
+    if (std::exchange(ResizeAfterPrint, false)) {
+        RedrawAfterPrint = false;
+        FormResize();
+    } else if (std::exchange(RedrawAfterPrint, false)) {
+        DrawLandscape();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TVarnello::PrintPage() {
+    const QString target = PagePrinter.outputFileName().isEmpty()
+                               ? PagePrinter.printerName()
+                               : Shown(PagePrinter.outputFileName());
+    PageFile pageFile(PagePrinter);
+    QPainter painter;
+    if (!painter.begin(&PagePrinter)) {
+        ShowMessage(tr("Cannot print to %1.").arg(target));
+        return;
+    }
+    const QScopedValueRollback<bool> printing(Printing, true);
+    try {
+        // No screen pass runs now, so a pending restart can only be left over from a pass that
+        // failed; it must not abandon the page.
+        render::AbortRequested = false;
+        render::UsePrinterColors();
+        // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
+        // instead of wrapping.
+        const int scale = 1 + std::max(PagePrinter.width(), PagePrinter.height()) / (MaxOutputSize + 1);
+        painter.scale(scale, scale);
+        const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, {});
+        RenderTo(*canvas, terrain::Wrap16(PagePrinter.height() / scale),
+                 terrain::Wrap16(PagePrinter.width() / scale), QStringLiteral("Printing"));
+    } catch (...) {
+        // A failed page is abandoned as far as the printer allows, and never lands in the file.
+        PagePrinter.abort();
+        throw;
+    }
+    painter.end();  // ends the document, which prints the page
+    QString reason;
+    if (!pageFile.Commit(reason)) ShowMessage(tr("Cannot print to %1: %2.").arg(target, reason));
+}
+
+void TVarnello::FilePrintSetup() {
+    // Qt sets up pages for an installed printer only; without one there is nothing to set up.
+    if (PagePrinter.outputFormat() != QPrinter::NativeFormat) {
+        ShowMessage(tr("There is no printer to set up."));
+        return;
+    }
+    if (!PrintSetupDialog) {
+        PrintSetupDialog = new QPageSetupDialog(&PagePrinter, this);
+        PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
+    }
+    // Qt keeps what was chosen in the printer for later printing.
+    Dialogs.Run(*PrintSetupDialog);
+}
+
+void TVarnello::FileExit() { close(); }
+
+void TVarnello::EditCopy() {
+    if (Defer(&TVarnello::EditCopy)) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setImage(*Bitmap);
+    const QMimeData* copied = clipboard->mimeData();
+    if (!copied || !copied->hasImage()) {
+        ShowMessage(tr("Cannot copy the picture to the clipboard."));
+    }
+}
+
+}  // namespace ui

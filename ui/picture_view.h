@@ -1,0 +1,24 @@
+#pragma once
+// The picture control: shows the window's bitmap at its top-left corner, as it stands, also
+// while a pass is still drawing on it.
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+namespace ui {
+
+class PictureView final : public QWidget {
+public:
+    explicit PictureView(QWidget* parent) : QWidget(parent) {}
+
+    void SetBitmap(std::shared_ptr<const QImage> bitmap);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<const QImage> bitmap_;
+};
+
+}  // namespace ui
