@@ -164,6 +164,7 @@ private:
     QPrinter PagePrinter{QPrinter::HighResolution};
 
     bool ResizeQueued = false;      // FormResize is posted and has not run yet
+    bool FirstPictureDone = false;  // a screen pass has completed
     bool Printing = false;          // a print pass is running
     bool RedrawAfterPrint = false;  // DrawLandscape was called during it
     bool ResizeAfterPrint = false;  // the picture changed size during it
