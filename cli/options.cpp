@@ -151,6 +151,8 @@ const std::vector<OptionRow>& Table() {
              o.trace = std::filesystem::path(v);
              return {};
          }},
+        {"--time", "", "", "print the milliseconds of each stage (generate or load, pass, write) to standard error",
+         [](CliOptions& o, std::string_view) -> std::string { o.time = true; return {}; }},
         {"--info", "", "", "print depth, vertex count, lowest and highest height, the seed and the share under water",
          [](CliOptions& o, std::string_view) -> std::string { o.info = true; return {}; }},
         {"--help", "-h", "", "show this help and exit",

@@ -35,6 +35,7 @@ struct CliOptions {
     bool printerColors = false;
     std::optional<std::filesystem::path> output;  // .bmp, .png, .svg or .pdf
     std::optional<std::filesystem::path> trace;   // "-" for standard output
+    bool time = false;                            // stage times to standard error at the end
     bool help = false;
     bool version = false;
 };

@@ -46,7 +46,8 @@ bool Commit(QSaveFile& saved, std::string& reason) {
 }
 
 // The clear and the pass on any paint device of the picture's size.
-bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, std::string& reason) {
+bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, StageTimes& times,
+           std::string& reason) {
     QPainter painter;
     if (!painter.begin(&device)) {
         reason = "cannot draw on the picture";
@@ -57,7 +58,7 @@ bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, s
     render::OutputWidth = size.width;
     render::OutputHeight = size.height;
     render::ClearToButtonFace(canvas);
-    render::DrawScene(canvas, progress, size.height, size.width);
+    times.TimePass([&] { render::DrawScene(canvas, progress, size.height, size.width); });
     if (!painter.end()) {
         reason = "cannot finish the drawing";
         return false;
@@ -66,14 +67,14 @@ bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, s
 }
 
 bool WriteBitmap(QSaveFile& saved, PictureFormat format, PictureSize size, render::Progress& progress,
-                 std::string& reason) {
+                 StageTimes& times, std::string& reason) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull()) {
         reason = "not enough memory for a picture of " + std::to_string(size.width) + "x" +
                  std::to_string(size.height) + " pixels";
         return false;
     }
-    if (!Paint(image, size, progress, reason)) return false;
+    if (!Paint(image, size, progress, times, reason)) return false;
     if (!image.save(&saved, format == PictureFormat::Png ? "PNG" : "BMP")) {
         reason = saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
         return false;
@@ -81,7 +82,8 @@ bool WriteBitmap(QSaveFile& saved, PictureFormat format, PictureSize size, rende
     return true;
 }
 
-bool WriteSvg(QSaveFile& saved, PictureSize size, render::Progress& progress, std::string& reason) {
+bool WriteSvg(QSaveFile& saved, PictureSize size, render::Progress& progress, StageTimes& times,
+              std::string& reason) {
     QSvgGenerator svg;
     svg.setOutputDevice(&saved);
     svg.setSize(QSize(size.width, size.height));
@@ -90,17 +92,18 @@ bool WriteSvg(QSaveFile& saved, PictureSize size, render::Progress& progress, st
     // Viewers take 96 units to the inch, so at that resolution the size the generator writes in
     // millimetres shows as the picture's pixels.
     svg.setResolution(96);
-    return Paint(svg, size, progress, reason);
+    return Paint(svg, size, progress, times, reason);
 }
 
-bool WritePdf(QSaveFile& saved, PictureSize size, render::Progress& progress, std::string& reason) {
+bool WritePdf(QSaveFile& saved, PictureSize size, render::Progress& progress, StageTimes& times,
+              std::string& reason) {
     QPdfWriter pdf(&saved);
     pdf.setCreator(QStringLiteral("varnello-cli"));
     // One pixel of the picture to one point of a page of exactly its size.
     pdf.setResolution(72);
     pdf.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Point));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    return Paint(pdf, size, progress, reason);
+    return Paint(pdf, size, progress, times, reason);
 }
 
 }  // namespace
@@ -131,32 +134,34 @@ GuiSession::GuiSession() {
 GuiSession::~GuiSession() = default;
 
 bool WritePicture(const std::filesystem::path& file, PictureFormat format, PictureSize size,
-                  render::Progress& progress, std::string& reason) {
+                  render::Progress& progress, StageTimes& times, std::string& reason) {
     QSaveFile saved(FileName(file));
     if (!Open(saved, reason)) return false;
     bool drawn = false;
     switch (format) {
     case PictureFormat::Bmp:
     case PictureFormat::Png:
-        drawn = WriteBitmap(saved, format, size, progress, reason);
+        drawn = WriteBitmap(saved, format, size, progress, times, reason);
         break;
     case PictureFormat::Svg:
-        drawn = WriteSvg(saved, size, progress, reason);
+        drawn = WriteSvg(saved, size, progress, times, reason);
         break;
     case PictureFormat::Pdf:
-        drawn = WritePdf(saved, size, progress, reason);
+        drawn = WritePdf(saved, size, progress, times, reason);
         break;
     }
     // Without a commit the temporary is removed and the target left as it was.
-    return drawn && Commit(saved, reason);
+    if (!drawn || !Commit(saved, reason)) return false;
+    times.AddWriteSincePass();
+    return true;
 }
 
 bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSize size,
-                std::string& reason) {
+                StageTimes& times, std::string& reason) {
     render::NoProgress progress;
     if (file == "-") {
         render::TraceCanvas canvas(out);
-        render::DrawScene(canvas, progress, size.height, size.width);
+        times.TimePass([&] { render::DrawScene(canvas, progress, size.height, size.width); });
         out.flush();
         if (out) return true;
         reason = "cannot write to standard output";
@@ -164,7 +169,7 @@ bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSiz
     }
     std::ostringstream text;
     render::TraceCanvas canvas(text);
-    render::DrawScene(canvas, progress, size.height, size.width);
+    times.TimePass([&] { render::DrawScene(canvas, progress, size.height, size.width); });
     QSaveFile saved(FileName(file));
     if (!Open(saved, reason)) return false;
     const std::string bytes = text.str();
@@ -172,7 +177,9 @@ bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSiz
         reason = Reason(saved);
         return false;
     }
-    return Commit(saved, reason);
+    if (!Commit(saved, reason)) return false;
+    times.AddWriteSincePass();
+    return true;
 }
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/stage_times.h"
 #include "render/progress.h"
 
 class QGuiApplication;
@@ -42,11 +43,12 @@ private:
 // The picture as the window shows it: cleared in the button-face colour, then the pass, its
 // grays matched to the 64-gray palette. Bitmaps as pixels; SVG and PDF as vector drawings of the
 // same operations, one pixel to one unit (a PDF point). On failure returns false with a reason.
+// The pass and the writing after it are timed into times.
 bool WritePicture(const std::filesystem::path& file, PictureFormat format, PictureSize size,
-                  render::Progress& progress, std::string& reason);
+                  render::Progress& progress, StageTimes& times, std::string& reason);
 
 // The pass's operations, one line each, to the file; the name "-" means out instead.
 bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSize size,
-                std::string& reason);
+                StageTimes& times, std::string& reason);
 
 }  // namespace cli

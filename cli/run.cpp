@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress_bar.h"
+#include "cli/stage_times.h"
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/settings.h"
@@ -61,7 +62,8 @@ void SelectDrawing(const CliOptions& options) {
 
 // Draws each picture at its sea level, under one progress bar on a terminal when the whole job
 // is long; stops at the first failure, naming its file. The sea level is as before afterwards.
-bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures, std::ostream& err) {
+bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures, std::ostream& err,
+                  StageTimes& times) {
     const GuiSession gui;
     const PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
@@ -76,7 +78,7 @@ bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictu
     std::string reason;
     const auto failed = std::ranges::find_if(pictures, [&](const SweepPicture& picture) {
         terrain::SeaLevel = picture.seaLevel;
-        return !WritePicture(picture.file, *FormatOf(picture.file), size, progress, reason);
+        return !WritePicture(picture.file, *FormatOf(picture.file), size, progress, times, reason);
     });
     terrain::SeaLevel = seaLevel;
     if (bar) bar->Finish();
@@ -109,22 +111,27 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     }
 
     terrain::SeaLevel = options.seaLevel;
+    StageTimes times;
     std::optional<std::uint32_t> seed;
     if (options.load) {
         terrain::FileError failure;
-        if (!terrain::LoadLandscape(*options.load, &failure)) {
+        bool loaded = false;
+        times.SetSource("load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &failure); }));
+        if (!loaded) {
             err << ProgramName << ": cannot load " << options.load->string() << ": " << failure.reason << "\n";
             return ExitIoError;
         }
         if (options.plys) terrain::Plys = *options.plys;
     } else {
         seed = options.seed.value_or(ClockSeed());
-        Generate(options.plys.value_or(DefaultPlys), *seed);
+        times.SetSource("generate", StageTimes::Time([&] { Generate(options.plys.value_or(DefaultPlys), *seed); }));
     }
 
     if (options.save) {
         terrain::FileError failure;
-        if (!terrain::SaveLandscape(*options.save, &failure)) {
+        bool saved = false;
+        times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(*options.save, &failure); }));
+        if (!saved) {
             err << ProgramName << ": cannot save " << options.save->string() << ": " << failure.reason << "\n";
             return ExitIoError;
         }
@@ -137,7 +144,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
 
     SelectDrawing(options);
     std::string reason;
-    if (options.trace && !WriteTrace(*options.trace, out, {options.width, options.height}, reason)) {
+    if (options.trace && !WriteTrace(*options.trace, out, {options.width, options.height}, times, reason)) {
         err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason << "\n";
         return ExitIoError;
     }
@@ -145,7 +152,8 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         options.sweep ? SweepPictures(*options.sweep, options.output->string())
         : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
                          : std::vector<SweepPicture>{};
-    if (!pictures.empty() && !DrawPictures(options, pictures, err)) return ExitIoError;
+    if (!pictures.empty() && !DrawPictures(options, pictures, err, times)) return ExitIoError;
+    if (options.time) times.Print(err);
     return ExitOk;
 }
 

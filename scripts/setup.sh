@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6-dev
   fonts-liberation
   dpkg-dev file desktop-file-utils man-db
+  python3
   clang-14 libclang-rt-14-dev
 )
 

@@ -100,6 +100,8 @@ void Subdivide(const TVertexAddr& p1, const TVertexAddr& p2, const TVertexAddr& 
     EdgeMidpoint(m2, p2, p3, amp);
     EdgeMidpoint(m3, p3, p1, amp);
     --level;
+    // Children of level 1 have nothing to displace; skipping their calls saves three in four.
+    if (level < 2) return;
     Subdivide(m3, m2, p3, level);  // the corner triangle at p3
     Subdivide(m1, p2, m2, level);  // the corner triangle at p2
     Subdivide(m2, m3, m1, level);  // the middle triangle

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "terrain/vertex.h"
+#include "terrain/wrap16.h"
 
 namespace terrain {
 
@@ -37,24 +38,38 @@ inline TVertexAddr CornerA{};  // (0, N, 0), the front corner
 inline TVertexAddr CornerB{};  // (0, 0, N), back right
 inline TVertexAddr CornerC{};  // (N, 0, 0), back left
 
+// The lattice helpers below run for every vertex of a generation and every corner of a facet, so
+// they are defined here where every caller can inline them.
+
 // n(n + 1) / 2, worked in 32 bits and returned as its low 16 bits.
-std::uint16_t Triangular(std::uint16_t n);
+inline std::uint16_t Triangular(std::uint16_t n) {
+    const std::uint32_t wide = n;
+    return WrapU16((wide * wide + wide) >> 1);
+}
 
 // The depth d of the grid in memory, 2^(d - 1) = GridSize; differs from Plys after a change of
 // detail without a new landscape.
 std::uint8_t GridDepth();
 
 // Index of an address in VertexGrid, in wrapping 16-bit arithmetic; K is not read.
-std::uint16_t VertexIndex(const TVertexAddr& a);
+inline std::uint16_t VertexIndex(const TVertexAddr& a) {
+    const std::uint16_t rowsFromI = WrapU16(std::uint32_t{RowCount} - a.I);
+    return WrapU16(std::uint32_t{VertexCount} - Triangular(rowsFromI) + a.J);
+}
 
 // Field by field (a + b) / 2, rounded down; exact for the corners of an even lattice triangle.
-TVertexAddr MidAddr(const TVertexAddr& a, const TVertexAddr& b);
+inline TVertexAddr MidAddr(const TVertexAddr& a, const TVertexAddr& b) {
+    return MakeAddr((a.I + b.I) >> 1, (a.J + b.J) >> 1, (a.K + b.K) >> 1);
+}
 
 // A copy of the vertex at a. An address whose index lies beyond the grid (one made for a lattice
 // that has since been replaced) reads as an unset vertex instead of outside the array.
-TVertex GetVertex(const TVertexAddr& a);
+inline TVertex GetVertex(const TVertexAddr& a) {
+    const std::uint16_t index = VertexIndex(a);
+    return index < MaxVertices ? VertexGrid[index] : UnsetVertex;
+}
 
 // Stores v at a; a must be valid for the current GridSize.
-void PutVertex(const TVertexAddr& a, const TVertex& v);
+inline void PutVertex(const TVertexAddr& a, const TVertex& v) { VertexGrid[VertexIndex(a)] = v; }
 
 }  // namespace terrain

@@ -1,11 +1,13 @@
 #include "ui/glyphs.h"
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <array>
 
 // The icon's picture is compiled in from icons.qrc. Naming its initialiser keeps the resource
@@ -143,13 +145,29 @@ QImage VarnelloIconImage(int size) {
     return image;
 }
 
-QIcon VarnelloIcon() {
-    // Rendered here rather than through Qt's SVG icon plug-in, so that the program needs no
-    // plug-in that its package's dependencies would not name.
-    QIcon icon;
-    for (const int size : VarnelloIconSizes)
-        icon.addPixmap(QPixmap::fromImage(VarnelloIconImage(size)));
-    return icon;
-}
+namespace {
+
+// Renders the icon's picture at a size only when the platform asks for it: rendering every size
+// at start-up would cost more than the window's first picture. Done here rather than through
+// Qt's SVG icon plug-in, so that the program needs no plug-in its package would not name.
+class VarnelloIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->drawImage(rect, VarnelloIconImage(std::max(rect.width(), rect.height())));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return QPixmap::fromImage(VarnelloIconImage(std::max(size.width(), size.height())));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int size : VarnelloIconSizes) sizes.append(QSize(size, size));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new VarnelloIconEngine; }
+};
+
+}  // namespace
+
+QIcon VarnelloIcon() { return QIcon(new VarnelloIconEngine); }
 
 }  // namespace ui

@@ -165,7 +165,6 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
     rows->addWidget(StatusPnl);
     setCentralWidget(client);
     CreateMenu();
-    CreateDialogs();
 
     // The picture's size is what the passes draw at, so its resizes drive FormResize, the first
     // of them when the window is first shown.
@@ -333,6 +332,8 @@ void TVarnello::CreateMenu() {
 }
 
 void TVarnello::CreateDialogs() {
+    if (PagePrinter) return;
+    PagePrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     OpenDialog = MakeFileDialog("OpenDialog", QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
                                 {QStringLiteral("Landscape file (*.vn)")}, this);
     SaveDialog = MakeFileDialog("SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
@@ -341,7 +342,7 @@ void TVarnello::CreateDialogs() {
                                 this);
     SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
 
-    PrintDialog = new QPrintDialog(&PagePrinter, this);
+    PrintDialog = new QPrintDialog(PagePrinter.get(), this);
     PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
     // The page set-up dialog is made when first asked for: it needs an installed printer.
 }

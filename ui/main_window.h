@@ -112,6 +112,8 @@ private:
     void CreateStatusBar(QWidget* parent);
     void CreateSeaLevelPanel(QWidget* parent);
     void CreateMenu();
+    // The file and print dialogs and the printer are made at the first command that needs them:
+    // building them costs more than the first picture.
     void CreateDialogs();
 
     // Lets the event loop dispatch what is pending. During a print pass the user's input waits
@@ -161,9 +163,10 @@ private:
     // pass still holds its painter on the old one.
     std::shared_ptr<QImage> Bitmap;
     std::array<QRgb, render::GrayCount> BitmapPalette;
-    QPrinter PagePrinter{QPrinter::HighResolution};
+    std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs
 
     bool ResizeQueued = false;      // FormResize is posted and has not run yet
+    bool FirstPictureDone = false;  // a screen pass has completed
     bool Printing = false;          // a print pass is running
     bool RedrawAfterPrint = false;  // DrawLandscape was called during it
     bool ResizeAfterPrint = false;  // the picture changed size during it

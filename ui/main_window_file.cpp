@@ -104,6 +104,7 @@ void TVarnello::FileNew() {
 }
 
 void TVarnello::FileOpen() {
+    CreateDialogs();
     if (!Dialogs.Run(*OpenDialog)) return;
     const QString fileName = OpenDialog->selectedFiles().value(0);
     terrain::FileError error;
@@ -120,6 +121,7 @@ void TVarnello::FileOpen() {
 
 void TVarnello::FileSaveAs() {
     if (Defer(&TVarnello::FileSaveAs)) return;
+    CreateDialogs();
     if (!Dialogs.Run(*SaveDialog)) return;
     // The filter the user picked plays no part; the name's extension alone decides.
     const QString fileName = SaveDialog->selectedFiles().value(0);
@@ -147,6 +149,7 @@ void TVarnello::SavePicture(const QString& fileName) {
 
 void TVarnello::FilePrint() {
     if (Defer(&TVarnello::FilePrint)) return;
+    CreateDialogs();
     // The program reads nothing back from the dialog; it prints one page.
     if (!Dialogs.Run(*PrintDialog)) return;
     std::exception_ptr failure;
@@ -166,12 +169,12 @@ void TVarnello::FilePrint() {
 }
 
 void TVarnello::PrintPage() {
-    const QString target = PagePrinter.outputFileName().isEmpty()
-                               ? PagePrinter.printerName()
-                               : Shown(PagePrinter.outputFileName());
-    PageFile pageFile(PagePrinter);
+    const QString target = PagePrinter->outputFileName().isEmpty()
+                               ? PagePrinter->printerName()
+                               : Shown(PagePrinter->outputFileName());
+    PageFile pageFile(*PagePrinter);
     QPainter painter;
-    if (!painter.begin(&PagePrinter)) {
+    if (!painter.begin(PagePrinter.get())) {
         ShowMessage(tr("Cannot print to %1.").arg(target));
         return;
     }
@@ -183,14 +186,14 @@ void TVarnello::PrintPage() {
         render::UsePrinterColors();
         // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
         // instead of wrapping.
-        const int scale = 1 + std::max(PagePrinter.width(), PagePrinter.height()) / (MaxOutputSize + 1);
+        const int scale = 1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
         painter.scale(scale, scale);
         const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, {});
-        RenderTo(*canvas, terrain::Wrap16(PagePrinter.height() / scale),
-                 terrain::Wrap16(PagePrinter.width() / scale), QStringLiteral("Printing"));
+        RenderTo(*canvas, terrain::Wrap16(PagePrinter->height() / scale),
+                 terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
     } catch (...) {
         // A failed page is abandoned as far as the printer allows, and never lands in the file.
-        PagePrinter.abort();
+        PagePrinter->abort();
         throw;
     }
     painter.end();  // ends the document, which prints the page
@@ -199,13 +202,14 @@ void TVarnello::PrintPage() {
 }
 
 void TVarnello::FilePrintSetup() {
+    CreateDialogs();
     // Qt sets up pages for an installed printer only; without one there is nothing to set up.
-    if (PagePrinter.outputFormat() != QPrinter::NativeFormat) {
+    if (PagePrinter->outputFormat() != QPrinter::NativeFormat) {
         ShowMessage(tr("There is no printer to set up."));
         return;
     }
     if (!PrintSetupDialog) {
-        PrintSetupDialog = new QPageSetupDialog(&PagePrinter, this);
+        PrintSetupDialog = new QPageSetupDialog(PagePrinter.get(), this);
         PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
     }
     // Qt keeps what was chosen in the printer for later printing.

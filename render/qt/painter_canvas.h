@@ -2,9 +2,15 @@
 // The landscape's canvas over a QPainter on any paint device (an image, a printer page, an SVG
 // or PDF generator): what the picture needs and nothing more. Shapes are drawn without
 // antialiasing and outlines one device pixel wide, as the picture was always drawn.
+//
+// A pass sets a colour once or twice for every facet, so colour changes are made cheap: pens and
+// brushes are made once per colour for the whole run and handed to the painter ready-made, and a
+// gray's nearest palette entry is looked up in a table. The canvas owns the painter's pen and
+// brush while it lives, and only one thread draws.
 
 #include <QPainter>
 #include <QRgb>
+#include <array>
 #include <span>
 
 #include "render/canvas.h"
@@ -28,8 +34,11 @@ public:
     QColor ToQColor(TColor color) const;
 
 private:
+    QRgb Rgb(TColor color) const;
+
     QPainter& painter_;
     std::span<const QRgb> palette_;
+    std::array<QRgb, 256> nearestGray_{};  // the palette entry nearest to each gray, given one
 };
 
 }  // namespace render

@@ -13,6 +13,7 @@
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
 #include "tests/export/hand_grid.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -23,16 +24,8 @@ using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::TerrainStateGuard;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunCliWith(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Result = test_support::CliResult;
+using test_support::RunCliWith;
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 

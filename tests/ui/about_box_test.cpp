@@ -13,7 +13,7 @@
 #include "render/settings.h"
 #include "terrain/settings.h"
 #include "tests/support/landscapes.h"
-#include "tests/ui_help/help_window_checks.h"
+#include "tests/ui/help_window_checks.h"
 
 namespace {
 

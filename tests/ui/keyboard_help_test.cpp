@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "tests/support/landscapes.h"
-#include "tests/ui_help/help_window_checks.h"
+#include "tests/ui/help_window_checks.h"
 
 namespace {
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Prints the benchmark figures and the ratios that count from Google Benchmark's JSON output
+(run with repetitions and aggregates only, so each figure is the median over the repetitions).
+
+    scripts/bench_table.py terrain.json render.json
+"""
+import json
+import sys
+
+MODES = {0: "outlined", 1: "filled", 2: "rendered"}
+SIZES = {0: "640x480", 1: "1920x1080", 2: "4961x7016"}
+
+
+def medians(paths):
+    """Median figures and counters by benchmark name, without the aggregate's suffix."""
+    figures = {}
+    for path in paths:
+        with open(path) as f:
+            for b in json.load(f)["benchmarks"]:
+                if b.get("aggregate_name") != "median":
+                    continue
+                scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+                figures[b["run_name"]] = dict(b, ms=b["cpu_time"] * scale)
+    return figures
+
+
+def verdict(ok):
+    return "met" if ok else "NOT met"
+
+
+def main(paths):
+    f = medians(paths)
+
+    print("Generation (NewTerrain + Subdivide) beside the same Random(n) draws alone")
+    print(f"{'plys':>4} {'draws':>7} {'generate us':>12} {'draws us':>10} {'ratio':>6}")
+    for plys in range(1, 9):
+        g, r = f[f"BM_Generate/{plys}"], f[f"BM_RandomDraws/{plys}"]
+        print(f"{plys:>4} {r['draws']:>7.0f} {g['ms'] * 1e3:>12.1f} {r['ms'] * 1e3:>10.1f} "
+              f"{g['ms'] / r['ms']:>6.2f}")
+    ratio = f["BM_Generate/8"]["ms"] / f["BM_RandomDraws/8"]["ms"]
+    print(f"target: generation at 8 plys <= 2x its draws: {ratio:.2f}, {verdict(ratio <= 2.0)}\n")
+
+    print("Landscape file, 8 plys")
+    for name in ("BM_LoadLandscape", "BM_SaveLandscape"):
+        b = f[name]
+        print(f"  {name[3:]:<14} {b['ms'] * 1e3:>8.1f} us  {b['allocs']:>4.0f} allocations")
+    print()
+
+    print("Whole pass (DrawSurface + DrawWalls), CPU ms: trace canvas into memory; picture canvas")
+    print("into an RGB32 image beside the replay of the same operations straight into QPainter")
+    header = f"{'plys':>4} {'mode':<9} {'trace':>6}"
+    for s in SIZES.values():
+        header += f" | {s + ' pass':>15} {'replay':>7} {'ratio':>5}"
+    print(header)
+    worst = 0.0
+    for plys in range(5, 9):
+        for mode, mode_name in MODES.items():
+            t = f[f"BM_TracePass/plys:{plys}/mode:{mode}"]
+            line = f"{plys:>4} {mode_name:<9} {t['ms']:>6.2f}"
+            for size in SIZES:
+                b = f[f"BM_PassAndReplay/plys:{plys}/mode:{mode}/size:{size}"]
+                if plys == 8 and size == 1:
+                    worst = max(worst, b["ratio"])
+                line += f" | {b['pass_ms']:>15.2f} {b['replay_ms']:>7.2f} {b['ratio']:>5.2f}"
+            print(line)
+    print(f"target: pass / replay <= 1.10 at 1920x1080, 8 plys, every mode: worst {worst:.2f}, "
+          f"{verdict(worst <= 1.10)}\n")
+
+    print("Heap allocations per pass at 1920x1080: picture canvas / its replay / trace canvas")
+    print(f"{'mode':<9}" + "".join(f" {f'{p} plys':>17}" for p in range(5, 9)))
+    ours_constant = True
+    for mode, mode_name in MODES.items():
+        line = f"{mode_name:<9}"
+        for plys in range(5, 9):
+            b = f[f"BM_PassAndReplay/plys:{plys}/mode:{mode}/size:1"]
+            t = f[f"BM_TracePass/plys:{plys}/mode:{mode}"]
+            line += f" {b['allocs']:>6.1f}/{b['replay_allocs']:>5.1f}/{t['allocs']:>3.0f}"
+            # What the canvas adds to Qt's own allocations must not grow with the facets, which
+            # quadruple with every ply; the trace canvas allocates nothing at all.
+            ours_constant = ours_constant and b["allocs"] <= b["replay_allocs"] + 0.5 and t["allocs"] == 0
+        print(line)
+    print(f"target: allocations independent of depth (none beyond Qt's own): {verdict(ours_constant)}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
