@@ -7,13 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLO_SANITIZE=ON \
-      -DVARNELLO_BENCHMARKS=OFF
-cmake --build build-asan -j"$jobs"
-
+# Set before the build too: listing the tests at build time runs every test binary.
 report="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 export ASAN_OPTIONS="$report:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 # Qt's own leaks at exit are not ours to mend.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="$report"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLO_SANITIZE=ON \
+      -DVARNELLO_BENCHMARKS=OFF
+cmake --build build-asan -j"$jobs"
+
 ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
