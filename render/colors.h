@@ -12,6 +12,7 @@ namespace render {
 struct TColorPair {
     TColor Pen;    // outlines
     TColor Brush;  // fills
+    friend constexpr bool operator==(const TColorPair&, const TColorPair&) = default;
 };
 
 inline constexpr TColorPair ScreenLand{0x0000FF00, 0x00008000};    // lime on green

@@ -5,8 +5,6 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include <tuple>
-
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/progress.h"
@@ -14,10 +12,12 @@
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/settings.h"
+#include "render/state.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/random.h"
 #include "terrain/settings.h"
+#include "terrain/state.h"
 #include "ui/form_parts.h"
 
 namespace ui {
@@ -29,30 +29,20 @@ constexpr std::uint32_t AboutSeed = 7;
 constexpr std::uint8_t AboutPlys = 6;
 constexpr std::uint16_t AboutSeaLevel = 100;
 
-// Every module variable that making and drawing a landscape writes.
-auto ModuleState() {
-    return std::tie(terrain::Plys, terrain::GridSize, terrain::RowCount, terrain::VertexCount,
-                    terrain::VertexGrid, terrain::CornerA, terrain::CornerB, terrain::CornerC,
-                    terrain::Amplitude, terrain::SeaLevel, render::DrawMode, render::LandColors,
-                    render::WaterColors, render::WallColors, render::OutputWidth,
-                    render::OutputHeight, render::AbortRequested);
-}
-
-template <typename... T>
-std::tuple<T...> Copied(const std::tuple<T&...>& state) {
-    return state;
-}
-
 // Lends the module state to the about picture and hands it back whole, however drawing ends.
 class BorrowedModuleState {
 public:
-    BorrowedModuleState() : saved_(Copied(ModuleState())) {}
+    BorrowedModuleState() = default;
     BorrowedModuleState(const BorrowedModuleState&) = delete;
     BorrowedModuleState& operator=(const BorrowedModuleState&) = delete;
-    ~BorrowedModuleState() { ModuleState() = saved_; }
+    ~BorrowedModuleState() {
+        terrain_.Restore();
+        render_.Restore();
+    }
 
 private:
-    decltype(Copied(ModuleState())) saved_;
+    const terrain::TerrainState terrain_ = terrain::TerrainState::Current();
+    const render::RenderState render_ = render::RenderState::Current();
 };
 
 }  // namespace
