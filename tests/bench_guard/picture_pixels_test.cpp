@@ -18,6 +18,7 @@
 #include "tests/support/landscapes.h"
 #include "tests/support/painter_replay.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {

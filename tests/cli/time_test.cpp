@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 

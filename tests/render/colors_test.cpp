@@ -4,6 +4,7 @@
 
 #include "render/settings.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
-#include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 

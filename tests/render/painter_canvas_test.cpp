@@ -17,6 +17,7 @@
 #include "terrain/grid.h"
 #include "terrain/random.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {

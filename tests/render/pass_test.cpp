@@ -8,6 +8,7 @@
 #include "render/settings.h"
 #include "terrain/settings.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {

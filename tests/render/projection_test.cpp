@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/render/render_fixture.h"
+#include "tests/support/render_state_guard.h"
 
 namespace {
 

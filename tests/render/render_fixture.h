@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "render/colors.h"
 #include "render/projection.h"
+#include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "tests/support/recording_canvas.h"

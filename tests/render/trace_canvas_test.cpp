@@ -6,7 +6,7 @@
 
 #include "render/colors.h"
 #include "render/settings.h"
-#include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 
 namespace {
 

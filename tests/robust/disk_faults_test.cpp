@@ -9,7 +9,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
+#include "terrain/state.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace terrain;
+using test_support::ExpectSameTerrain;
 using test_support::GenerateSeeded;
 using test_support::ReadBytes;
 using test_support::TempDir;
@@ -52,31 +53,6 @@ std::set<std::string> Entries(const fs::path& folder) {
         names.insert(entry.path().filename().string());
     }
     return names;
-}
-
-// Everything of the terrain module that a save or a failed load must leave alone.
-struct Landscape {
-    std::uint8_t plys;
-    std::uint16_t gridSize, rowCount, vertexCount;
-    TVertexAddr cornerA, cornerB, cornerC;
-    std::array<TVertex, MaxVertices> grid;
-
-    static Landscape Current() {
-        return {Plys, GridSize, RowCount, VertexCount, CornerA, CornerB, CornerC, VertexGrid};
-    }
-};
-
-void ExpectSameLandscape(const Landscape& before) {
-    const Landscape now = Landscape::Current();
-    EXPECT_EQ(now.plys, before.plys);
-    EXPECT_EQ(now.gridSize, before.gridSize);
-    EXPECT_EQ(now.rowCount, before.rowCount);
-    EXPECT_EQ(now.vertexCount, before.vertexCount);
-    EXPECT_EQ(now.cornerA, before.cornerA);
-    EXPECT_EQ(now.cornerB, before.cornerB);
-    EXPECT_EQ(now.cornerC, before.cornerC);
-    const auto [changed, ignored] = std::ranges::mismatch(now.grid, before.grid);
-    EXPECT_EQ(changed, now.grid.end()) << "first changed vertex " << (changed - now.grid.begin());
 }
 
 // Who makes the call under test: the test process itself, or an unprivileged user.
@@ -176,7 +152,7 @@ struct SaveSetUp {
 };
 
 void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, Caller caller) {
-    const Landscape before = Landscape::Current();
+    const TerrainState before = TerrainState::Current();
     const std::set<std::string> entries = Entries(setUp.folder);
     FileError error;
     bool saved = false;
@@ -189,7 +165,7 @@ void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, Caller caller)
     }
     EXPECT_FALSE(saved);
     EXPECT_NE(error.reason.find(reason), std::string::npos) << "reason: " << error.reason;
-    ExpectSameLandscape(before);
+    ExpectSameTerrain(before);
     if (setUp.earlierFile) {
         EXPECT_EQ(ReadBytes(setUp.target), OnePlyFile);
     }
@@ -283,7 +259,7 @@ TEST_F(DiskFaults, SaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
 }
 
 void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller) {
-    const Landscape before = Landscape::Current();
+    const TerrainState before = TerrainState::Current();
     const Bytes content = fs::is_regular_file(file) ? ReadBytes(file) : Bytes{};
     FileError error;
     bool loaded = false;
@@ -296,7 +272,7 @@ void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller) {
     }
     EXPECT_FALSE(loaded);
     EXPECT_NE(error.reason.find(reason), std::string::npos) << "reason: " << error.reason;
-    ExpectSameLandscape(before);
+    ExpectSameTerrain(before);
     if (fs::is_regular_file(file)) {
         EXPECT_EQ(ReadBytes(file), content);
     }

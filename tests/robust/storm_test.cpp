@@ -37,7 +37,7 @@
 #include "terrain/random.h"
 #include "terrain/settings.h"
 #include "tests/support/landscapes.h"
-#include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 #include "ui/application.h"

@@ -1,15 +1,12 @@
 #pragma once
 // A canvas and a progress sink that remember what a pass did, so tests can compare the
-// operations, and a guard that puts the render module's state back afterwards.
+// operations.
 
 #include <cstdint>
 #include <vector>
 
 #include "render/canvas.h"
-#include "render/colors.h"
 #include "render/progress.h"
-#include "render/projection.h"
-#include "render/settings.h"
 
 namespace test_support {
 
@@ -70,35 +67,6 @@ public:
 
 private:
     const RecordingCanvas* canvas_;
-};
-
-class RenderStateGuard {
-public:
-    RenderStateGuard() = default;
-    RenderStateGuard(const RenderStateGuard&) = delete;
-    RenderStateGuard& operator=(const RenderStateGuard&) = delete;
-    ~RenderStateGuard() {
-        render::DrawMode = drawMode_;
-        render::DrawSpeed = drawSpeed_;
-        render::OutputWidth = outputWidth_;
-        render::OutputHeight = outputHeight_;
-        render::LandColors = land_;
-        render::WaterColors = water_;
-        render::WallColors = wall_;
-        render::Drawing = drawing_;
-        render::AbortRequested = abortRequested_;
-    }
-
-private:
-    std::uint8_t drawMode_ = render::DrawMode;
-    std::uint8_t drawSpeed_ = render::DrawSpeed;
-    std::int16_t outputWidth_ = render::OutputWidth;
-    std::int16_t outputHeight_ = render::OutputHeight;
-    render::TColorPair land_ = render::LandColors;
-    render::TColorPair water_ = render::WaterColors;
-    render::TColorPair wall_ = render::WallColors;
-    bool drawing_ = render::Drawing;
-    bool abortRequested_ = render::AbortRequested;
 };
 
 }  // namespace test_support

@@ -1,42 +1,41 @@
 #pragma once
-// Saves the terrain module's state on construction and puts it back on destruction, so a test
-// that generates or loads a landscape leaves nothing behind for the next.
+// The guard for tests that generate or load a landscape, and the checks that a call left the
+// terrain module's state alone.
 
-#include "terrain/generate.h"
-#include "terrain/grid.h"
-#include "terrain/settings.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "terrain/state.h"
+#include "tests/support/state_guard.h"
 
 namespace test_support {
 
-class TerrainStateGuard {
-public:
-    TerrainStateGuard()
-        : plys_(terrain::Plys), gridSize_(terrain::GridSize), rowCount_(terrain::RowCount),
-          vertexCount_(terrain::VertexCount), grid_(terrain::VertexGrid), cornerA_(terrain::CornerA),
-          cornerB_(terrain::CornerB), cornerC_(terrain::CornerC), amplitude_(terrain::Amplitude),
-          seaLevel_(terrain::SeaLevel) {}
-    TerrainStateGuard(const TerrainStateGuard&) = delete;
-    TerrainStateGuard& operator=(const TerrainStateGuard&) = delete;
-    ~TerrainStateGuard() {
-        terrain::Plys = plys_;
-        terrain::GridSize = gridSize_;
-        terrain::RowCount = rowCount_;
-        terrain::VertexCount = vertexCount_;
-        terrain::VertexGrid = grid_;
-        terrain::CornerA = cornerA_;
-        terrain::CornerB = cornerB_;
-        terrain::CornerC = cornerC_;
-        terrain::Amplitude = amplitude_;
-        terrain::SeaLevel = seaLevel_;
-    }
+using TerrainStateGuard = StateGuard<terrain::TerrainState>;
 
-private:
-    std::uint8_t plys_;
-    std::uint16_t gridSize_, rowCount_, vertexCount_;
-    std::array<terrain::TVertex, terrain::MaxVertices> grid_;
-    terrain::TVertexAddr cornerA_, cornerB_, cornerC_;
-    std::array<std::uint16_t, 9> amplitude_;
-    std::uint16_t seaLevel_;
-};
+// The landscape itself, field by field so that a failure names what changed, and the grid by its
+// first changed vertex. A load that succeeds promises this much: it sets the amplitudes for the
+// file's depth afresh and may leave deeper levels' amplitudes from an earlier landscape.
+inline void ExpectSameLandscape(const terrain::TerrainState& before) {
+    const terrain::TerrainState now = terrain::TerrainState::Current();
+    EXPECT_EQ(now.Plys, before.Plys);
+    EXPECT_EQ(now.GridSize, before.GridSize);
+    EXPECT_EQ(now.RowCount, before.RowCount);
+    EXPECT_EQ(now.VertexCount, before.VertexCount);
+    const auto [changed, ignored] = std::ranges::mismatch(now.VertexGrid, before.VertexGrid);
+    EXPECT_EQ(changed, now.VertexGrid.end())
+        << "first changed vertex " << (changed - now.VertexGrid.begin());
+    EXPECT_EQ(now.CornerA, before.CornerA);
+    EXPECT_EQ(now.CornerB, before.CornerB);
+    EXPECT_EQ(now.CornerC, before.CornerC);
+}
+
+// Everything of the terrain module, for calls that must leave it alone.
+inline void ExpectSameTerrain(const terrain::TerrainState& before) {
+    ExpectSameLandscape(before);
+    const terrain::TerrainState now = terrain::TerrainState::Current();
+    EXPECT_EQ(now.Amplitude, before.Amplitude);
+    EXPECT_EQ(now.SeaLevel, before.SeaLevel);
+}
 
 }  // namespace test_support

@@ -4,6 +4,7 @@
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/random.h"
+#include "terrain/state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/terrain_state_guard.h"
@@ -11,25 +12,13 @@
 namespace {
 
 using namespace terrain;
+using test_support::ExpectSameLandscape;
+using test_support::ExpectSameTerrain;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::GenerateSeeded;
 using test_support::TerrainStateGuard;
 using test_support::WriteBytes;
-
-// The state a load must leave alone when it fails.
-struct Snapshot {
-    std::uint8_t plys;
-    std::uint16_t gridSize, vertexCount;
-    std::array<TVertex, MaxVertices> grid;
-    static Snapshot Take() { return {Plys, GridSize, VertexCount, VertexGrid}; }
-    void ExpectUnchanged() const {
-        EXPECT_EQ(Plys, plys);
-        EXPECT_EQ(GridSize, gridSize);
-        EXPECT_EQ(VertexCount, vertexCount);
-        EXPECT_TRUE(VertexGrid == grid);
-    }
-};
 
 TEST(LandscapeFile, SizeFollowsDepth) {
     constexpr std::uint32_t sizes[] = {19, 37, 91, 271, 919, 3367, 12871, 50311};
@@ -70,12 +59,12 @@ TEST(LandscapeFile, RoundTripGivesTheSameLandscape) {
     for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{5}, std::uint8_t{8}}) {
         SCOPED_TRACE(testing::Message() << "plys " << int{plys});
         GenerateSeeded(plys, 99);
-        const Snapshot saved = Snapshot::Take();
+        const TerrainState saved = TerrainState::Current();
         ASSERT_TRUE(SaveLandscape(dir / "trip.vn"));
         GenerateSeeded(3, 1);
         FileError error;
         ASSERT_TRUE(LoadLandscape(dir / "trip.vn", &error)) << error.reason;
-        saved.ExpectUnchanged();
+        ExpectSameLandscape(saved);
     }
 }
 
@@ -97,14 +86,14 @@ TEST(LandscapeFile, ExtraBytesAreIgnored) {
     TerrainStateGuard guard;
     TempDir dir;
     GenerateSeeded(2, 8);
-    const Snapshot saved = Snapshot::Take();
+    const TerrainState saved = TerrainState::Current();
     ASSERT_TRUE(SaveLandscape(dir / "long.vn"));
     auto bytes = ReadBytes(dir / "long.vn");
     bytes.insert(bytes.end(), {9, 9, 9, 9, 9, 9, 9});
     WriteBytes(dir / "long.vn", bytes);
     GenerateSeeded(6, 2);
     ASSERT_TRUE(LoadLandscape(dir / "long.vn"));
-    saved.ExpectUnchanged();
+    ExpectSameLandscape(saved);
 }
 
 // Any 16-bit values load as they are, the unset marker included.
@@ -134,7 +123,7 @@ TEST(LandscapeFile, BrokenFilesChangeNothing) {
     TerrainStateGuard guard;
     TempDir dir;
     GenerateSeeded(5, 3);
-    const Snapshot before = Snapshot::Take();
+    const TerrainState before = TerrainState::Current();
     const std::uint64_t draws = RandomCalls();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -142,7 +131,7 @@ TEST(LandscapeFile, BrokenFilesChangeNothing) {
         FileError error;
         EXPECT_FALSE(LoadLandscape(dir / "broken.vn", &error));
         EXPECT_EQ(error.reason, c.reason);
-        before.ExpectUnchanged();
+        ExpectSameTerrain(before);
         EXPECT_EQ(RandomCalls(), draws);
     }
 }
@@ -151,13 +140,13 @@ TEST(LandscapeFile, MissingFilesFailWithTheSystemsReason) {
     TerrainStateGuard guard;
     TempDir dir;
     GenerateSeeded(2, 3);
-    const Snapshot before = Snapshot::Take();
+    const TerrainState before = TerrainState::Current();
     FileError error;
     EXPECT_FALSE(LoadLandscape(dir / "absent.vn", &error));
     EXPECT_EQ(error.reason, "cannot open: No such file or directory");
     EXPECT_FALSE(SaveLandscape(dir / "no-folder" / "x.vn", &error));
     EXPECT_EQ(error.reason, "cannot create: No such file or directory");
-    before.ExpectUnchanged();
+    ExpectSameTerrain(before);
     EXPECT_TRUE(dir.Entries().empty());
 }
 

@@ -11,8 +11,12 @@
 #include "render/projection.h"
 #include "render/qt/picture.h"
 #include "render/settings.h"
+#include "render/state.h"
 #include "terrain/settings.h"
+#include "terrain/state.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/render_state_guard.h"
+#include "tests/support/terrain_state_guard.h"
 #include "tests/ui/help_window_checks.h"
 
 namespace {
@@ -51,7 +55,8 @@ void DisturbModuleState() {
 }
 
 TEST(AboutPicture, IsAFilledLandscapeOnTheButtonFace) {
-    const help_tests::ModuleStateGuard guard;
+    const test_support::TerrainStateGuard terrainGuard;
+    const test_support::RenderStateGuard renderGuard;
     const QImage picture = ui::DrawAboutPicture().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(514, 247));
     // Filled mode paints with its three colour pairs and nothing else on the cleared picture.
@@ -61,15 +66,19 @@ TEST(AboutPicture, IsAFilledLandscapeOnTheButtonFace) {
 }
 
 TEST(AboutPicture, LeavesEveryModuleVariableAsItWas) {
-    const help_tests::ModuleStateGuard guard;
+    const test_support::TerrainStateGuard terrainGuard;
+    const test_support::RenderStateGuard renderGuard;
     DisturbModuleState();
-    const help_tests::ModuleSnapshot before;
+    const terrain::TerrainState terrainBefore = terrain::TerrainState::Current();
+    const render::RenderState renderBefore = render::RenderState::Current();
     ui::DrawAboutPicture();
-    help_tests::ExpectUnchanged(before);
+    test_support::ExpectSameTerrain(terrainBefore);
+    test_support::ExpectSameRender(renderBefore);
 }
 
 TEST(AboutPicture, DoesNotDependOnTheStateItFinds) {
-    const help_tests::ModuleStateGuard guard;
+    const test_support::TerrainStateGuard terrainGuard;
+    const test_support::RenderStateGuard renderGuard;
     const QImage first = ui::DrawAboutPicture();
     DisturbModuleState();
     EXPECT_EQ(ui::DrawAboutPicture(), first);
@@ -77,7 +86,8 @@ TEST(AboutPicture, DoesNotDependOnTheStateItFinds) {
 
 class AboutBoxTest : public testing::Test {
 protected:
-    help_tests::ModuleStateGuard guard_;
+    test_support::TerrainStateGuard terrainGuard_;
+    test_support::RenderStateGuard renderGuard_;
     TAboutBox about_{ui::DrawAboutPicture()};
 };
 

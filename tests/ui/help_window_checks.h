@@ -1,6 +1,6 @@
 #pragma once
-// What the two help windows share in their tests: a snapshot of every module variable the
-// program's windows could disturb, and the checks of showing and closing a help window.
+// What the two help windows share in their tests: the checks of showing and closing a help
+// window.
 
 #include <gtest/gtest.h>
 
@@ -11,90 +11,13 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 
-#include "render/colors.h"
-#include "render/projection.h"
-#include "render/settings.h"
-#include "terrain/generate.h"
-#include "terrain/grid.h"
-#include "terrain/settings.h"
+#include "render/state.h"
+#include "terrain/state.h"
+#include "tests/support/render_state_guard.h"
+#include "tests/support/terrain_state_guard.h"
 
 namespace help_tests {
-
-struct ModuleSnapshot {
-    std::uint8_t plys = terrain::Plys;
-    std::uint16_t gridSize = terrain::GridSize, rowCount = terrain::RowCount,
-                  vertexCount = terrain::VertexCount;
-    std::array<terrain::TVertex, terrain::MaxVertices> grid = terrain::VertexGrid;
-    terrain::TVertexAddr cornerA = terrain::CornerA, cornerB = terrain::CornerB,
-                         cornerC = terrain::CornerC;
-    std::array<std::uint16_t, 9> amplitude = terrain::Amplitude;
-    std::uint16_t seaLevel = terrain::SeaLevel;
-    std::uint8_t drawMode = render::DrawMode, drawSpeed = render::DrawSpeed;
-    std::array<render::TColor, 6> colors{render::LandColors.Pen,  render::LandColors.Brush,
-                                         render::WaterColors.Pen, render::WaterColors.Brush,
-                                         render::WallColors.Pen,  render::WallColors.Brush};
-    std::int16_t outputWidth = render::OutputWidth, outputHeight = render::OutputHeight;
-    bool drawing = render::Drawing, abortRequested = render::AbortRequested;
-
-    void Restore() const {
-        terrain::Plys = plys;
-        terrain::GridSize = gridSize;
-        terrain::RowCount = rowCount;
-        terrain::VertexCount = vertexCount;
-        terrain::VertexGrid = grid;
-        terrain::CornerA = cornerA;
-        terrain::CornerB = cornerB;
-        terrain::CornerC = cornerC;
-        terrain::Amplitude = amplitude;
-        terrain::SeaLevel = seaLevel;
-        render::DrawMode = drawMode;
-        render::DrawSpeed = drawSpeed;
-        render::LandColors = {colors[0], colors[1]};
-        render::WaterColors = {colors[2], colors[3]};
-        render::WallColors = {colors[4], colors[5]};
-        render::OutputWidth = outputWidth;
-        render::OutputHeight = outputHeight;
-        render::Drawing = drawing;
-        render::AbortRequested = abortRequested;
-    }
-};
-
-// Puts every module variable back as it was when the test began.
-class ModuleStateGuard {
-public:
-    ModuleStateGuard() = default;
-    ModuleStateGuard(const ModuleStateGuard&) = delete;
-    ModuleStateGuard& operator=(const ModuleStateGuard&) = delete;
-    ~ModuleStateGuard() { saved_.Restore(); }
-
-private:
-    const ModuleSnapshot saved_;
-};
-
-// Field by field, so that a failure names what changed.
-inline void ExpectUnchanged(const ModuleSnapshot& before) {
-    const ModuleSnapshot now;
-    EXPECT_EQ(now.plys, before.plys);
-    EXPECT_EQ(now.gridSize, before.gridSize);
-    EXPECT_EQ(now.rowCount, before.rowCount);
-    EXPECT_EQ(now.vertexCount, before.vertexCount);
-    EXPECT_TRUE(now.grid == before.grid);
-    EXPECT_TRUE(now.cornerA == before.cornerA);
-    EXPECT_TRUE(now.cornerB == before.cornerB);
-    EXPECT_TRUE(now.cornerC == before.cornerC);
-    EXPECT_EQ(now.amplitude, before.amplitude);
-    EXPECT_EQ(now.seaLevel, before.seaLevel);
-    EXPECT_EQ(now.drawMode, before.drawMode);
-    EXPECT_EQ(now.drawSpeed, before.drawSpeed);
-    EXPECT_EQ(now.colors, before.colors);
-    EXPECT_EQ(now.outputWidth, before.outputWidth);
-    EXPECT_EQ(now.outputHeight, before.outputHeight);
-    EXPECT_EQ(now.drawing, before.drawing);
-    EXPECT_EQ(now.abortRequested, before.abortRequested);
-}
 
 // Controls keep their designed places. A label may be wider than designed where its text needs
 // it in this font, but it still covers its designed rectangle at the designed height.
@@ -155,10 +78,12 @@ inline void ExpectShowingTwiceLeavesOneWindowInFront(QWidget& help) {
 // OK hides the window and changes nothing in the program; the window shows again as it was.
 inline void ExpectOkHidesAndLeavesTheProgramAlone(QWidget& help) {
     ShowInFront(help);
-    const ModuleSnapshot before;
+    const terrain::TerrainState terrainBefore = terrain::TerrainState::Current();
+    const render::RenderState renderBefore = render::RenderState::Current();
     QTest::mouseClick(help.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(help.isVisible());
-    ExpectUnchanged(before);
+    test_support::ExpectSameTerrain(terrainBefore);
+    test_support::ExpectSameRender(renderBefore);
     ShowInFront(help);
     EXPECT_TRUE(help.isVisible());
     help.hide();

@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "tests/support/landscapes.h"
+#include "tests/support/render_state_guard.h"
+#include "tests/support/terrain_state_guard.h"
 #include "tests/ui/help_window_checks.h"
 
 namespace {
@@ -91,7 +93,8 @@ TEST(KeyboardHelp, ShowingTwiceLeavesOneWindowInFront) {
 }
 
 TEST(KeyboardHelp, OkHidesTheWindowAndLeavesTheProgramAlone) {
-    const help_tests::ModuleStateGuard guard;
+    const test_support::TerrainStateGuard terrainGuard;
+    const test_support::RenderStateGuard renderGuard;
     test_support::GenerateSeeded(3, 11);
     TKeyboardHelp help;
     help_tests::ExpectOkHidesAndLeavesTheProgramAlone(help);

@@ -29,7 +29,7 @@
 #include "render/qt/picture.h"
 #include "render/trace_canvas.h"
 #include "terrain/grid.h"
-#include "tests/support/recording_canvas.h"
+#include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
