@@ -111,6 +111,18 @@ double CpuMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
+// The operations of one pass at this size, recorded once and made ready to play straight into
+// a painter on image, with pens made by makePen.
+test_support::PainterReplay RecordReplay(QImage& image, PictureSize size,
+                                         test_support::PainterReplay::PenMaker makePen = test_support::PlainPen) {
+    render::NoProgress progress;
+    test_support::RecordingCanvas recording;
+    render::DrawScene(recording, progress, size.height, size.width);
+    QPainter colours(&image);
+    return test_support::PainterReplay(recording, render::PainterCanvas(colours, render::GrayPalette()),
+                                       makePen);
+}
+
 // Each iteration runs a screen pass as the window runs it (a painter on the picture, the canvas
 // with the 64 grays) and then the replay of that pass's operations on the same image, so that
 // the two halves of the ratio see the same moment of the machine. Counters: pass_ms and
@@ -124,11 +136,7 @@ void BM_PassAndReplay(benchmark::State& state) {
     image.fill(Qt::white);
     const auto grays = render::GrayPalette();
     render::NoProgress progress;
-    test_support::RecordingCanvas recording;
-    render::DrawScene(recording, progress, size.height, size.width);
-    QPainter colours(&image);
-    const test_support::PainterReplay replay(recording, render::PainterCanvas(colours, grays));
-    colours.end();
+    const test_support::PainterReplay replay = RecordReplay(image, size);
 
     const auto pass = [&] {
         QPainter painter(&image);
@@ -205,13 +213,7 @@ void BM_QtVariant(benchmark::State& state) {
     const PictureSize size = PictureSizes[1];
     QImage image(size.width, size.height, variant.format);
     image.fill(Qt::white);
-    const auto grays = render::GrayPalette();
-    render::NoProgress progress;
-    test_support::RecordingCanvas recording;
-    render::DrawScene(recording, progress, size.height, size.width);
-    QPainter colours(&image);
-    const test_support::PainterReplay replay(recording, render::PainterCanvas(colours, grays), variant.pen);
-    colours.end();
+    const test_support::PainterReplay replay = RecordReplay(image, size, variant.pen);
     for (auto _ : state) {
         QPainter painter(&image);
         painter.setCompositionMode(variant.composition);
