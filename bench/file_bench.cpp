@@ -8,7 +8,7 @@
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
-#include "terrain/random.h"
+#include "tests/support/landscapes.h"
 
 namespace {
 
@@ -19,10 +19,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "varnello-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
         file_ = folder_ / "bench.vn";
-        terrain::SeedRandom(1);
-        terrain::Plys = 8;
-        terrain::NewTerrain();
-        terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+        test_support::GenerateSeeded(8, 1);
     }
     LandscapeOnDisk(const LandscapeOnDisk&) = delete;
     LandscapeOnDisk& operator=(const LandscapeOnDisk&) = delete;

@@ -56,8 +56,7 @@ void BM_Generate(benchmark::State& state) {
     terrain::Plys = static_cast<std::uint8_t>(state.range(0));
     const bench::AllocationMeter meter;
     for (auto _ : state) {
-        terrain::NewTerrain();
-        terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+        terrain::GenerateTerrain();
         benchmark::DoNotOptimize(terrain::VertexGrid.data());
     }
     meter.Report(state);

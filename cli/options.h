@@ -40,8 +40,6 @@ struct CliOptions {
     bool version = false;
 };
 
-inline constexpr std::uint8_t DefaultPlys = 7;
-
 // Parses the arguments after the program name. On a wrong or out-of-range option returns nothing
 // and sets error to a sentence naming the option and what it accepts.
 std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::string& error);

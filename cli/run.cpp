@@ -1,7 +1,6 @@
 #include "cli/run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "cli/export_commands.h"
@@ -24,16 +23,10 @@ namespace {
 constexpr std::string_view ProgramName = "varnello-cli";
 constexpr std::string_view Version = VARNELLO_VERSION;  // the project version, from CMake
 
-std::uint32_t ClockSeed() {
-    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    return static_cast<std::uint32_t>(ticks);
-}
-
 void Generate(std::uint8_t plys, std::uint32_t seed) {
     terrain::SeedRandom(seed);
     terrain::Plys = plys;
-    terrain::NewTerrain();
-    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    terrain::GenerateTerrain();
 }
 
 void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
@@ -123,8 +116,8 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         }
         if (options.plys) terrain::Plys = *options.plys;
     } else {
-        seed = options.seed.value_or(ClockSeed());
-        times.SetSource("generate", StageTimes::Time([&] { Generate(options.plys.value_or(DefaultPlys), *seed); }));
+        seed = options.seed.value_or(terrain::ClockSeed());
+        times.SetSource("generate", StageTimes::Time([&] { Generate(options.plys.value_or(terrain::DefaultPlys), *seed); }));
     }
 
     if (options.save) {

@@ -91,6 +91,11 @@ void NewTerrain() {
     PutVertex(CornerC, vc);
 }
 
+void GenerateTerrain() {
+    NewTerrain();
+    Subdivide(CornerA, CornerB, CornerC, Plys);
+}
+
 void Subdivide(const TVertexAddr& p1, const TVertexAddr& p2, const TVertexAddr& p3,
                std::uint16_t level) {
     if (level < 2) return;

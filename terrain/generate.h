@@ -19,6 +19,9 @@ std::int16_t RandomOffset(std::uint16_t a);
 // with random heights around SeaLevel, the lowest at CornerA.
 void NewTerrain();
 
+// One complete landscape of depth Plys: NewTerrain, then Subdivide(CornerA, CornerB, CornerC, Plys).
+void GenerateTerrain();
+
 // Displaces the edge midpoints of the triangle p1, p2, p3 and recurses into its four children,
 // Level - 1 levels deep.
 void Subdivide(const TVertexAddr& p1, const TVertexAddr& p2, const TVertexAddr& p3,

@@ -24,6 +24,8 @@ inline constexpr std::int16_t UnsetCoord = -30000;
 inline constexpr std::uint16_t MaxVertices = 8385;
 inline constexpr std::uint8_t MinPlys = 1;
 inline constexpr std::uint8_t MaxPlys = 8;
+// The depth the window starts with and the command line generates, unless told otherwise.
+inline constexpr std::uint8_t DefaultPlys = 7;
 
 inline constexpr TVertex UnsetVertex{UnsetCoord, UnsetCoord, UnsetCoord};
 

@@ -1,5 +1,6 @@
 #include "terrain/random.h"
 
+#include <chrono>
 #include <random>
 
 namespace terrain {
@@ -28,6 +29,11 @@ std::uint32_t Random(std::uint32_t n) {
         }
     }
     return static_cast<std::uint32_t>(m >> 32);
+}
+
+std::uint32_t ClockSeed() {
+    // The low 32 bits of the clock's count; they change fastest.
+    return static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 std::uint64_t RandomCalls() { return CallsSinceSeed; }

@@ -13,6 +13,9 @@ void SeedRandom(std::uint32_t seed);
 // A uniform integer r with 0 <= r < n; n must be at least 1.
 std::uint32_t Random(std::uint32_t n);
 
+// A seed from the clock, for a landscape nobody asked to make again.
+std::uint32_t ClockSeed();
+
 // How many times Random has been called since the last SeedRandom.
 std::uint64_t RandomCalls();
 

@@ -52,8 +52,7 @@ QImage DrawAboutPicture() {
     terrain::SeedRandom(AboutSeed);
     terrain::Plys = AboutPlys;
     terrain::SeaLevel = AboutSeaLevel;
-    terrain::NewTerrain();
-    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    terrain::GenerateTerrain();
 
     render::DrawMode = render::FilledMode;
     render::UseScreenColors();

@@ -19,7 +19,6 @@ namespace {
 
 // The glyphs are pixel pictures: drawn without antialiasing on a 20 x 20 grid, outlines one pixel
 // wide, in the plain colours of the tool bar they sit on.
-constexpr int GlyphSize = 20;
 
 constexpr QRgb Black = 0xFF000000;
 constexpr QRgb White = 0xFFFFFFFF;

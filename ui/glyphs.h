@@ -19,7 +19,10 @@ enum class ToolGlyphKind : std::uint8_t {
     Information
 };
 
-// A 20 x 20 picture of the subject, with a grayed, embossed second image for the disabled state.
+// Side in pixels of a tool-bar glyph.
+inline constexpr int GlyphSize = 20;
+
+// A GlyphSize x GlyphSize picture of the subject, with a grayed, embossed second image for the disabled state.
 QIcon ToolGlyph(ToolGlyphKind kind);
 
 // The sizes in pixels at which the program's icon is rendered, for the window and for installing.

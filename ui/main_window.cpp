@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include "render/qt/painter_canvas.h"
 #include "render/settings.h"
@@ -30,14 +29,11 @@
 namespace ui {
 namespace {
 
-constexpr std::int16_t DefaultPlys = 7;
-
 // The tool bar and the status bar are 41 pixels high, the sea-level panel 44 wide.
 constexpr int BarHeight = 41;
 constexpr int SeaLevelPanelWidth = 44;
 constexpr int SpeedButtonTop = 5;
 constexpr int SpeedButtonSize = 31;
-constexpr int GlyphSize = 20;
 constexpr int StatusPanelTop = 8;
 constexpr int StatusPanelHeight = 25;
 
@@ -118,12 +114,12 @@ QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode
 }  // namespace
 
 std::int16_t CommandLinePlys(const QStringList& arguments) {
-    if (arguments.size() < 2) return DefaultPlys;
+    if (arguments.size() < 2) return terrain::DefaultPlys;
     bool converted = false;
     const int value = arguments[1].toInt(&converted);
     return converted && value >= terrain::MinPlys && value <= terrain::MaxPlys
                ? static_cast<std::int16_t>(value)
-               : DefaultPlys;
+               : terrain::DefaultPlys;
 }
 
 QString PlyCaption(std::int16_t plys) {
@@ -171,8 +167,7 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
     Image->installEventFilter(this);
     SealevelPnl->installEventFilter(this);
 
-    terrain::SeedRandom(static_cast<std::uint32_t>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    terrain::SeedRandom(terrain::ClockSeed());
     SetPlys(CommandLinePlys(arguments));
 }
 
@@ -374,8 +369,7 @@ void TVarnello::GenerateLandscape() {
     DebugPnl->setText(QStringLiteral("Generating"));
     // Both captions show before the work starts.
     ProcessEvents();
-    terrain::NewTerrain();
-    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    terrain::GenerateTerrain();
     Generated = true;
 }
 

@@ -15,7 +15,7 @@
 #include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
-#include "terrain/random.h"
+#include "tests/support/landscapes.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
@@ -155,10 +155,7 @@ TEST(ClearToButtonFace, FillsTheOutputInThePalettesButtonColour) {
 TEST(PainterCanvas, DrawsARenderedLandscapeInPaletteGraysOnly) {
     test_support::TerrainStateGuard terrainGuard;
     test_support::RenderStateGuard renderGuard;
-    terrain::SeedRandom(7);
-    terrain::Plys = 5;
-    terrain::NewTerrain();
-    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    test_support::GenerateSeeded(5, 7);
     render::DrawMode = render::RenderedMode;
     render::UseScreenColors();
     const auto grays = render::GrayPalette();

@@ -12,8 +12,7 @@ namespace test_support {
 inline void GenerateSeeded(std::uint8_t plys, std::uint32_t seed) {
     terrain::SeedRandom(seed);
     terrain::Plys = plys;
-    terrain::NewTerrain();
-    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
+    terrain::GenerateTerrain();
 }
 
 }  // namespace test_support
