@@ -17,8 +17,8 @@ class AllocationMeter {
 public:
     AllocationMeter() : start_(AllocationCount()) {}
     void Report(benchmark::State& state) const {
-        state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - start_),
-                                                      benchmark::Counter::kAvgIterations);
+        state.counters["allocs"] = benchmark::Counter(
+            static_cast<double>(AllocationCount() - start_), benchmark::Counter::kAvgIterations);
     }
 
 private:

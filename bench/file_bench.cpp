@@ -16,7 +16,8 @@ namespace {
 class LandscapeOnDisk {
 public:
     LandscapeOnDisk() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varnello-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "varnello-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
         file_ = folder_ / "bench.vn";
         test_support::GenerateSeeded(8, 1);

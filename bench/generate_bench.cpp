@@ -71,7 +71,9 @@ void BM_RandomDraws(benchmark::State& state) {
     terrain::SeedRandom(1);
     for (auto _ : state) {
         for (const DrawRun& run : runs) {
-            for (std::uint64_t i = 0; i < run.count; ++i) benchmark::DoNotOptimize(terrain::Random(run.n));
+            for (std::uint64_t i = 0; i < run.count; ++i) {
+                benchmark::DoNotOptimize(terrain::Random(run.n));
+            }
         }
     }
     ReportDraws(state, terrain::RandomCalls());

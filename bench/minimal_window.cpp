@@ -12,7 +12,9 @@ class EmptyWindow final : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
         // Quit from the event loop, after this paint has reached the window.
-        if (!painted_) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (!painted_) {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
         painted_ = true;
     }
 

@@ -70,8 +70,12 @@ public:
     void SetPenColor(render::TColor) override {}
     void SetBrushColor(render::TColor) override {}
     void SetSolidBrush() override {}
-    void Polyline(std::span<const render::ScreenPoint> points) override { benchmark::DoNotOptimize(points.data()); }
-    void Polygon(std::span<const render::ScreenPoint> points) override { benchmark::DoNotOptimize(points.data()); }
+    void Polyline(std::span<const render::ScreenPoint> points) override {
+        benchmark::DoNotOptimize(points.data());
+    }
+    void Polygon(std::span<const render::ScreenPoint> points) override {
+        benchmark::DoNotOptimize(points.data());
+    }
     void FillRect(int, int, int, int) override {}
 };
 
@@ -113,14 +117,15 @@ double CpuMilliseconds() {
 
 // The operations of one pass at this size, recorded once and made ready to play straight into
 // a painter on image, with pens made by makePen.
-test_support::PainterReplay RecordReplay(QImage& image, PictureSize size,
-                                         test_support::PainterReplay::PenMaker makePen = test_support::PlainPen) {
+test_support::PainterReplay RecordReplay(
+    QImage& image, PictureSize size,
+    test_support::PainterReplay::PenMaker makePen = test_support::PlainPen) {
     render::NoProgress progress;
     test_support::RecordingCanvas recording;
     render::DrawScene(recording, progress, size.height, size.width);
     QPainter colours(&image);
-    return test_support::PainterReplay(recording, render::PainterCanvas(colours, render::GrayPalette()),
-                                       makePen);
+    return test_support::PainterReplay(
+        recording, render::PainterCanvas(colours, render::GrayPalette()), makePen);
 }
 
 // Each iteration runs a screen pass as the window runs it (a painter on the picture, the canvas
@@ -169,7 +174,8 @@ void BM_PassAndReplay(benchmark::State& state) {
     state.counters["pass_ms"] = Counter(passMs, Counter::kAvgIterations);
     state.counters["replay_ms"] = Counter(replayMs, Counter::kAvgIterations);
     state.counters["ratio"] = passMs / replayMs;
-    state.counters["allocs"] = Counter(static_cast<double>(passAllocations), Counter::kAvgIterations);
+    state.counters["allocs"] =
+        Counter(static_cast<double>(passAllocations), Counter::kAvgIterations);
     state.counters["replay_allocs"] =
         Counter(static_cast<double>(replayAllocations), Counter::kAvgIterations);
 }
@@ -193,15 +199,18 @@ QPen ZeroWidthPen(const QColor& color) { return QPen(color, 0); }
 QPen ScalingPen(const QColor& color) { return QPen(color, 1); }
 
 const std::array<QtVariant, 7> QtVariants{{
-    {"cosmetic pen, source over, RGB32", test_support::PlainPen, QPainter::CompositionMode_SourceOver,
-     QImage::Format_RGB32},
+    {"cosmetic pen, source over, RGB32", test_support::PlainPen,
+     QPainter::CompositionMode_SourceOver, QImage::Format_RGB32},
     {"zero-width pen", ZeroWidthPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGB32},
-    {"one-pixel scaling pen", ScalingPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGB32},
-    {"composition source", test_support::PlainPen, QPainter::CompositionMode_Source, QImage::Format_RGB32},
+    {"one-pixel scaling pen", ScalingPen, QPainter::CompositionMode_SourceOver,
+     QImage::Format_RGB32},
+    {"composition source", test_support::PlainPen, QPainter::CompositionMode_Source,
+     QImage::Format_RGB32},
     {"ARGB32 premultiplied", test_support::PlainPen, QPainter::CompositionMode_SourceOver,
      QImage::Format_ARGB32_Premultiplied},
     {"RGB888", test_support::PlainPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGB888},
-    {"RGBX8888", test_support::PlainPen, QPainter::CompositionMode_SourceOver, QImage::Format_RGBX8888},
+    {"RGBX8888", test_support::PlainPen, QPainter::CompositionMode_SourceOver,
+     QImage::Format_RGBX8888},
 }};
 
 void BM_QtVariant(benchmark::State& state) {

@@ -32,12 +32,14 @@ struct OutputFile {
 bool WriteFiles(const std::vector<OutputFile>& files, std::ostream& err) {
     std::vector<std::unique_ptr<QSaveFile>> saves;
     const auto fail = [&](const OutputFile& file, const QString& reason) {
-        err << "varnello-cli: cannot write " << file.path.string() << ": " << reason.toStdString() << "\n";
+        err << "varnello-cli: cannot write " << file.path.string() << ": " << reason.toStdString()
+            << "\n";
         return false;
     };
     for (const OutputFile& file : files) {
         if (std::filesystem::is_directory(file.path)) return fail(file, "is a folder");
-        auto& save = *saves.emplace_back(std::make_unique<QSaveFile>(QString::fromStdString(file.path.string())));
+        auto& save = *saves.emplace_back(
+            std::make_unique<QSaveFile>(QString::fromStdString(file.path.string())));
         if (!save.open(QIODevice::WriteOnly)) return fail(file, save.errorString());
         const auto size = static_cast<qint64>(file.bytes.size());
         if (save.write(file.bytes.data(), size) != size) return fail(file, save.errorString());
@@ -53,7 +55,8 @@ std::string PngBytes(const exporter::Heightmap& map) {
     for (int row = 0; row < map.side; ++row) {
         auto* line = reinterpret_cast<quint16*>(image.scanLine(row));
         for (int column = 0; column < map.side; ++column) {
-            line[column] = map.gray[static_cast<std::size_t>(row) * map.side + static_cast<std::size_t>(column)];
+            line[column] = map.gray[static_cast<std::size_t>(row) * map.side +
+                                    static_cast<std::size_t>(column)];
         }
     }
     QByteArray bytes;
@@ -69,7 +72,8 @@ std::vector<OutputFile> MeshFiles(const std::filesystem::path& file, const expor
     if (extension == ".ply") return {{file, exporter::PlyBytes(mesh)}};
     std::filesystem::path library = file;
     library.replace_extension(".mtl");
-    return {{library, exporter::MtlText()}, {file, exporter::ObjText(mesh, library.filename().string())}};
+    return {{library, exporter::MtlText()},
+            {file, exporter::ObjText(mesh, library.filename().string())}};
 }
 
 // Where the one integer conversion of a pattern sits, and how it pads.
@@ -118,10 +122,12 @@ std::string SweepFileName(std::string_view pattern, std::uint16_t seaLevel) {
     FindConversion(pattern, c);
     std::string number = std::to_string(seaLevel);
     if (number.size() < c.width) number.insert(0, c.width - number.size(), c.pad);
-    return std::string(pattern.substr(0, c.at)) + number + std::string(pattern.substr(c.at + c.length));
+    return std::string(pattern.substr(0, c.at)) + number +
+           std::string(pattern.substr(c.at + c.length));
 }
 
-int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed, std::ostream& err) {
+int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed,
+               std::ostream& err) {
     if (options.exportFile) {
         const exporter::Mesh mesh = exporter::BuildSolid(exporter::MeshDepth(), options.baseDepth);
         if (mesh.triangles.empty()) {
@@ -136,9 +142,11 @@ int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& se
         const bool png = LowerExtension(*options.heightmap) == ".png";
         std::filesystem::path sidecar = *options.heightmap;
         sidecar.replace_extension(".json");
-        const exporter::SidecarFacts facts{terrain::GridDepth(), seed, terrain::SeaLevel, terrain::WorldScale};
+        const exporter::SidecarFacts facts{terrain::GridDepth(), seed, terrain::SeaLevel,
+                                           terrain::WorldScale};
         if (!WriteFiles({{*options.heightmap, png ? PngBytes(map) : exporter::PgmBytes(map)},
-                         {sidecar, exporter::SidecarJson(map, facts)}}, err)) {
+                         {sidecar, exporter::SidecarJson(map, facts)}},
+                        err)) {
             return ExitIoError;
         }
     }
@@ -156,7 +164,9 @@ std::vector<SweepPicture> SweepPictures(const SeaSweep& sweep, std::string_view 
 
 std::string CheckExportOptions(const CliOptions& options) {
     if (!options.sweep) return {};
-    if (!options.output) return "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)";
+    if (!options.output) {
+        return "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)";
+    }
     const std::string pattern = options.output->string();
     if (const std::string reason = CheckSweepPattern(pattern); !reason.empty()) {
         return "option -o: the pattern '" + pattern + "' " + reason;
@@ -166,7 +176,8 @@ std::string CheckExportOptions(const CliOptions& options) {
 
 void PrintWaterShare(std::ostream& out) {
     std::ostringstream share;
-    share << std::fixed << std::setprecision(2) << 100.0 * exporter::WaterShare(exporter::MeshDepth());
+    share << std::fixed << std::setprecision(2)
+          << 100.0 * exporter::WaterShare(exporter::MeshDepth());
     out << "water " << share.str() << "%\n";
 }
 

@@ -17,7 +17,8 @@ namespace cli {
 // Writes what --export and --heightmap ask for, each file through a temporary that replaces
 // the target only when complete. Returns ExitOk, or ExitIoError after naming the file and the
 // reason on err.
-int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed, std::ostream& err);
+int RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed,
+               std::ostream& err);
 
 // Why a --sweep name pattern is refused ("has no %d"), or empty when it holds exactly one integer
 // conversion (%d, %5d or %05d, width up to 2 digits) and no other % directive. The pattern is

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 
 #include "cli/output.h"
@@ -29,7 +29,9 @@ bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, 
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc{} || ptr != end || text.empty() || value < low || value > high) return false;
+    if (ec != std::errc{} || ptr != end || text.empty() || value < low || value > high) {
+        return false;
+    }
     out = static_cast<Int>(value);
     return true;
 }
@@ -51,7 +53,8 @@ bool ParseSize(std::string_view text, std::int16_t& width, std::int16_t& height)
 
 const std::vector<OptionRow>& Table() {
     static const std::vector<OptionRow> rows = {
-        {"--plys", "", "N", "depth of the landscape, 1 to 8 (default 7); with --load, the depth drawn",
+        {"--plys", "", "N",
+         "depth of the landscape, 1 to 8 (default 7); with --load, the depth drawn",
          [](CliOptions& o, std::string_view v) -> std::string {
              std::uint8_t plys = 0;
              if (!ParseInteger(v, 1, 8, plys)) return "a whole number from 1 to 8";
@@ -61,7 +64,9 @@ const std::vector<OptionRow>& Table() {
         {"--seed", "", "S", "random seed, 0 to 4294967295 (default: from the clock)",
          [](CliOptions& o, std::string_view v) -> std::string {
              std::uint32_t seed = 0;
-             if (!ParseInteger(v, 0, 4294967295u, seed)) return "a whole number from 0 to 4294967295";
+             if (!ParseInteger(v, 0, 4294967295u, seed)) {
+                 return "a whole number from 0 to 4294967295";
+             }
              o.seed = seed;
              return {};
          }},
@@ -82,34 +87,43 @@ const std::vector<OptionRow>& Table() {
              o.save = std::filesystem::path(v);
              return {};
          }},
-        {"--export", "", "FILE", "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
+        {"--export", "", "FILE",
+         "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
          [](CliOptions& o, std::string_view v) -> std::string {
-             if (!HasExtension(v, {".stl", ".obj", ".ply"})) return "a file name ending in .stl, .obj or .ply";
+             if (!HasExtension(v, {".stl", ".obj", ".ply"})) {
+                 return "a file name ending in .stl, .obj or .ply";
+             }
              o.exportFile = std::filesystem::path(v);
              return {};
          }},
-        {"--heightmap", "", "FILE", "write the heights as a 16-bit grayscale .png or .pgm, with a .json that maps them back",
+        {"--heightmap", "", "FILE",
+         "write the heights as a 16-bit grayscale .png or .pgm, with a .json that maps them back",
          [](CliOptions& o, std::string_view v) -> std::string {
              if (!HasExtension(v, {".png", ".pgm"})) return "a file name ending in .png or .pgm";
              o.heightmap = std::filesystem::path(v);
              return {};
          }},
-        {"--base-depth", "", "N", "units from the lowest point of the surface down to the base of the solid, 1 to 30000 (default 200)",
+        {"--base-depth", "", "N",
+         "units from the lowest point of the surface down to the base of the solid, 1 to 30000 "
+         "(default 200)",
          [](CliOptions& o, std::string_view v) -> std::string {
              if (!ParseInteger(v, 1, 30000, o.baseDepth)) return "a whole number from 1 to 30000";
              return {};
          }},
-        {"--sweep", "", "FROM:TO:STEP", "one picture per sea level from FROM to TO, named by -o PATTERN (e.g. flood-%04d.png)",
+        {"--sweep", "", "FROM:TO:STEP",
+         "one picture per sea level from FROM to TO, named by -o PATTERN (e.g. flood-%04d.png)",
          [](CliOptions& o, std::string_view v) -> std::string {
-             const std::string accepts = "three whole numbers FROM:TO:STEP, sea levels 0 to 5000 with FROM not above TO "
-                                         "and a STEP from 1 to 5000";
+             const std::string accepts =
+                 "three whole numbers FROM:TO:STEP, sea levels 0 to 5000 with FROM not above TO "
+                 "and a STEP from 1 to 5000";
              const auto first = v.find(':');
              const auto second = first == std::string_view::npos ? first : v.find(':', first + 1);
              if (second == std::string_view::npos) return accepts;
              SeaSweep sweep{};
              if (!ParseInteger(v.substr(0, first), 0, 5000, sweep.from) ||
                  !ParseInteger(v.substr(first + 1, second - first - 1), 0, 5000, sweep.to) ||
-                 !ParseInteger(v.substr(second + 1), 1, 5000, sweep.step) || sweep.from > sweep.to) {
+                 !ParseInteger(v.substr(second + 1), 1, 5000, sweep.step) ||
+                 sweep.from > sweep.to) {
                  return accepts;
              }
              o.sweep = sweep;
@@ -132,12 +146,19 @@ const std::vector<OptionRow>& Table() {
          }},
         {"--size", "", "WxH", "picture size in pixels, each side 1 to 32767 (default 640x480)",
          [](CliOptions& o, std::string_view v) -> std::string {
-             if (!ParseSize(v, o.width, o.height)) return "a size WxH with each side from 1 to 32767";
+             if (!ParseSize(v, o.width, o.height)) {
+                 return "a size WxH with each side from 1 to 32767";
+             }
              return {};
          }},
-        {"--printer-colors", "", "", "draw in the printer's black on white instead of the screen colours",
-         [](CliOptions& o, std::string_view) -> std::string { o.printerColors = true; return {}; }},
-        {"--output", "-o", "FILE", "draw the picture into FILE: .bmp, .png, .svg or .pdf; with --sweep a name pattern",
+        {"--printer-colors", "", "",
+         "draw in the printer's black on white instead of the screen colours",
+         [](CliOptions& o, std::string_view) -> std::string {
+             o.printerColors = true;
+             return {};
+         }},
+        {"--output", "-o", "FILE",
+         "draw the picture into FILE: .bmp, .png, .svg or .pdf; with --sweep a name pattern",
          [](CliOptions& o, std::string_view v) -> std::string {
              if (v.empty() || !FormatOf(std::filesystem::path(v))) {
                  return "a file name ending in .bmp, .png, .svg or .pdf";
@@ -145,20 +166,35 @@ const std::vector<OptionRow>& Table() {
              o.output = std::filesystem::path(v);
              return {};
          }},
-        {"--trace", "", "FILE", "write the drawing operations, one a line, to FILE (- for standard output)",
+        {"--trace", "", "FILE",
+         "write the drawing operations, one a line, to FILE (- for standard output)",
          [](CliOptions& o, std::string_view v) -> std::string {
              if (v.empty()) return "a file name or -";
              o.trace = std::filesystem::path(v);
              return {};
          }},
-        {"--time", "", "", "print the milliseconds of each stage (generate or load, pass, write) to standard error",
-         [](CliOptions& o, std::string_view) -> std::string { o.time = true; return {}; }},
-        {"--info", "", "", "print depth, vertex count, lowest and highest height, the seed and the share under water",
-         [](CliOptions& o, std::string_view) -> std::string { o.info = true; return {}; }},
+        {"--time", "", "",
+         "print the milliseconds of each stage (generate or load, pass, write) to standard error",
+         [](CliOptions& o, std::string_view) -> std::string {
+             o.time = true;
+             return {};
+         }},
+        {"--info", "", "",
+         "print depth, vertex count, lowest and highest height, the seed and the share under water",
+         [](CliOptions& o, std::string_view) -> std::string {
+             o.info = true;
+             return {};
+         }},
         {"--help", "-h", "", "show this help and exit",
-         [](CliOptions& o, std::string_view) -> std::string { o.help = true; return {}; }},
+         [](CliOptions& o, std::string_view) -> std::string {
+             o.help = true;
+             return {};
+         }},
         {"--version", "", "", "show the version and exit",
-         [](CliOptions& o, std::string_view) -> std::string { o.version = true; return {}; }},
+         [](CliOptions& o, std::string_view) -> std::string {
+             o.version = true;
+             return {};
+         }},
     };
     return rows;
 }
@@ -203,7 +239,8 @@ std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::s
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                error = "option " + std::string(row->name) + " needs a value " + std::string(row->valueName);
+                error = "option " + std::string(row->name) + " needs a value " +
+                        std::string(row->valueName);
                 return std::nullopt;
             }
         } else if (inlineValue) {
@@ -211,7 +248,8 @@ std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::s
             return std::nullopt;
         }
         if (const std::string accepts = row->apply(options, value); !accepts.empty()) {
-            error = "option " + std::string(row->name) + ": '" + std::string(value) + "' is not " + accepts;
+            error = "option " + std::string(row->name) + ": '" + std::string(value) + "' is not " +
+                    accepts;
             return std::nullopt;
         }
     }
@@ -234,9 +272,11 @@ std::string HelpText() {
         names.push_back(std::move(column));
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-        text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ') << Table()[i].help << "\n";
+        text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ') << Table()[i].help
+             << "\n";
     }
-    text << "\nExit status: 0 on success, 1 when a file cannot be read or written, 2 for a wrong option.\n";
+    text << "\nExit status: 0 on success, 1 when a file cannot be read or written, 2 for a wrong "
+            "option.\n";
     return text.str();
 }
 

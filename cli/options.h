@@ -27,11 +27,11 @@ struct CliOptions {
     std::optional<std::filesystem::path> save;
     std::optional<std::filesystem::path> exportFile;  // .stl, .obj or .ply
     std::optional<std::filesystem::path> heightmap;   // .png or .pgm, with a .json beside it
-    std::int32_t baseDepth = 200;                      // units from the lowest surface point to the base
+    std::int32_t baseDepth = 200;  // units from the lowest surface point to the base
     std::optional<SeaSweep> sweep;
     bool info = false;
-    std::uint8_t mode = 0;                       // render::DrawMode: outlined, filled, rendered
-    std::int16_t width = 640, height = 480;      // the picture's size in pixels, 1..32767 each
+    std::uint8_t mode = 0;                   // render::DrawMode: outlined, filled, rendered
+    std::int16_t width = 640, height = 480;  // the picture's size in pixels, 1..32767 each
     bool printerColors = false;
     std::optional<std::filesystem::path> output;  // .bmp, .png, .svg or .pdf
     std::optional<std::filesystem::path> trace;   // "-" for standard output

@@ -28,7 +28,9 @@ char PlatformOption[] = "-platform";
 char Offscreen[] = "offscreen";
 char* GuiArgv[] = {GuiName, PlatformOption, Offscreen, nullptr};
 
-QString FileName(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
+QString FileName(const std::filesystem::path& file) {
+    return QString::fromStdString(file.string());
+}
 
 std::string Reason(const QSaveFile& file) { return file.errorString().toStdString(); }
 
@@ -66,8 +68,8 @@ bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, S
     return true;
 }
 
-bool WriteBitmap(QSaveFile& saved, PictureFormat format, PictureSize size, render::Progress& progress,
-                 StageTimes& times, std::string& reason) {
+bool WriteBitmap(QSaveFile& saved, PictureFormat format, PictureSize size,
+                 render::Progress& progress, StageTimes& times, std::string& reason) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull()) {
         reason = "not enough memory for a picture of " + std::to_string(size.width) + "x" +
@@ -76,7 +78,8 @@ bool WriteBitmap(QSaveFile& saved, PictureFormat format, PictureSize size, rende
     }
     if (!Paint(image, size, progress, times, reason)) return false;
     if (!image.save(&saved, format == PictureFormat::Png ? "PNG" : "BMP")) {
-        reason = saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
+        reason =
+            saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
         return false;
     }
     return true;
@@ -126,7 +129,8 @@ GuiSession::GuiSession() {
     GuiArgc = chosen ? 1 : 3;
     // Start-up notes about the session (a missing XDG_RUNTIME_DIR, say) mean nothing to a
     // command-line user and would only clutter standard error.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     app_ = std::make_unique<QGuiApplication>(GuiArgc, GuiArgv);
     qInstallMessageHandler(previous);
 }
@@ -173,7 +177,8 @@ bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSiz
     QSaveFile saved(FileName(file));
     if (!Open(saved, reason)) return false;
     const std::string bytes = text.str();
-    if (saved.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    if (saved.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
         reason = Reason(saved);
         return false;
     }

@@ -12,7 +12,9 @@ constexpr int BarWidth = 40;
 
 }  // namespace
 
-bool IsTerminal(const std::ostream& stream) { return &stream == &std::cerr && ::isatty(STDERR_FILENO); }
+bool IsTerminal(const std::ostream& stream) {
+    return &stream == &std::cerr && ::isatty(STDERR_FILENO);
+}
 
 void ProgressBar::StepProgress(std::uint16_t count) {
     facetsDone_ += count;

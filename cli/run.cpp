@@ -32,8 +32,8 @@ void Generate(std::uint8_t plys, std::uint32_t seed) {
 void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
     using terrain::VertexGrid;
     const auto landscape = std::span(VertexGrid).first(terrain::VertexCount);
-    const auto [lowest, highest] = std::ranges::minmax(
-        landscape, {}, [](const terrain::TVertex& v) { return v.Z; });
+    const auto [lowest, highest] =
+        std::ranges::minmax(landscape, {}, [](const terrain::TVertex& v) { return v.Z; });
     out << "plys " << int{terrain::GridDepth()} << "\n"
         << "vertices " << terrain::VertexCount << "\n"
         << "lowest " << lowest.Z << "\n"
@@ -55,8 +55,8 @@ void SelectDrawing(const CliOptions& options) {
 
 // Draws each picture at its sea level, under one progress bar on a terminal when the whole job
 // is long; stops at the first failure, naming its file. The sea level is as before afterwards.
-bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures, std::ostream& err,
-                  StageTimes& times) {
+bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures,
+                  std::ostream& err, StageTimes& times) {
     const GuiSession gui;
     const PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
@@ -109,23 +109,30 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     if (options.load) {
         terrain::FileError failure;
         bool loaded = false;
-        times.SetSource("load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &failure); }));
+        times.SetSource("load", StageTimes::Time([&] {
+                            loaded = terrain::LoadLandscape(*options.load, &failure);
+                        }));
         if (!loaded) {
-            err << ProgramName << ": cannot load " << options.load->string() << ": " << failure.reason << "\n";
+            err << ProgramName << ": cannot load " << options.load->string() << ": "
+                << failure.reason << "\n";
             return ExitIoError;
         }
         if (options.plys) terrain::Plys = *options.plys;
     } else {
         seed = options.seed.value_or(terrain::ClockSeed());
-        times.SetSource("generate", StageTimes::Time([&] { Generate(options.plys.value_or(terrain::DefaultPlys), *seed); }));
+        times.SetSource("generate", StageTimes::Time([&] {
+                            Generate(options.plys.value_or(terrain::DefaultPlys), *seed);
+                        }));
     }
 
     if (options.save) {
         terrain::FileError failure;
         bool saved = false;
-        times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(*options.save, &failure); }));
+        times.AddWrite(
+            StageTimes::Time([&] { saved = terrain::SaveLandscape(*options.save, &failure); }));
         if (!saved) {
-            err << ProgramName << ": cannot save " << options.save->string() << ": " << failure.reason << "\n";
+            err << ProgramName << ": cannot save " << options.save->string() << ": "
+                << failure.reason << "\n";
             return ExitIoError;
         }
     }
@@ -137,12 +144,14 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
 
     SelectDrawing(options);
     std::string reason;
-    if (options.trace && !WriteTrace(*options.trace, out, {options.width, options.height}, times, reason)) {
-        err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason << "\n";
+    if (options.trace &&
+        !WriteTrace(*options.trace, out, {options.width, options.height}, times, reason)) {
+        err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason
+            << "\n";
         return ExitIoError;
     }
     const std::vector<SweepPicture> pictures =
-        options.sweep ? SweepPictures(*options.sweep, options.output->string())
+        options.sweep    ? SweepPictures(*options.sweep, options.output->string())
         : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
                          : std::vector<SweepPicture>{};
     if (!pictures.empty() && !DrawPictures(options, pictures, err, times)) return ExitIoError;

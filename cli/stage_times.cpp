@@ -10,10 +10,11 @@ namespace {
 // decimal point stays a point.
 void PrintStage(std::ostream& err, std::string_view stage, double ms) {
     std::array<char, 32> number{};
-    const auto end = std::to_chars(number.data(), number.data() + number.size(), ms,
-                                   std::chars_format::fixed, 3).ptr;
-    err << stage << ' ' << std::string_view(number.data(), static_cast<std::size_t>(end - number.data()))
-        << '\n';
+    const auto end =
+        std::to_chars(number.data(), number.data() + number.size(), ms, std::chars_format::fixed, 3)
+            .ptr;
+    err << stage << ' '
+        << std::string_view(number.data(), static_cast<std::size_t>(end - number.data())) << '\n';
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ inline void PutU16LittleEndian(std::string& out, std::uint16_t v) {
 }
 
 inline void PutU32LittleEndian(std::string& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFFu));
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<char>((v >> shift) & 0xFFu));
+    }
 }
 
 inline void PutF32LittleEndian(std::string& out, float v) {

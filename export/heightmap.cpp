@@ -36,7 +36,8 @@ Heightmap MakeHeightmap() {
     map.gray.assign(std::size_t{map.side} * map.side, 0);
     for (std::int32_t i = 0; i <= terrain::GridSize; ++i) {
         for (std::int32_t j = 0; i + j <= terrain::GridSize; ++j) {
-            const terrain::TVertex v = terrain::GetVertex(terrain::MakeAddr(i, j, terrain::GridSize - i - j));
+            const terrain::TVertex v =
+                terrain::GetVertex(terrain::MakeAddr(i, j, terrain::GridSize - i - j));
             map.gray[static_cast<std::size_t>(i) * map.side + static_cast<std::size_t>(j)] =
                 GrayOf(v.Z, map.lowest, map.highest);
         }
@@ -45,7 +46,8 @@ Heightmap MakeHeightmap() {
 }
 
 std::string PgmBytes(const Heightmap& map) {
-    std::string out = "P5\n" + std::to_string(map.side) + " " + std::to_string(map.side) + "\n65535\n";
+    std::string out =
+        "P5\n" + std::to_string(map.side) + " " + std::to_string(map.side) + "\n65535\n";
     for (const std::uint16_t g : map.gray) PutU16BigEndian(out, g);
     return out;
 }
@@ -61,14 +63,17 @@ std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {
     out += "  \"highest\": " + std::to_string(map.highest) + ",\n";
     out += "  \"width\": " + std::to_string(map.side) + ",\n";
     out += "  \"height\": " + std::to_string(map.side) + ",\n";
-    out += "  \"gray_to_height\": \"pixel (row I, column J) is the lattice vertex I steps toward corner C "
+    out += "  \"gray_to_height\": \"pixel (row I, column J) is the lattice vertex I steps toward "
+           "corner C "
            "and J toward corner A; gray 0 lies outside the triangle; otherwise "
            "height = lowest + round((gray - 1) * (highest - lowest) / 65534), halves rounded up, "
            "in world units; a flat landscape is gray 1 throughout, height = lowest";
     if (!exact) {
-        out += "; the range 65535 has one height more than there are grays: heights lowest + 32767 and "
-               "lowest + 32768 share gray 32768 and read back as lowest + 32768, every other height "
-               "reads back exactly";
+        out +=
+            "; the range 65535 has one height more than there are grays: heights lowest + 32767 "
+            "and "
+            "lowest + 32768 share gray 32768 and read back as lowest + 32768, every other height "
+            "reads back exactly";
     }
     out += "\",\n";
     out += std::string("  \"exact\": ") + (exact ? "true" : "false") + "\n}\n";

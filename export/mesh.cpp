@@ -46,7 +46,9 @@ TVertex Flattened(TVertex v) {
 
 // The coastline point of an edge, from its wet end toward its dry end; the wet end is not
 // flattened first, as the picture's split works from its own height.
-TVertex Crossing(TVertex wet, const TVertex& dry) { return render::SeaCrossing(wet, dry, render::WetEnd::Keep); }
+TVertex Crossing(TVertex wet, const TVertex& dry) {
+    return render::SeaCrossing(wet, dry, render::WetEnd::Keep);
+}
 
 // Splits the facet a, b, c (in its winding) into its land and water pieces. Rotating rather than
 // swapping the odd vertex to the front keeps the winding of both pieces.
@@ -55,7 +57,9 @@ void SplitFacet(const std::array<TVertex, 3>& v, Visit&& visit) {
     std::size_t wetCount = 0;
     for (const TVertex& corner : v) wetCount += render::IsWet(corner) ? 1 : 0;
     if (wetCount == 0) return visit(Piece{{v[0], v[1], v[2]}, 3, Part::Land});
-    if (wetCount == 3) return visit(Piece{{Flattened(v[0]), Flattened(v[1]), Flattened(v[2])}, 3, Part::Water});
+    if (wetCount == 3) {
+        return visit(Piece{{Flattened(v[0]), Flattened(v[1]), Flattened(v[2])}, 3, Part::Water});
+    }
 
     const bool oddIsWet = wetCount == 1;
     std::size_t odd = 0;
@@ -84,12 +88,15 @@ void ForEachPiece(std::uint8_t depth, Visit&& visit) {
     const std::int32_t cells = 1 << (depth - 1);
     const std::int32_t stride = terrain::GridSize / cells;
     const auto at = [&](std::int32_t i, std::int32_t j) {
-        return terrain::GetVertex(terrain::MakeAddr(i * stride, j * stride, (cells - i - j) * stride));
+        return terrain::GetVertex(
+            terrain::MakeAddr(i * stride, j * stride, (cells - i - j) * stride));
     };
     for (std::int32_t i = 0; i < cells; ++i) {
         for (std::int32_t j = 0; i + j < cells; ++j) {
             SplitFacet({at(i, j), at(i + 1, j), at(i, j + 1)}, visit);
-            if (i + j + 2 <= cells) SplitFacet({at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)}, visit);
+            if (i + j + 2 <= cells) {
+                SplitFacet({at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)}, visit);
+            }
         }
     }
 }
@@ -151,7 +158,8 @@ public:
         const auto key = (static_cast<std::uint64_t>(p.X + (1 << 20)) << 42) |
                          (static_cast<std::uint64_t>(p.Y + (1 << 20)) << 21) |
                          static_cast<std::uint64_t>(p.Z + (1 << 20));
-        const auto [it, added] = index_.try_emplace(key, static_cast<std::uint32_t>(mesh_.points.size()));
+        const auto [it, added] =
+            index_.try_emplace(key, static_cast<std::uint32_t>(mesh_.points.size()));
         if (added) mesh_.points.push_back(p);
         return it->second;
     }
@@ -185,7 +193,8 @@ public:
     void RemoveSlivers() {
         auto& tris = mesh_.triangles;
         const auto flat = [&](const MeshTriangle& t) {
-            return InOneLine(mesh_.points[t.corners[0]], mesh_.points[t.corners[1]], mesh_.points[t.corners[2]]);
+            return InOneLine(mesh_.points[t.corners[0]], mesh_.points[t.corners[1]],
+                             mesh_.points[t.corners[2]]);
         };
         for (bool changed = true; changed;) {
             changed = false;
@@ -196,9 +205,9 @@ public:
                 for (int turn = 0; turn < 3 && !Between(c[0], c[1], c[2]); ++turn) {
                     std::rotate(c.begin(), c.begin() + 1, c.end());
                 }
-                const auto partner = std::find_if(tris.begin(), tris.end(), [&](const MeshTriangle& t) {
-                    return !flat(t) && EdgeAt(t, c[1], c[0]) < 3;
-                });
+                const auto partner = std::find_if(
+                    tris.begin(), tris.end(),
+                    [&](const MeshTriangle& t) { return !flat(t) && EdgeAt(t, c[1], c[0]) < 3; });
                 if (partner == tris.end()) continue;
                 // The partner runs c[1] -> c[0] -> x; the middle point cuts it in two.
                 const std::size_t e = EdgeAt(*partner, c[1], c[0]);

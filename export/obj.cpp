@@ -34,7 +34,8 @@ std::string ObjText(const Mesh& mesh, std::string_view mtlFileName) {
         for (const MeshTriangle& t : mesh.triangles) {
             if (t.part != m.part) continue;
             // OBJ counts points from 1.
-            out << "f " << t.corners[0] + 1 << " " << t.corners[1] + 1 << " " << t.corners[2] + 1 << "\n";
+            out << "f " << t.corners[0] + 1 << " " << t.corners[1] + 1 << " " << t.corners[2] + 1
+                << "\n";
         }
     }
     return out.str();
@@ -42,7 +43,8 @@ std::string ObjText(const Mesh& mesh, std::string_view mtlFileName) {
 
 std::string MtlText() {
     std::ostringstream out;
-    out << "# Varnello landscape materials, the screen's colours\n" << std::fixed << std::setprecision(4);
+    out << "# Varnello landscape materials, the screen's colours\n"
+        << std::fixed << std::setprecision(4);
     for (const Material& m : Materials) {
         const std::uint32_t rgb = PartColor(m.part);
         out << "newmtl " << m.name << "\nKd " << ((rgb >> 16) & 0xFFu) / 255.0 << " "

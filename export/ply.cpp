@@ -13,19 +13,20 @@ std::string PlyBytes(const Mesh& mesh) {
     std::vector<std::pair<std::uint32_t, Part>> vertices;
     for (const MeshTriangle& t : mesh.triangles) {
         for (const std::uint32_t corner : t.corners) {
-            if (vertexOf.try_emplace({corner, t.part}, static_cast<std::uint32_t>(vertices.size())).second) {
+            const auto next = static_cast<std::uint32_t>(vertices.size());
+            if (vertexOf.try_emplace({corner, t.part}, next).second) {
                 vertices.emplace_back(corner, t.part);
             }
         }
     }
 
     std::string out = "ply\nformat binary_little_endian 1.0\n"
-                      "comment Varnello landscape in world units, Z up\n"
-                      "element vertex " + std::to_string(vertices.size()) + "\n"
-                      "property float x\nproperty float y\nproperty float z\n"
-                      "property uchar red\nproperty uchar green\nproperty uchar blue\n"
-                      "element face " + std::to_string(mesh.triangles.size()) + "\n"
-                      "property list uchar int vertex_indices\nend_header\n";
+                      "comment Varnello landscape in world units, Z up\n";
+    out += "element vertex " + std::to_string(vertices.size()) + "\n";
+    out += "property float x\nproperty float y\nproperty float z\n"
+           "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+    out += "element face " + std::to_string(mesh.triangles.size()) + "\n";
+    out += "property list uchar int vertex_indices\nend_header\n";
     for (const auto& [corner, part] : vertices) {
         const MeshPoint& p = mesh.points[corner];
         for (const std::int32_t v : {p.X, p.Y, p.Z}) PutF32LittleEndian(out, static_cast<float>(v));
@@ -34,7 +35,9 @@ std::string PlyBytes(const Mesh& mesh) {
     }
     for (const MeshTriangle& t : mesh.triangles) {
         out.push_back(3);
-        for (const std::uint32_t corner : t.corners) PutU32LittleEndian(out, vertexOf.at({corner, t.part}));
+        for (const std::uint32_t corner : t.corners) {
+            PutU32LittleEndian(out, vertexOf.at({corner, t.part}));
+        }
     }
     return out;
 }

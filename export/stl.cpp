@@ -21,7 +21,9 @@ std::string StlBytes(const Mesh& mesh) {
         const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
         for (const double n : {nx, ny, nz}) PutF32LittleEndian(out, static_cast<float>(n / length));
         for (const MeshPoint* p : {&a, &b, &c}) {
-            for (const std::int32_t v : {p->X, p->Y, p->Z}) PutF32LittleEndian(out, static_cast<float>(v));
+            for (const std::int32_t v : {p->X, p->Y, p->Z}) {
+                PutF32LittleEndian(out, static_cast<float>(v));
+            }
         }
         PutU16LittleEndian(out, 0);
     }

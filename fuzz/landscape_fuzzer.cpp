@@ -56,7 +56,9 @@ private:
 PassSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t depth) {
     PassSettings settings{.plys = depth};
     SettingsReader reader(rest);
-    if (reader.Has(2)) settings.seaLevel = static_cast<std::uint16_t>(reader.Word() % SeaLevelRange);
+    if (reader.Has(2)) {
+        settings.seaLevel = static_cast<std::uint16_t>(reader.Word() % SeaLevelRange);
+    }
     if (reader.Has(1)) {
         settings.plys = static_cast<std::uint8_t>(reader.Byte() % terrain::MaxPlys + 1);
     }

@@ -77,8 +77,8 @@ TVertex SeaCrossing(TVertex& wet, const TVertex& dry, WetEnd wetEnd) {
     // Heights come from any file; widen before subtracting.
     const std::int32_t d = std::int32_t{dry.Z} - wet.Z;
     const std::int32_t t = (std::int32_t{terrain::SeaLevel} - wet.Z) * terrain::WorldScale / d;
-    const TVertex crossing = terrain::MakeVertex(StepToward(wet.X, dry.X, t),
-                                                 StepToward(wet.Y, dry.Y, t), SeaHeight());
+    const TVertex crossing =
+        terrain::MakeVertex(StepToward(wet.X, dry.X, t), StepToward(wet.Y, dry.Y, t), SeaHeight());
     if (wetEnd == WetEnd::Flatten) wet.Z = SeaHeight();
     return crossing;
 }

@@ -36,8 +36,8 @@ std::optional<double> Cosine(const TVertex& d1, const TVertex& d2) {
     const std::int32_t square2 = DotProduct(d2, d2);
     if (square1 <= 0 || square2 <= 0) return std::nullopt;
     const long double dot = DotProduct(d1, d2);
-    const long double lengths = std::sqrt(static_cast<long double>(square1)) *
-                                std::sqrt(static_cast<long double>(square2));
+    const long double lengths =
+        std::sqrt(static_cast<long double>(square1)) * std::sqrt(static_cast<long double>(square2));
     return static_cast<double>(dot / lengths);
 }
 
@@ -65,7 +65,8 @@ TVertex VectorDiff(const TVertex& a, const TVertex& b) {
 
 std::int32_t DotProduct(const TVertex& a, const TVertex& b) {
     // Each product is exact in 32 bits; only their sum can leave that range.
-    return terrain::Wrap32(std::int64_t{a.X} * b.X + std::int64_t{a.Y} * b.Y + std::int64_t{a.Z} * b.Z);
+    return terrain::Wrap32(std::int64_t{a.X} * b.X + std::int64_t{a.Y} * b.Y +
+                           std::int64_t{a.Z} * b.Z);
 }
 
 TColor ShadeColor(const TVertex& v1, const TVertex& v2, const TVertex& v3) {
@@ -75,7 +76,8 @@ TColor ShadeColor(const TVertex& v1, const TVertex& v2, const TVertex& v3) {
     const std::optional<double> c = Cosine(inFacet, fromLight);
     if (!c) return Gray(FailureGray);
     const double a = Angle(*c);
-    const std::int32_t r = terrain::RoundEven(std::fabs(static_cast<long double>(a)) / HalfPi * 180);
+    const std::int32_t r =
+        terrain::RoundEven(std::fabs(static_cast<long double>(a)) / HalfPi * 180);
     return Gray(static_cast<std::uint32_t>(BrightestGray - r));
 }
 

@@ -26,6 +26,7 @@ std::int32_t DotProduct(const terrain::TVertex& a, const terrain::TVertex& b);
 
 // Palette-relative gray g (bytes g, g, g, 2 from the lowest): 55..235, or 255 after a failure.
 // The order matters: v1 is the vertex the in-facet direction points to.
-TColor ShadeColor(const terrain::TVertex& v1, const terrain::TVertex& v2, const terrain::TVertex& v3);
+TColor ShadeColor(const terrain::TVertex& v1, const terrain::TVertex& v2,
+                  const terrain::TVertex& v3);
 
 }  // namespace render

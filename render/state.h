@@ -19,9 +19,9 @@ struct RenderState {
     bool Drawing, AbortRequested;
 
     static RenderState Current() {
-        return {render::DrawMode,   render::DrawSpeed,   render::OutputWidth, render::OutputHeight,
-                render::LandColors, render::WaterColors, render::WallColors,  render::Drawing,
-                render::AbortRequested};
+        return {render::DrawMode,     render::DrawSpeed,  render::OutputWidth,
+                render::OutputHeight, render::LandColors, render::WaterColors,
+                render::WallColors,   render::Drawing,    render::AbortRequested};
     }
 
     void Restore() const {

@@ -19,7 +19,7 @@ std::int16_t RandomOffset(std::uint16_t a);
 // with random heights around SeaLevel, the lowest at CornerA.
 void NewTerrain();
 
-// One complete landscape of depth Plys: NewTerrain, then Subdivide(CornerA, CornerB, CornerC, Plys).
+// One complete landscape of depth Plys: NewTerrain, then Subdivide over the three corners.
 void GenerateTerrain();
 
 // Displaces the edge midpoints of the triangle p1, p2, p3 and recurses into its four children,

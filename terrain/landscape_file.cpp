@@ -138,7 +138,7 @@ bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
     FileBytes bytes{};
     const std::size_t size = Encode(bytes);
 
-    struct stat target{};
+    struct stat target = {};
     const bool exists = ::stat(file.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode)) return Fail(error, "is a folder");
     if (exists && !S_ISREG(target.st_mode)) return WriteInPlace(file, bytes, size, error);
@@ -168,7 +168,9 @@ bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
         ::fsync(descriptor.get()) != 0) {
         return Fail(error, "cannot write: " + SystemReason(errno));
     }
-    if (const int code = descriptor.Close()) return Fail(error, "cannot write: " + SystemReason(code));
+    if (const int code = descriptor.Close()) {
+        return Fail(error, "cannot write: " + SystemReason(code));
+    }
     if (::rename(temporary.path().c_str(), replaced.c_str()) != 0) {
         return Fail(error, "cannot replace the file: " + SystemReason(errno));
     }
@@ -179,7 +181,7 @@ bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
 bool LoadLandscape(const std::filesystem::path& file, FileError* error) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) return Fail(error, "cannot open: " + SystemReason(errno));
-    struct stat info{};
+    struct stat info = {};
     if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(error, "is a folder");
 
     // The depth comes first and says how much more to read; a wrong one stops the reading there.
@@ -215,7 +217,8 @@ bool DecodeLandscape(std::span<const std::uint8_t> bytes, FileError* error) {
     NewTerrain();
     for (std::size_t i = 0; i < VertexCount; ++i) {
         const std::uint8_t* record = bytes.data() + 1 + RecordSize * i;
-        VertexGrid[i] = MakeVertex(DecodeField(record), DecodeField(record + 2), DecodeField(record + 4));
+        VertexGrid[i] =
+            MakeVertex(DecodeField(record), DecodeField(record + 2), DecodeField(record + 4));
     }
     return true;
 }

@@ -31,7 +31,8 @@ constexpr TVertex MakeVertex(std::int16_t x, std::int16_t y, std::int16_t z) { r
 
 // Each field takes the low 8 bits of its argument.
 constexpr TVertexAddr MakeAddr(std::int32_t i, std::int32_t j, std::int32_t k) {
-    return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(k)};
+    return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j),
+            static_cast<std::uint8_t>(k)};
 }
 
 // Exchanges the two records whole.

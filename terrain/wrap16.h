@@ -17,7 +17,9 @@ constexpr std::uint16_t WrapU16(std::uint32_t v) { return static_cast<std::uint1
 constexpr std::uint8_t Low8(std::int32_t v) { return static_cast<std::uint8_t>(v); }
 
 // a - b for two 16-bit values, wrapped to 16 bits as the old arithmetic did.
-constexpr std::int16_t Diff16(std::int16_t a, std::int16_t b) { return Wrap16(std::int32_t{a} - b); }
+constexpr std::int16_t Diff16(std::int16_t a, std::int16_t b) {
+    return Wrap16(std::int32_t{a} - b);
+}
 
 // The low 32 bits of v as a signed value.
 constexpr std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(v); }

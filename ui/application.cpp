@@ -23,8 +23,7 @@ void Application::ReportException(std::exception_ptr exception) {
         std::rethrow_exception(exception);
     } catch (const std::exception& error) {
         if (*error.what() != '\0') text = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Varnello"), text, QMessageBox::Ok,
                     activeWindow());
     dialogs_.Run(box);

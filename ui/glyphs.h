@@ -22,7 +22,8 @@ enum class ToolGlyphKind : std::uint8_t {
 // Side in pixels of a tool-bar glyph.
 inline constexpr int GlyphSize = 20;
 
-// A GlyphSize x GlyphSize picture of the subject, with a grayed, embossed second image for the disabled state.
+// A GlyphSize x GlyphSize picture of the subject, with a grayed, embossed second image for
+// the disabled state.
 QIcon ToolGlyph(ToolGlyphKind kind);
 
 // The sizes in pixels at which the program's icon is rendered, for the window and for installing.

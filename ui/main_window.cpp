@@ -206,9 +206,9 @@ QFrame* TVarnello::CreateToolBar(QWidget* parent) {
     plyFont.setBold(true);
     for (int tag = 1; tag <= static_cast<int>(PlyButtonLefts.size()); ++tag) {
         const QString name = QStringLiteral("Ply%1").arg(tag);
-        QToolButton* button = MakeGroupButton(name.toLatin1().constData(), QString::number(tag),
-                                              PlyButtonLefts[static_cast<std::size_t>(tag - 1)],
-                                              plyFont, speedBar);
+        QToolButton* button =
+            MakeGroupButton(name.toLatin1().constData(), QString::number(tag),
+                            PlyButtonLefts[static_cast<std::size_t>(tag - 1)], plyFont, speedBar);
         PlyGroup->addButton(button, tag);
     }
     connect(PlyGroup, &QButtonGroup::idClicked, this, &TVarnello::PlyBtnClick);
@@ -245,9 +245,9 @@ void TVarnello::CreateStatusBar(QWidget* parent) {
     DrawProgress->setGeometry(1, 1, 123, 23);
     DrawProgress->setRange(0, 100);
     DrawProgress->setTextVisible(false);
-    DrawProgress->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: none; background-color: teal; }"
-        "QProgressBar::chunk { background-color: lime; }"));
+    DrawProgress->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; background-color: teal; }"
+                       "QProgressBar::chunk { background-color: lime; }"));
     DrawProgress->hide();
 
     // Its width follows the status bar (FormResize).
@@ -292,7 +292,8 @@ void TVarnello::CreateMenu() {
         QMenu* menu = mainMenu->addMenu(title);
         menu->setObjectName(QLatin1String(name));
         for (const Item& item : items) {
-            QAction* action = item.command ? menu->addAction(tr(item.caption)) : menu->addSeparator();
+            QAction* action =
+                item.command ? menu->addAction(tr(item.caption)) : menu->addSeparator();
             action->setObjectName(QLatin1String(item.name));
             // Hints are kept with the items; nothing shows them.
             action->setStatusTip(QLatin1String(item.hint));
@@ -306,7 +307,8 @@ void TVarnello::CreateMenu() {
          &TVarnello::FileSaveAs},
         {"N1", "", "", nullptr},
         {"FilePrintItem", "&Print", "Print current file", &TVarnello::FilePrint},
-        {"FilePrintSetupItem", "P&rint Setup...", "Change printer setup", &TVarnello::FilePrintSetup},
+        {"FilePrintSetupItem", "P&rint Setup...", "Change printer setup",
+         &TVarnello::FilePrintSetup},
         {"N4", "", "", nullptr},
         {"FileExitItem", "E&xit", "Exit this application", &TVarnello::FileExit},
     };
@@ -331,10 +333,9 @@ void TVarnello::CreateDialogs() {
     PagePrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     OpenDialog = MakeFileDialog("OpenDialog", QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
                                 {QStringLiteral("Landscape file (*.vn)")}, this);
-    SaveDialog = MakeFileDialog("SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
-                                {QStringLiteral("Landscape file (*.vn)"),
-                                 QStringLiteral("Bitmap file (*.bmp)")},
-                                this);
+    SaveDialog = MakeFileDialog(
+        "SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
+        {QStringLiteral("Landscape file (*.vn)"), QStringLiteral("Bitmap file (*.bmp)")}, this);
     SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
 
     PrintDialog = new QPrintDialog(PagePrinter.get(), this);

@@ -65,8 +65,8 @@ void TVarnello::FormResize() {
     render::OutputWidth = terrain::Wrap16(Image->width());
     // A bitmap is never empty, so a painter can begin on it even when the window leaves the
     // picture no room.
-    auto bitmap = std::make_shared<QImage>(std::max(1, Image->width()), std::max(1, Image->height()),
-                                           QImage::Format_RGB32);
+    auto bitmap = std::make_shared<QImage>(std::max(1, Image->width()),
+                                           std::max(1, Image->height()), QImage::Format_RGB32);
     bitmap->fill(QGuiApplication::palette().color(QPalette::Button));
     Bitmap = std::move(bitmap);
     Image->SetBitmap(Bitmap);
@@ -143,7 +143,8 @@ void TVarnello::RunScreenPasses() {
     Image->update();
     // scripts/startup-time.sh times the program from its start to its first finished picture:
     // with VARNELLO_EXIT_AFTER_FIRST_PICTURE=1 it quits once that picture has been shown.
-    if (!FirstPictureDone && qEnvironmentVariableIntValue("VARNELLO_EXIT_AFTER_FIRST_PICTURE") == 1) {
+    if (!FirstPictureDone &&
+        qEnvironmentVariableIntValue("VARNELLO_EXIT_AFTER_FIRST_PICTURE") == 1) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
     FirstPictureDone = true;

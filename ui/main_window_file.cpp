@@ -2,6 +2,7 @@
 // asked for while a screen pass is suspended, they wait until it has ended. A print pass holds
 // back the user's input and any redraw until the page is done, so nothing changes under it.
 
+#include <sys/stat.h>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTemporaryFile>
-#include <sys/stat.h>
 
 #include <exception>
 #include <filesystem>
@@ -110,8 +110,8 @@ void TVarnello::FileOpen() {
     terrain::FileError error;
     // A failed load changes nothing, so the picture, the depth and the buttons stay.
     if (!terrain::LoadLandscape(ToPath(fileName), &error)) {
-        ShowMessage(tr("Cannot open %1: %2.")
-                        .arg(Shown(fileName), QString::fromStdString(error.reason)));
+        ShowMessage(
+            tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
         return;
     }
     // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
@@ -186,7 +186,8 @@ void TVarnello::PrintPage() {
         render::UsePrinterColors();
         // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
         // instead of wrapping.
-        const int scale = 1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
+        const int scale =
+            1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
         painter.scale(scale, scale);
         const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, {});
         RenderTo(*canvas, terrain::Wrap16(PagePrinter->height() / scale),

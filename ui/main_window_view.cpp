@@ -3,9 +3,9 @@
 // landscape, a new mode or sea level only redraws.
 
 #include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QFrame>
 
 #include "render/settings.h"
 #include "terrain/grid.h"

@@ -22,8 +22,9 @@ bool Fail(const QString& path, const QString& reason) {
 
 // Writes bytes to path through a temporary file that replaces path only when it is complete.
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    if (!QDir().mkpath(QFileInfo(path).path())) {
         return Fail(path, QStringLiteral("cannot create its folder"));
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         return Fail(path, file.errorString());
@@ -35,8 +36,9 @@ bool WritePng(const QString& path, int size) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!ui::VarnelloIconImage(size).save(&buffer, "PNG"))
+    if (!ui::VarnelloIconImage(size).save(&buffer, "PNG")) {
         return Fail(path, QStringLiteral("PNG encoding failed"));
+    }
     return WriteWhole(path, bytes);
 }
 
@@ -49,8 +51,9 @@ int main(int argc, char** argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     for (const int size : ui::VarnelloIconSizes) {
-        if (!WritePng(QStringLiteral("%1/%2x%2/apps/varnello.png").arg(folder).arg(size), size))
+        if (!WritePng(QStringLiteral("%1/%2x%2/apps/varnello.png").arg(folder).arg(size), size)) {
             return 1;
+        }
     }
     QFile svg(QStringLiteral(":/icons/varnello.svg"));
     const QString svgPath = folder + QStringLiteral("/scalable/apps/varnello.svg");

@@ -23,7 +23,8 @@ QRgb Nearest(std::span<const QRgb> palette, TColor c) {
     QRgb best = palette.front();
     int bestDistance = std::numeric_limits<int>::max();
     for (const QRgb entry : palette) {
-        const int dr = qRed(entry) - Red(c), dg = qGreen(entry) - Green(c), db = qBlue(entry) - Blue(c);
+        const int dr = qRed(entry) - Red(c), dg = qGreen(entry) - Green(c),
+                  db = qBlue(entry) - Blue(c);
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             best = entry;

@@ -50,26 +50,36 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         std::uint16_t seaLevel;
         Colours colours;
         Palette palette;
-        std::int16_t width, height;    // of the pass
+        std::int16_t width, height;   // of the pass
         int imageWidth, imageHeight;  // of the picture it is drawn on
     };
     constexpr Case cases[] = {
         // Each mode on a landscape with water and walls, at the window's size.
-        {"outlined", 6, render::OutlinedMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240, 320, 240},
-        {"filled", 6, render::FilledMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240, 320, 240},
-        {"rendered", 6, render::RenderedMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240, 320, 240},
+        {"outlined", 6, render::OutlinedMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240,
+         320, 240},
+        {"filled", 6, render::FilledMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240, 320,
+         240},
+        {"rendered", 6, render::RenderedMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240,
+         320, 240},
         // The deepest grid: every facet smaller, many more colour changes.
-        {"8 plys outlined", 8, render::OutlinedMode, 100, Colours::Screen, Palette::WindowGrays, 640, 480, 640, 480},
-        {"8 plys filled", 8, render::FilledMode, 100, Colours::Screen, Palette::WindowGrays, 640, 480, 640, 480},
-        {"8 plys rendered", 8, render::RenderedMode, 100, Colours::Screen, Palette::WindowGrays, 640, 480, 640, 480},
+        {"8 plys outlined", 8, render::OutlinedMode, 100, Colours::Screen, Palette::WindowGrays,
+         640, 480, 640, 480},
+        {"8 plys filled", 8, render::FilledMode, 100, Colours::Screen, Palette::WindowGrays, 640,
+         480, 640, 480},
+        {"8 plys rendered", 8, render::RenderedMode, 100, Colours::Screen, Palette::WindowGrays,
+         640, 480, 640, 480},
         // Grays taken as they come, as on a device without the window's palette.
-        {"rendered without a palette", 7, render::RenderedMode, 400, Colours::Screen, Palette::None, 400, 300, 400, 300},
+        {"rendered without a palette", 7, render::RenderedMode, 400, Colours::Screen, Palette::None,
+         400, 300, 400, 300},
         // Black outlines on white fills, as a printed page gets them.
-        {"printer colours", 7, render::FilledMode, 400, Colours::Printer, Palette::None, 400, 300, 400, 300},
+        {"printer colours", 7, render::FilledMode, 400, Colours::Printer, Palette::None, 400, 300,
+         400, 300},
         // A pass larger than its picture: shapes run off the edges and are clipped.
-        {"clipped at the edges", 7, render::FilledMode, 400, Colours::Screen, Palette::WindowGrays, 600, 450, 300, 200},
+        {"clipped at the edges", 7, render::FilledMode, 400, Colours::Screen, Palette::WindowGrays,
+         600, 450, 300, 200},
         // A single facet: the fewest operations, nothing clipped.
-        {"1 ply", 1, render::FilledMode, 100, Colours::Screen, Palette::WindowGrays, 200, 150, 200, 150},
+        {"1 ply", 1, render::FilledMode, 100, Colours::Screen, Palette::WindowGrays, 200, 150, 200,
+         150},
     };
     const auto grays = render::GrayPalette();
     for (const Case& c : cases) {
@@ -84,8 +94,9 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         } else {
             render::UsePrinterColors();
         }
-        const std::span<const QRgb> palette =
-            c.palette == Palette::WindowGrays ? std::span<const QRgb>(grays) : std::span<const QRgb>();
+        const std::span<const QRgb> palette = c.palette == Palette::WindowGrays
+                                                  ? std::span<const QRgb>(grays)
+                                                  : std::span<const QRgb>();
         render::NoProgress progress;
         test_support::RecordingCanvas recording;
         render::DrawScene(recording, progress, c.height, c.width);
@@ -102,7 +113,8 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
             // The canvas only turns the colours; the reference painter keeps Qt's defaults.
             QImage scratch(1, 1, QImage::Format_RGB32);
             QPainter scratchPainter(&scratch);
-            const test_support::PainterReplay replay(recording, render::PainterCanvas(scratchPainter, palette));
+            const test_support::PainterReplay replay(
+                recording, render::PainterCanvas(scratchPainter, palette));
             QPainter painter(&reference);
             replay.Play(painter);
         }

@@ -23,14 +23,19 @@ using Result = test_support::CliResult;
 using test_support::RunCliWith;
 
 TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
-    struct Case { std::vector<std::string> args; const char* message; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
     const Case cases[] = {
         {{"--plys", "9"}, "option --plys: '9' is not a whole number from 1 to 8"},
         {{"--plys", "0"}, "option --plys: '0' is not a whole number from 1 to 8"},
         {{"--plys=7x"}, "option --plys: '7x' is not a whole number from 1 to 8"},
-        {{"--seed", "4294967296"}, "option --seed: '4294967296' is not a whole number from 0 to 4294967295"},
+        {{"--seed", "4294967296"},
+         "option --seed: '4294967296' is not a whole number from 0 to 4294967295"},
         {{"--seed", "-1"}, "option --seed: '-1' is not a whole number from 0 to 4294967295"},
-        {{"--sea-level", "5001"}, "option --sea-level: '5001' is not a whole number from 0 to 5000"},
+        {{"--sea-level", "5001"},
+         "option --sea-level: '5001' is not a whole number from 0 to 5000"},
         {{"--load"}, "option --load needs a value FILE"},
         {{"--info=yes"}, "option --info takes no value"},
         {{"--colour"}, "unknown option '--colour' (see --help)"},
@@ -60,8 +65,10 @@ TEST(Cli, GeneratesTheSeedsLandscape) {
     TempDir dir;
     for (const char* plys : {"1", "4", "8"}) {
         SCOPED_TRACE(plys);
-        ASSERT_EQ(RunCliWith({"--plys", plys, "--seed", "4000000000", "--sea-level", "250", "--save",
-                       (dir / "cli.vn").string()}).status, cli::ExitOk);
+        ASSERT_EQ(RunCliWith({"--plys", plys, "--seed", "4000000000", "--sea-level", "250",
+                              "--save", (dir / "cli.vn").string()})
+                      .status,
+                  cli::ExitOk);
         terrain::SeaLevel = 250;
         test_support::GenerateSeeded(static_cast<std::uint8_t>(std::stoi(plys)), 4000000000u);
         ASSERT_TRUE(terrain::SaveLandscape(dir / "direct.vn"));
@@ -78,8 +85,8 @@ TEST(Cli, InfoReportsTheLandscape) {
         lowest = std::min(lowest, terrain::VertexGrid[i].Z);
         highest = std::max(highest, terrain::VertexGrid[i].Z);
     }
-    const std::string facts = "plys 2\nvertices 6\nlowest " + std::to_string(lowest) + "\nhighest " +
-                              std::to_string(highest) + "\nseed 3\n";
+    const std::string facts = "plys 2\nvertices 6\nlowest " + std::to_string(lowest) +
+                              "\nhighest " + std::to_string(highest) + "\nseed 3\n";
     EXPECT_EQ(r.out.substr(0, facts.size()), facts);
     // Then the share under water, whose values the export tests work out.
     EXPECT_TRUE(r.out.substr(facts.size()).starts_with("water ")) << r.out;
@@ -102,12 +109,14 @@ TEST(Cli, FileFailuresNameTheFileAndExitOne) {
     const std::string missing = (dir / "missing.vn").string();
     Result r = RunCliWith({"--load", missing});
     EXPECT_EQ(r.status, cli::ExitIoError);
-    EXPECT_EQ(r.err, "varnello-cli: cannot load " + missing + ": cannot open: No such file or directory\n");
+    EXPECT_EQ(r.err, "varnello-cli: cannot load " + missing +
+                         ": cannot open: No such file or directory\n");
 
     const std::string unwritable = (dir / "none" / "x.vn").string();
     r = RunCliWith({"--plys", "2", "--seed", "1", "--save", unwritable});
     EXPECT_EQ(r.status, cli::ExitIoError);
-    EXPECT_EQ(r.err, "varnello-cli: cannot save " + unwritable + ": cannot create: No such file or directory\n");
+    EXPECT_EQ(r.err, "varnello-cli: cannot save " + unwritable +
+                         ": cannot create: No such file or directory\n");
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST_F(RenderCliTest, WritesTheSameTraceToAFile) {
     ASSERT_EQ(Run(Drawing({"--mode", "filled", "--trace", "-"})), cli::ExitOk);
     const std::string expected = out_.str();
     const fs::path file = dir_ / "pass.trace";
-    ASSERT_EQ(Run(Drawing({"--mode", "filled", "--trace", file.string()})), cli::ExitOk) << err_.str();
+    ASSERT_EQ(Run(Drawing({"--mode", "filled", "--trace", file.string()})), cli::ExitOk)
+        << err_.str();
     EXPECT_EQ(out_.str(), "");
     EXPECT_EQ(ReadFile(file), expected);
 }
@@ -111,7 +112,8 @@ TEST_F(RenderCliTest, WritesPicturesAtTheSizeAsked) {
     const fs::path png = dir_ / "picture.png", bmp = dir_ / "picture.BMP";
     for (const fs::path& file : {png, bmp}) {
         SCOPED_TRACE(file.string());
-        ASSERT_EQ(Run(Drawing({"--sea-level", "0", "--mode", "filled", "-o", file.string()})), cli::ExitOk)
+        ASSERT_EQ(Run(Drawing({"--sea-level", "0", "--mode", "filled", "-o", file.string()})),
+                  cli::ExitOk)
             << err_.str();
         const QImage image(QString::fromStdString(file.string()));
         ASSERT_FALSE(image.isNull());
@@ -138,8 +140,10 @@ TEST_F(RenderCliTest, ReportsAnUnwritableFileAndLeavesNothingBehind) {
         const char* reason;
     };
     const Case cases[] = {
-        {"picture in a missing folder", "-o", dir_ / "missing" / "p.png", "No such file or directory"},
-        {"trace in a missing folder", "--trace", dir_ / "missing" / "p.trace", "No such file or directory"},
+        {"picture in a missing folder", "-o", dir_ / "missing" / "p.png",
+         "No such file or directory"},
+        {"trace in a missing folder", "--trace", dir_ / "missing" / "p.trace",
+         "No such file or directory"},
         {"picture over a folder", "-o", dir_ / "folder.png", "directory"},
     };
     fs::create_directory(dir_ / "folder.png");
@@ -164,9 +168,10 @@ TEST_F(RenderCliTest, RejectsWrongDrawingOptions) {
     };
     const Case cases[] = {
         {{"--mode", "sketched"}, "option --mode: 'sketched' is not outlined, filled or rendered"},
-        {{"--size", "0x480"}, "option --size: '0x480' is not a size WxH"},           // a side of 0
-        {{"--size", "640x32768"}, "option --size: '640x32768' is not a size WxH"},   // beyond 16 bits
-        {{"--size", "640"}, "option --size: '640' is not a size WxH"},               // one side only
+        {{"--size", "0x480"}, "option --size: '0x480' is not a size WxH"},  // a side of 0
+        {{"--size", "640x32768"},
+         "option --size: '640x32768' is not a size WxH"},               // beyond 16 bits
+        {{"--size", "640"}, "option --size: '640' is not a size WxH"},  // one side only
         {{"-o", "picture.jpg"}, "option --output: 'picture.jpg' is not a file name ending in .bmp"},
         {{"--output", "picture"}, "option --output: 'picture' is not a file name ending in .bmp"},
         {{"--trace"}, "option --trace needs a value FILE"},
@@ -186,7 +191,8 @@ TEST(ProgressBar, RedrawsWhenThePercentageMoves) {
     bar.StepProgress(16);
     bar.Finish();
     EXPECT_EQ(out.str(), "\rdrawing [" + std::string(10, '#') + std::string(30, ' ') + "]  25%" +
-                             "\rdrawing [" + std::string(20, '#') + std::string(20, ' ') + "]  50%" + "\n");
+                             "\rdrawing [" + std::string(20, '#') + std::string(20, ' ') +
+                             "]  50%" + "\n");
     std::ostringstream silent;
     cli::ProgressBar unused(silent, 4);
     unused.Finish();

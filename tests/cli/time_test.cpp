@@ -36,11 +36,14 @@ TEST(CliTime, WritesOneLinePerStageThatRan) {
         std::vector<std::string> stages;
     };
     const Case cases[] = {
-        {"generated and drawn into a file", {"--plys", "4", "--seed", "1", "-o", "DIR/a.png", "--time"},
+        {"generated and drawn into a file",
+         {"--plys", "4", "--seed", "1", "-o", "DIR/a.png", "--time"},
          {"generate", "pass", "write"}},
-        {"loaded and traced to standard output", {"--load", "DIR/saved.vn", "--trace", "-", "--time"},
+        {"loaded and traced to standard output",
+         {"--load", "DIR/saved.vn", "--trace", "-", "--time"},
          {"load", "pass"}},
-        {"a saved landscape is a file written", {"--plys", "3", "--seed", "1", "--save", "DIR/b.vn", "--time"},
+        {"a saved landscape is a file written",
+         {"--plys", "3", "--seed", "1", "--save", "DIR/b.vn", "--time"},
          {"generate", "write"}},
         {"nothing drawn, nothing written", {"--plys", "3", "--seed", "1", "--time"}, {"generate"}},
         {"a trace file and a picture: one pass line for both",

@@ -30,21 +30,32 @@ using test_support::RunCliWith;
 std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
-    struct Case { std::vector<std::string> args; const char* message; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
     const Case cases[] = {
         {{"--base-depth", "0"}, "option --base-depth: '0' is not a whole number from 1 to 30000"},
-        {{"--base-depth", "30001"}, "option --base-depth: '30001' is not a whole number from 1 to 30000"},
-        {{"--export", "hills.txt"}, "option --export: 'hills.txt' is not a file name ending in .stl, .obj or .ply"},
-        {{"--export", ".stl"}, "option --export: '.stl' is not a file name ending in .stl, .obj or .ply"},
-        {{"--heightmap", "hills.jpg"}, "option --heightmap: 'hills.jpg' is not a file name ending in .png or .pgm"},
-        {{"--sweep", "0:100"}, "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
-                               "5000 with FROM not above TO and a STEP from 1 to 5000"},
-        {{"--sweep", "500:100:10"}, "option --sweep: '500:100:10' is not three whole numbers FROM:TO:STEP, sea "
-                                    "levels 0 to 5000 with FROM not above TO and a STEP from 1 to 5000"},
-        {{"--sweep", "0:100:0"}, "option --sweep: '0:100:0' is not three whole numbers FROM:TO:STEP, sea levels 0 "
-                                 "to 5000 with FROM not above TO and a STEP from 1 to 5000"},
-        {{"--sweep", "0:5001:1"}, "option --sweep: '0:5001:1' is not three whole numbers FROM:TO:STEP, sea levels 0 "
-                                  "to 5000 with FROM not above TO and a STEP from 1 to 5000"},
+        {{"--base-depth", "30001"},
+         "option --base-depth: '30001' is not a whole number from 1 to 30000"},
+        {{"--export", "hills.txt"},
+         "option --export: 'hills.txt' is not a file name ending in .stl, .obj or .ply"},
+        {{"--export", ".stl"},
+         "option --export: '.stl' is not a file name ending in .stl, .obj or .ply"},
+        {{"--heightmap", "hills.jpg"},
+         "option --heightmap: 'hills.jpg' is not a file name ending in .png or .pgm"},
+        {{"--sweep", "0:100"},
+         "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
+         "5000 with FROM not above TO and a STEP from 1 to 5000"},
+        {{"--sweep", "500:100:10"},
+         "option --sweep: '500:100:10' is not three whole numbers FROM:TO:STEP, sea "
+         "levels 0 to 5000 with FROM not above TO and a STEP from 1 to 5000"},
+        {{"--sweep", "0:100:0"},
+         "option --sweep: '0:100:0' is not three whole numbers FROM:TO:STEP, sea levels 0 "
+         "to 5000 with FROM not above TO and a STEP from 1 to 5000"},
+        {{"--sweep", "0:5001:1"},
+         "option --sweep: '0:5001:1' is not three whole numbers FROM:TO:STEP, sea levels 0 "
+         "to 5000 with FROM not above TO and a STEP from 1 to 5000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -58,13 +69,17 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
 TEST(ExportCli, WritesTheMeshOfTheLandscape) {
     TerrainStateGuard guard;
     TempDir dir;
-    ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--sea-level", "300", "--base-depth", "50", "--export",
-                          (dir / "HILLS.STL").string()}).status, cli::ExitOk);
+    ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--sea-level", "300", "--base-depth", "50",
+                          "--export", (dir / "HILLS.STL").string()})
+                  .status,
+              cli::ExitOk);
     terrain::SeaLevel = 300;
     test_support::GenerateSeeded(4, 31);
-    EXPECT_EQ(AsText(ReadBytes(dir / "HILLS.STL")), exporter::StlBytes(exporter::BuildSolid(4, 50)));
+    EXPECT_EQ(AsText(ReadBytes(dir / "HILLS.STL")),
+              exporter::StlBytes(exporter::BuildSolid(4, 50)));
 
-    ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--export", (dir / "hills.obj").string()}).status,
+    ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--export", (dir / "hills.obj").string()})
+                  .status,
               cli::ExitOk);
     std::vector<std::string> names = dir.Entries();
     std::ranges::sort(names);
@@ -77,8 +92,9 @@ TEST(ExportCli, PngAndPgmHeightmapsAgree) {
     TerrainStateGuard guard;
     TempDir dir;
     for (const char* name : {"h.png", "h.pgm"}) {
-        ASSERT_EQ(RunCliWith({"--plys", "5", "--seed", "8", "--heightmap", (dir / name).string()}).status,
-                  cli::ExitOk);
+        ASSERT_EQ(
+            RunCliWith({"--plys", "5", "--seed", "8", "--heightmap", (dir / name).string()}).status,
+            cli::ExitOk);
     }
     const QImage png(QString::fromStdString((dir / "h.png").string()));
     ASSERT_EQ(png.format(), QImage::Format_Grayscale16);
@@ -100,12 +116,26 @@ TEST(ExportCli, PngAndPgmHeightmapsAgree) {
 
 // Nothing is left behind: not the target, not its companion, not a temporary.
 TEST(ExportCli, UnwritableTargetsExitOneAndLeaveNoFile) {
-    struct Case { const char* blocker; std::vector<std::string> args; const char* target; const char* reason; };
+    struct Case {
+        const char* blocker;
+        std::vector<std::string> args;
+        const char* target;
+        const char* reason;
+    };
     const Case cases[] = {
-        {nullptr, {"--export", "missing/hills.stl"}, "missing/hills.stl", "No such file or directory"},
+        {nullptr,
+         {"--export", "missing/hills.stl"},
+         "missing/hills.stl",
+         "No such file or directory"},
         {"hills.ply", {"--export", "hills.ply"}, "hills.ply", "is a folder"},
-        {"hills.mtl", {"--export", "hills.obj"}, "hills.mtl", "is a folder"},      // the .obj waits for its .mtl
-        {"hills.json", {"--heightmap", "hills.png"}, "hills.json", "is a folder"},  // the heightmap for its sidecar
+        {"hills.mtl",
+         {"--export", "hills.obj"},
+         "hills.mtl",
+         "is a folder"},  // the .obj waits for its .mtl
+        {"hills.json",
+         {"--heightmap", "hills.png"},
+         "hills.json",
+         "is a folder"},  // the heightmap for its sidecar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -113,11 +143,15 @@ TEST(ExportCli, UnwritableTargetsExitOneAndLeaveNoFile) {
         TempDir dir;
         if (c.blocker) std::filesystem::create_directory(dir / c.blocker);
         std::vector<std::string> args{"--plys", "3", "--seed", "2"};
-        for (const std::string& a : c.args) args.push_back(a == c.args.back() ? (dir / a).string() : a);
+        for (const std::string& a : c.args) {
+            args.push_back(a == c.args.back() ? (dir / a).string() : a);
+        }
         const Result r = RunCliWith(args);
         EXPECT_EQ(r.status, cli::ExitIoError);
-        EXPECT_EQ(r.err, "varnello-cli: cannot write " + (dir / c.target).string() + ": " + c.reason + "\n");
-        EXPECT_EQ(dir.Entries(), c.blocker ? std::vector<std::string>{c.blocker} : std::vector<std::string>{});
+        EXPECT_EQ(r.err, "varnello-cli: cannot write " + (dir / c.target).string() + ": " +
+                             c.reason + "\n");
+        EXPECT_EQ(dir.Entries(),
+                  c.blocker ? std::vector<std::string>{c.blocker} : std::vector<std::string>{});
     }
 }
 
@@ -128,7 +162,8 @@ TEST(ExportCli, InfoReportsTheShareUnderWater) {
     export_test::SetGrid(1, {terrain::MakeVertex(100, 50, 200), terrain::MakeVertex(0, 0, 0),
                              terrain::MakeVertex(0, 100, 200)});
     ASSERT_TRUE(terrain::SaveLandscape(dir / "coast.vn"));
-    const Result r = RunCliWith({"--load", (dir / "coast.vn").string(), "--sea-level", "100", "--info"});
+    const Result r =
+        RunCliWith({"--load", (dir / "coast.vn").string(), "--sea-level", "100", "--info"});
     EXPECT_EQ(r.status, cli::ExitOk);
     EXPECT_NE(r.out.find("\nwater 25.00%\n"), std::string::npos) << r.out;
 }
@@ -138,20 +173,28 @@ TEST(ExportCli, InfoReportsTheShareUnderWater) {
 namespace {
 
 TEST(SweepPattern, TakesExactlyOneIntegerConversion) {
-    struct Case { const char* pattern; const char* reason; const char* at250; };
+    struct Case {
+        const char* pattern;
+        const char* reason;
+        const char* at250;
+    };
     constexpr Case cases[] = {
-        {"flood-%04d.png", "", "flood-0250.png"},   // zero-padded
-        {"flood-%d.png", "", "flood-250.png"},      // bare
-        {"%5d.svg", "", "  250.svg"},               // space-padded, at the start
-        {"f%02d.png", "", "f250.png"},              // a width smaller than the number
+        {"flood-%04d.png", "", "flood-0250.png"},  // zero-padded
+        {"flood-%d.png", "", "flood-250.png"},     // bare
+        {"%5d.svg", "", "  250.svg"},              // space-padded, at the start
+        {"f%02d.png", "", "f250.png"},             // a width smaller than the number
         {"flood.png", "has no %d for the sea level", nullptr},
         {"%d-%d.png", "has more than one %d", nullptr},
-        {"flood-%s.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},  // would read a string
-        {"%n%d.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},      // would write memory
+        {"flood-%s.png", "has a % directive other than %d, %Nd or %0Nd",
+         nullptr},  // would read a string
+        {"%n%d.png", "has a % directive other than %d, %Nd or %0Nd",
+         nullptr},  // would write memory
         {"100%%-%d.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},
         {"flood-%ld.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},
-        {"flood-%123d.png", "has a % directive other than %d, %Nd or %0Nd", nullptr},  // width over 2 digits
-        {"flood-%d.png%", "has a % directive other than %d, %Nd or %0Nd", nullptr},    // a lone % at the end
+        {"flood-%123d.png", "has a % directive other than %d, %Nd or %0Nd",
+         nullptr},  // width over 2 digits
+        {"flood-%d.png%", "has a % directive other than %d, %Nd or %0Nd",
+         nullptr},  // a lone % at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -167,10 +210,18 @@ TEST(SweepPattern, TakesExactlyOneIntegerConversion) {
 namespace {
 
 TEST(Sweep, ListsOnePicturePerSeaLevel) {
-    struct Case { cli::SeaSweep sweep; std::vector<std::pair<std::string, int>> pictures; const char* why; };
+    struct Case {
+        cli::SeaSweep sweep;
+        std::vector<std::pair<std::string, int>> pictures;
+        const char* why;
+    };
     const Case cases[] = {
-        {{0, 100, 50}, {{"f-0000.png", 0}, {"f-0050.png", 50}, {"f-0100.png", 100}}, "TO reached exactly"},
-        {{10, 25, 10}, {{"f-0010.png", 10}, {"f-0020.png", 20}}, "TO between two steps: not passed"},
+        {{0, 100, 50},
+         {{"f-0000.png", 0}, {"f-0050.png", 50}, {"f-0100.png", 100}},
+         "TO reached exactly"},
+        {{10, 25, 10},
+         {{"f-0010.png", 10}, {"f-0020.png", 20}},
+         "TO between two steps: not passed"},
         {{4999, 5000, 5000}, {{"f-4999.png", 4999}}, "a step beyond the top ends at once"},
         {{5000, 5000, 1}, {{"f-5000.png", 5000}}, "one level"},
     };
@@ -190,26 +241,36 @@ TEST(Sweep, WritesThePictureOfEachSeaLevel) {
     TerrainStateGuard guard;
     TempDir dir;
     const std::string land = (dir / "land.vn").string();
-    ASSERT_EQ(RunCliWith({"--plys", "3", "--seed", "12", "--size", "64x48", "--mode", "filled", "--save", land,
-                          "--sweep", "100:900:400", "-o", (dir / "flood-%04d.bmp").string()}).status,
-              cli::ExitOk);
+    ASSERT_EQ(
+        RunCliWith({"--plys", "3", "--seed", "12", "--size", "64x48", "--mode", "filled", "--save",
+                    land, "--sweep", "100:900:400", "-o", (dir / "flood-%04d.bmp").string()})
+            .status,
+        cli::ExitOk);
     std::vector<std::string> names = dir.Entries();
     std::ranges::sort(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"flood-0100.bmp", "flood-0500.bmp", "flood-0900.bmp", "land.vn"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"flood-0100.bmp", "flood-0500.bmp", "flood-0900.bmp",
+                                               "land.vn"}));
     for (const std::string level : {"100", "500", "900"}) {
         SCOPED_TRACE(level);
-        ASSERT_EQ(RunCliWith({"--load", land, "--sea-level", level, "--size", "64x48", "--mode", "filled", "-o",
-                              (dir / "single.bmp").string()}).status, cli::ExitOk);
+        ASSERT_EQ(RunCliWith({"--load", land, "--sea-level", level, "--size", "64x48", "--mode",
+                              "filled", "-o", (dir / "single.bmp").string()})
+                      .status,
+                  cli::ExitOk);
         EXPECT_EQ(ReadBytes(dir / ("flood-0" + level + ".bmp")), ReadBytes(dir / "single.bmp"));
     }
     EXPECT_NE(ReadBytes(dir / "flood-0100.bmp"), ReadBytes(dir / "flood-0900.bmp"));
 }
 
 TEST(Sweep, NeedsAGoodPatternAndExitsTwoWithout) {
-    struct Case { std::vector<std::string> args; const char* message; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
     const Case cases[] = {
-        {{"--sweep", "0:10:5"}, "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)"},
-        {{"--sweep", "0:10:5", "-o", "flood.png"}, "option -o: the pattern 'flood.png' has no %d for the sea level"},
+        {{"--sweep", "0:10:5"},
+         "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)"},
+        {{"--sweep", "0:10:5", "-o", "flood.png"},
+         "option -o: the pattern 'flood.png' has no %d for the sea level"},
         {{"--sweep", "0:10:5", "-o", "%s-%d.png"},
          "option -o: the pattern '%s-%d.png' has a % directive other than %d, %Nd or %0Nd"},
     };
@@ -227,10 +288,11 @@ TEST(Sweep, StopsAtThePictureThatCannotBeWritten) {
     TerrainStateGuard guard;
     TempDir dir;
     std::filesystem::create_directory(dir / "f-20.png");
-    const Result r = RunCliWith({"--plys", "2", "--seed", "1", "--size", "32x24", "--sweep", "10:40:10", "-o",
-                                 (dir / "f-%d.png").string()});
+    const Result r = RunCliWith({"--plys", "2", "--seed", "1", "--size", "32x24", "--sweep",
+                                 "10:40:10", "-o", (dir / "f-%d.png").string()});
     EXPECT_EQ(r.status, cli::ExitIoError);
-    EXPECT_NE(r.err.find("cannot write " + (dir / "f-20.png").string() + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + (dir / "f-20.png").string() + ": "), std::string::npos)
+        << r.err;
     std::vector<std::string> names = dir.Entries();
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"f-10.png", "f-20.png"}));

@@ -26,7 +26,9 @@ using test_support::TerrainStateGuard;
 
 std::uint32_t U32(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
+    for (int k = 3; k >= 0; --k) {
+        v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
+    }
     return v;
 }
 
@@ -58,11 +60,14 @@ Mesh ParseStl(const std::string& bytes) {
         const std::size_t at = 84 + 50 * std::size_t{t};
         exporter::MeshTriangle triangle{{}, Part::Land};
         for (std::size_t k = 0; k < 3; ++k) {
-            const std::tuple<float, float, float> p{F32(bytes, at + 12 + 12 * k), F32(bytes, at + 16 + 12 * k),
+            const std::tuple<float, float, float> p{F32(bytes, at + 12 + 12 * k),
+                                                    F32(bytes, at + 16 + 12 * k),
                                                     F32(bytes, at + 20 + 12 * k)};
-            const auto [it, added] = index.try_emplace(p, static_cast<std::uint32_t>(mesh.points.size()));
+            const auto [it, added] =
+                index.try_emplace(p, static_cast<std::uint32_t>(mesh.points.size()));
             if (added) {
-                mesh.points.push_back({static_cast<int>(std::get<0>(p)), static_cast<int>(std::get<1>(p)),
+                mesh.points.push_back({static_cast<int>(std::get<0>(p)),
+                                       static_cast<int>(std::get<1>(p)),
                                        static_cast<int>(std::get<2>(p))});
             }
             triangle.corners[k] = it->second;
@@ -74,7 +79,8 @@ Mesh ParseStl(const std::string& bytes) {
         const double ny = double(b.Z - a.Z) * (c.X - a.X) - double(b.X - a.X) * (c.Z - a.Z);
         const double nz = double(b.X - a.X) * (c.Y - a.Y) - double(b.Y - a.Y) * (c.X - a.X);
         const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        const double dot = (F32(bytes, at) * nx + F32(bytes, at + 4) * ny + F32(bytes, at + 8) * nz) / length;
+        const double dot =
+            (F32(bytes, at) * nx + F32(bytes, at + 4) * ny + F32(bytes, at + 8) * nz) / length;
         EXPECT_NEAR(dot, 1.0, 1e-5) << "normal of triangle " << t;
         // Mark upward facets, the surface, as land for the caller.
         triangle.part = nz > 0 ? Part::Land : Part::Wall;
@@ -95,9 +101,13 @@ TEST(Stl, IsAWatertightSolidWhoseTopIsTheLandscape) {
         for (const auto& t : stl.triangles) {
             if (t.part != Part::Land) continue;
             ++facets;
-            for (const auto c : t.corners) top.insert({stl.points[c].X, stl.points[c].Y, stl.points[c].Z});
+            for (const auto c : t.corners) {
+                top.insert({stl.points[c].X, stl.points[c].Y, stl.points[c].Z});
+            }
         }
-        for (const auto& v : std::span(terrain::VertexGrid).first(terrain::VertexCount)) grid.insert({int{v.X}, int{v.Y}, int{v.Z}});
+        for (const auto& v : std::span(terrain::VertexGrid).first(terrain::VertexCount)) {
+            grid.insert({int{v.X}, int{v.Y}, int{v.Z}});
+        }
         EXPECT_EQ(top, grid);
         EXPECT_EQ(facets, std::size_t{terrain::GridSize} * terrain::GridSize);  // 4^(plys - 1)
     }
@@ -124,14 +134,16 @@ TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
         if (kind == "f") {
             std::size_t a = 0, b = 0, c = 0;
             words >> a >> b >> c;
-            EXPECT_TRUE(a >= 1 && b >= 1 && c >= 1 && a <= points && b <= points && c <= points) << line;
+            EXPECT_TRUE(a >= 1 && b >= 1 && c >= 1 && a <= points && b <= points && c <= points)
+                << line;
             ++faces[material];
         }
     }
     EXPECT_EQ(library, "hills.mtl");
     EXPECT_EQ(points, mesh.points.size());
     const auto count = [&](Part p) {
-        return static_cast<std::size_t>(std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+        return static_cast<std::size_t>(
+            std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
     };
     EXPECT_EQ(faces["land"], count(Part::Land));
     EXPECT_EQ(faces["water"], count(Part::Water));
@@ -190,7 +202,8 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
         ++facesByColour[*colours.begin()];
     }
     const auto count = [&](Part p) {
-        return static_cast<std::size_t>(std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+        return static_cast<std::size_t>(
+            std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
     };
     EXPECT_EQ(facesByColour[0x008000], count(Part::Land));
     EXPECT_EQ(facesByColour[0x000080], count(Part::Water));

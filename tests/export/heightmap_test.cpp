@@ -30,14 +30,19 @@ long long JsonNumber(const std::string& json, const std::string& key) {
 }
 
 TEST(Heightmap, GraysFollowTheHeightsLinearly) {
-    struct Case { std::int16_t z, lowest, highest; std::uint16_t gray; };
+    struct Case {
+        std::int16_t z, lowest, highest;
+        std::uint16_t gray;
+    };
     constexpr Case cases[] = {
-        {-5, -5, 20, 1},           // the lowest is 1, so 0 stays free for outside
-        {20, -5, 20, 65535},       // the highest is the top gray
-        {10, -5, 20, 39321},       // 15 * 65534 / 25 = 39320.4
-        {0, 0, 4, 1}, {1, 0, 4, 16385},  // 16383.5: halves round up
-        {300, 300, 300, 1},        // flat: all 1
-        {-32768, -32768, 32767, 1}, {32767, -32768, 32767, 65535},  // the widest range
+        {-5, -5, 20, 1},      // the lowest is 1, so 0 stays free for outside
+        {20, -5, 20, 65535},  // the highest is the top gray
+        {10, -5, 20, 39321},  // 15 * 65534 / 25 = 39320.4
+        {0, 0, 4, 1},
+        {1, 0, 4, 16385},    // 16383.5: halves round up
+        {300, 300, 300, 1},  // flat: all 1
+        {-32768, -32768, 32767, 1},
+        {32767, -32768, 32767, 65535},  // the widest range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.z << " in " << c.lowest << ".." << c.highest);
@@ -67,7 +72,11 @@ TEST(Heightmap, PgmIsTheLatticeRowByRow) {
 }
 
 TEST(Heightmap, EveryHeightComesBackThroughTheSidecarsFormula) {
-    struct Case { std::uint8_t plys; std::uint32_t seed; const char* why; };
+    struct Case {
+        std::uint8_t plys;
+        std::uint32_t seed;
+        const char* why;
+    };
     constexpr Case cases[] = {
         {1, 3, "three corners"},
         {5, 8, "a middle depth"},
@@ -86,12 +95,14 @@ TEST(Heightmap, EveryHeightComesBackThroughTheSidecarsFormula) {
         EXPECT_EQ(JsonNumber(json, "sea_level"), 100);
         EXPECT_EQ(JsonNumber(json, "world_scale"), 5000);
         EXPECT_NE(json.find("\"exact\": true"), std::string::npos);
-        EXPECT_NE(json.find("height = lowest + round((gray - 1) * (highest - lowest) / 65534)"), std::string::npos);
+        EXPECT_NE(json.find("height = lowest + round((gray - 1) * (highest - lowest) / 65534)"),
+                  std::string::npos);
         int wrong = 0;
         for (std::uint16_t i = 0; i <= terrain::GridSize; ++i) {
             for (std::uint16_t j = 0; i + j <= terrain::GridSize; ++j) {
                 const int gray = map.gray[std::size_t{i} * map.side + j];
-                const auto v = terrain::GetVertex(terrain::MakeAddr(i, j, terrain::GridSize - i - j));
+                const auto v =
+                    terrain::GetVertex(terrain::MakeAddr(i, j, terrain::GridSize - i - j));
                 if (gray == 0 || HeightOf(gray, lowest, highest) != v.Z) ++wrong;
             }
         }
@@ -102,7 +113,9 @@ TEST(Heightmap, EveryHeightComesBackThroughTheSidecarsFormula) {
 // Every range a file can hold up to 65534 comes back exactly; 65535, the one wider range, has a
 // height more than there are grays, and the sidecar names the one pair that meets.
 TEST(Heightmap, InverseIsExactOverEveryRangeUpTo65534) {
-    struct Case { int lowest, highest; };
+    struct Case {
+        int lowest, highest;
+    };
     constexpr Case cases[] = {
         {0, 1}, {0, 3}, {-7, 93}, {-32768, 32765}, {-32768, 32766}, {-32767, 32767},
     };
@@ -110,21 +123,26 @@ TEST(Heightmap, InverseIsExactOverEveryRangeUpTo65534) {
         SCOPED_TRACE(testing::Message() << c.lowest << ".." << c.highest);
         int wrong = 0;
         for (int z = c.lowest; z <= c.highest; ++z) {
-            const auto gray = GrayOf(static_cast<std::int16_t>(z), static_cast<std::int16_t>(c.lowest),
-                                     static_cast<std::int16_t>(c.highest));
+            const auto gray =
+                GrayOf(static_cast<std::int16_t>(z), static_cast<std::int16_t>(c.lowest),
+                       static_cast<std::int16_t>(c.highest));
             if (HeightOf(gray, c.lowest, c.highest) != z) ++wrong;
         }
         EXPECT_EQ(wrong, 0);
     }
     std::vector<int> wrong;
     for (int z = -32768; z <= 32767; ++z) {
-        if (HeightOf(GrayOf(static_cast<std::int16_t>(z), -32768, 32767), -32768, 32767) != z) wrong.push_back(z);
+        if (HeightOf(GrayOf(static_cast<std::int16_t>(z), -32768, 32767), -32768, 32767) != z) {
+            wrong.push_back(z);
+        }
     }
     EXPECT_EQ(wrong, std::vector<int>{-32768 + 32767});
 
     TerrainStateGuard guard;
-    export_test::SetGrid(1, {MakeVertex(0, 0, -32768), MakeVertex(0, 0, 32767), MakeVertex(0, 0, 0)});
-    const std::string json = exporter::SidecarJson(exporter::MakeHeightmap(), {1, std::nullopt, 100, 5000});
+    export_test::SetGrid(1,
+                         {MakeVertex(0, 0, -32768), MakeVertex(0, 0, 32767), MakeVertex(0, 0, 0)});
+    const std::string json =
+        exporter::SidecarJson(exporter::MakeHeightmap(), {1, std::nullopt, 100, 5000});
     EXPECT_NE(json.find("\"exact\": false"), std::string::npos);
     EXPECT_NE(json.find("lowest + 32767 and lowest + 32768 share gray 32768"), std::string::npos);
     EXPECT_EQ(json.find("\"seed\""), std::string::npos);  // a loaded landscape has none

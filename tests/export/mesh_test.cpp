@@ -14,12 +14,12 @@
 
 namespace {
 
+using export_test::ExpectClosedSolid;
+using export_test::SetGrid;
 using exporter::BuildSolid;
 using exporter::Mesh;
 using exporter::MeshPoint;
 using exporter::Part;
-using export_test::ExpectClosedSolid;
-using export_test::SetGrid;
 using terrain::MakeVertex;
 using test_support::TerrainStateGuard;
 
@@ -27,26 +27,34 @@ std::set<std::tuple<int, int, int>> PointsOf(const Mesh& mesh, Part part) {
     std::set<std::tuple<int, int, int>> points;
     for (const exporter::MeshTriangle& t : mesh.triangles) {
         if (t.part != part) continue;
-        for (const std::uint32_t c : t.corners) points.insert({mesh.points[c].X, mesh.points[c].Y, mesh.points[c].Z});
+        for (const std::uint32_t c : t.corners) {
+            points.insert({mesh.points[c].X, mesh.points[c].Y, mesh.points[c].Z});
+        }
     }
     return points;
 }
 
 std::size_t CountOf(const Mesh& mesh, Part part) {
-    return static_cast<std::size_t>(std::ranges::count(mesh.triangles, part, &exporter::MeshTriangle::part));
+    return static_cast<std::size_t>(
+        std::ranges::count(mesh.triangles, part, &exporter::MeshTriangle::part));
 }
 
 TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
-    struct Case { std::uint8_t plys, depth; std::uint32_t seed; std::uint16_t seaLevel; std::int32_t baseDepth; };
+    struct Case {
+        std::uint8_t plys, depth;
+        std::uint32_t seed;
+        std::uint16_t seaLevel;
+        std::int32_t baseDepth;
+    };
     constexpr Case cases[] = {
-        {1, 1, 5, 100, 200},    // a single facet and its three walls
-        {2, 2, 9, 100, 200},    // the first subdivision
-        {3, 3, 11, 0, 1},       // the thinnest base there is
-        {5, 5, 42, 100, 200},   // coastlines across many facets
-        {8, 8, 7, 100, 200},    // the whole capacity of the grid
-        {8, 8, 7, 1500, 200},   // mostly sea, many small islands
-        {8, 8, 7, 5000, 200},   // everything under water: one flat sea on a block
-        {6, 3, 3, 100, 50},     // a loaded landscape drawn at a coarser depth
+        {1, 1, 5, 100, 200},   // a single facet and its three walls
+        {2, 2, 9, 100, 200},   // the first subdivision
+        {3, 3, 11, 0, 1},      // the thinnest base there is
+        {5, 5, 42, 100, 200},  // coastlines across many facets
+        {8, 8, 7, 100, 200},   // the whole capacity of the grid
+        {8, 8, 7, 1500, 200},  // mostly sea, many small islands
+        {8, 8, 7, 5000, 200},  // everything under water: one flat sea on a block
+        {6, 3, 3, 100, 50},    // a loaded landscape drawn at a coarser depth
     };
     TerrainStateGuard guard;
     for (const Case& c : cases) {
@@ -61,8 +69,8 @@ TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
         auto surface = PointsOf(mesh, Part::Land);
         surface.merge(PointsOf(mesh, Part::Water));
         ASSERT_FALSE(surface.empty());
-        const int lowestSurface = std::get<2>(*std::ranges::min_element(
-            surface, {}, [](const auto& p) { return std::get<2>(p); }));
+        const int lowestSurface = std::get<2>(
+            *std::ranges::min_element(surface, {}, [](const auto& p) { return std::get<2>(p); }));
         EXPECT_EQ(std::ranges::min(mesh.points, {}, &MeshPoint::Z).Z, lowestSurface - c.baseDepth);
     }
 }
@@ -70,10 +78,15 @@ TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
 // One dry facet on a block: 1 surface triangle, two per wall, three for the base fan; its volume
 // is the ground area 500000 times the 200 units from the surface at 300 down to the base at 100.
 TEST(Solid, HandMadeBlockHasTheRightVolumeEitherWayRound) {
-    struct Case { terrain::TVertex b, a, c; const char* why; };
+    struct Case {
+        terrain::TVertex b, a, c;
+        const char* why;
+    };
     const Case cases[] = {
-        {MakeVertex(1000, 0, 300), MakeVertex(0, 0, 300), MakeVertex(0, 1000, 300), "A, B, C anticlockwise"},
-        {MakeVertex(0, 1000, 300), MakeVertex(0, 0, 300), MakeVertex(1000, 0, 300), "A, B, C clockwise"},
+        {MakeVertex(1000, 0, 300), MakeVertex(0, 0, 300), MakeVertex(0, 1000, 300),
+         "A, B, C anticlockwise"},
+        {MakeVertex(0, 1000, 300), MakeVertex(0, 0, 300), MakeVertex(1000, 0, 300),
+         "A, B, C clockwise"},
     };
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
@@ -98,7 +111,8 @@ TEST(Solid, SurfaceIsSplitAtThePicturesCoastline) {
     ExpectClosedSolid(mesh);
     using P = std::tuple<int, int, int>;
     EXPECT_EQ(PointsOf(mesh, Part::Water), (std::set<P>{{0, 0, 100}, {50, 25, 100}, {0, 50, 100}}));
-    EXPECT_EQ(PointsOf(mesh, Part::Land), (std::set<P>{{50, 25, 100}, {100, 50, 200}, {0, 100, 200}, {0, 50, 100}}));
+    EXPECT_EQ(PointsOf(mesh, Part::Land),
+              (std::set<P>{{50, 25, 100}, {100, 50, 200}, {0, 100, 200}, {0, 50, 100}}));
     EXPECT_EQ(CountOf(mesh, Part::Water), 1u);
     EXPECT_EQ(CountOf(mesh, Part::Land), 2u);
 }
@@ -123,13 +137,18 @@ TEST(Solid, NoSolidOnAGroundWithoutArea) {
 }
 
 TEST(WaterShare, IsTheGroundAreaOfTheWaterPieces) {
-    struct Case { terrain::TVertex b, a, c; double share; const char* why; };
+    struct Case {
+        terrain::TVertex b, a, c;
+        double share;
+        const char* why;
+    };
     const Case cases[] = {
         {MakeVertex(100, 50, 200), MakeVertex(0, 0, 0), MakeVertex(0, 100, 200), 0.25,
          "one wet corner: water triangle 1250 of 5000"},
         {MakeVertex(100, 0, 0), MakeVertex(0, 0, 200), MakeVertex(0, 100, 0), 0.75,
          "two wet corners: land triangle 1250 of 5000"},
-        {MakeVertex(100, 0, 300), MakeVertex(0, 0, 200), MakeVertex(0, 100, 101), 0.0, "all dry, one just"},
+        {MakeVertex(100, 0, 300), MakeVertex(0, 0, 200), MakeVertex(0, 100, 101), 0.0,
+         "all dry, one just"},
         {MakeVertex(100, 0, 100), MakeVertex(0, 0, -50), MakeVertex(0, 100, 100), 1.0,
          "all wet: at the sea level counts as wet"},
     };

@@ -26,7 +26,8 @@ inline double SixTimesVolume(const exporter::Mesh& mesh) {
     return sum;
 }
 
-inline bool IsFlat(const exporter::MeshPoint& a, const exporter::MeshPoint& b, const exporter::MeshPoint& c) {
+inline bool IsFlat(const exporter::MeshPoint& a, const exporter::MeshPoint& b,
+                   const exporter::MeshPoint& c) {
     const long long ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
     const long long vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
     return uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0 && ux * vy - uy * vx == 0;
@@ -36,7 +37,8 @@ inline void ExpectClosedSolid(const exporter::Mesh& mesh) {
     ASSERT_FALSE(mesh.triangles.empty());
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
     for (const exporter::MeshTriangle& t : mesh.triangles) {
-        EXPECT_FALSE(IsFlat(mesh.points[t.corners[0]], mesh.points[t.corners[1]], mesh.points[t.corners[2]]));
+        EXPECT_FALSE(IsFlat(mesh.points[t.corners[0]], mesh.points[t.corners[1]],
+                            mesh.points[t.corners[2]]));
         for (std::size_t k = 0; k < 3; ++k) ++directed[{t.corners[k], t.corners[(k + 1) % 3]}];
     }
     int faults = 0;

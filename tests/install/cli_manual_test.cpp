@@ -45,8 +45,9 @@ std::vector<std::string> Words(std::string_view text) {
 }
 
 bool IsOptionWord(std::string_view word) {
-    return word.size() >= 2 && word[0] == '-' && (std::isalpha(static_cast<unsigned char>(word[1])) ||
-                                                  (word[1] == '-' && word.size() > 2));
+    return word.size() >= 2 && word[0] == '-' &&
+           (std::isalpha(static_cast<unsigned char>(word[1])) ||
+            (word[1] == '-' && word.size() > 2));
 }
 
 // The option names of the OPTIONS entries, each with whether its entry shows a value after it.
@@ -57,7 +58,8 @@ std::map<std::string, bool> DocumentedOptions(const manpage::Page& page) {
     for (const manpage::Block& block : section->blocks) {
         if (block.kind != manpage::BlockKind::Definition) continue;
         const std::vector<std::string> words = Words(manpage::PlainText(block.term).value_or(""));
-        const bool showsValue = std::ranges::any_of(words, [](const std::string& w) { return !IsOptionWord(w); });
+        const bool showsValue =
+            std::ranges::any_of(words, [](const std::string& w) { return !IsOptionWord(w); });
         for (const std::string& word : words) {
             if (IsOptionWord(word)) options[word] = showsValue;
         }
@@ -80,7 +82,9 @@ std::set<std::string> MentionedOptions(const manpage::Page& page) {
         for (const manpage::Block& block : section.blocks) {
             const bool code = block.kind == manpage::BlockKind::Code;
             add(manpage::PlainText(block.term).value_or(""), false);
-            for (const std::string& line : block.lines) add(code ? line : manpage::PlainText(line).value_or(""), code);
+            for (const std::string& line : block.lines) {
+                add(code ? line : manpage::PlainText(line).value_or(""), code);
+            }
         }
     }
     return mentioned;
@@ -115,8 +119,9 @@ TEST(CliManual, ShowsAValueExactlyForOptionsThatTakeOne) {
         const std::vector<std::string> args = {name};
         std::string error;
         const bool standsAlone = cli::ParseOptions(args, error).has_value();
-        EXPECT_EQ(showsValue, !standsAlone) << (showsValue ? "the entry shows a value, but the option is a flag"
-                                                           : "the option takes a value, but the entry shows none");
+        EXPECT_EQ(showsValue, !standsAlone)
+            << (showsValue ? "the entry shows a value, but the option is a flag"
+                           : "the option takes a value, but the entry shows none");
     }
 }
 
@@ -126,9 +131,12 @@ TEST(CliManual, ListsTheProgramsExitStatuses) {
     ASSERT_NE(section, nullptr) << PageFile << " has no EXIT STATUS section";
     std::vector<std::string> listed;
     for (const manpage::Block& block : section->blocks) {
-        if (block.kind == manpage::BlockKind::Definition) listed.push_back(manpage::PlainText(block.term).value_or(""));
+        if (block.kind == manpage::BlockKind::Definition) {
+            listed.push_back(manpage::PlainText(block.term).value_or(""));
+        }
     }
-    const std::vector<std::string> statuses = {std::to_string(cli::ExitOk), std::to_string(cli::ExitIoError),
+    const std::vector<std::string> statuses = {std::to_string(cli::ExitOk),
+                                               std::to_string(cli::ExitIoError),
                                                std::to_string(cli::ExitUsage)};
     EXPECT_EQ(listed, statuses);
 }

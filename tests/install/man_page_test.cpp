@@ -39,32 +39,26 @@ TEST(ManPage, RendersEachBlockAsItsMacro) {
     };
     constexpr Case cases[] = {
         {"a blank line starts a new paragraph; leading spaces go",
-         "## X\nfirst\n  second\n\nthird\n",
-         ".SH X\n.PP\nfirst\nsecond\n.PP\nthird\n"},
+         "## X\nfirst\n  second\n\nthird\n", ".SH X\n.PP\nfirst\nsecond\n.PP\nthird\n"},
         {"definition items follow each other without blank lines; indented lines continue them",
          "## OPTIONS\n**--plys** *N*\n: depth\n  more\n**--info**\n: print\n",
-         ".SH OPTIONS\n.TP\n\\fB\\-\\-plys\\fR \\fIN\\fR\ndepth\nmore\n.TP\n\\fB\\-\\-info\\fR\nprint\n"},
+         ".SH OPTIONS\n.TP\n\\fB\\-\\-plys\\fR "
+         "\\fIN\\fR\ndepth\nmore\n.TP\n\\fB\\-\\-info\\fR\nprint\n"},
         {"an unindented line after a definition is a paragraph of its own",
-         "## X\nt\n: body\nafter\n",
-         ".SH X\n.TP\nt\nbody\n.PP\nafter\n"},
-        {"bullet items, continued on indented lines",
-         "## X\n- one\n  cont\n- two\n",
+         "## X\nt\n: body\nafter\n", ".SH X\n.TP\nt\nbody\n.PP\nafter\n"},
+        {"bullet items, continued on indented lines", "## X\n- one\n  cont\n- two\n",
          ".SH X\n.IP \\(bu 2\none\ncont\n.IP \\(bu 2\ntwo\n"},
         {"code lines keep their text: minus signs, straight quotes, no markup, a guarded dot",
          "## X\nsee:\n\n    a -b 'c' **d**\n      .x\n",
          ".SH X\n.PP\nsee:\n.PP\n.RS 4\n.nf\na \\-b \\(aqc\\(aq **d**\n  .x\n.fi\n.RE\n"},
-        {"a code line that starts with a dot is guarded",
-         "## X\n    .x\n",
+        {"a code line that starts with a dot is guarded", "## X\n    .x\n",
          ".SH X\n.PP\n.RS 4\n.nf\n\\&.x\n.fi\n.RE\n"},
         {"prose keeps hyphens; backslashes, escaped stars, literals and a leading dot are handled",
          "## X\nleft-right a\\\\b \\*.vn `x-y`\n.start 'q'\n",
          ".SH X\n.PP\nleft-right a\\eb *.vn \\fBx\\-y\\fR\n\\&.start 'q'\n"},
-        {"headings with spaces stay on the macro's line",
-         "## EXIT STATUS\n**0**\n: Success.\n",
+        {"headings with spaces stay on the macro's line", "## EXIT STATUS\n**0**\n: Success.\n",
          ".SH EXIT STATUS\n.TP\n\\fB0\\fR\nSuccess.\n"},
-        {"windows line ends are read like plain ones",
-         "## X\r\nline\r\n",
-         ".SH X\n.PP\nline\n"},
+        {"windows line ends are read like plain ones", "## X\r\nline\r\n", ".SH X\n.PP\nline\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +105,7 @@ TEST(ManPage, PlainTextDropsTheMarkup) {
     const Case cases[] = {
         {"**-o**, **--output** *FILE*", "-o, --output FILE"},  // an option term as a reader sees it
         {"*\\*.vn* and `a*b`", "*.vn and a*b"},                // escaped and literal stars
-        {"**open", std::nullopt},                             // broken markup has no plain text
+        {"**open", std::nullopt},                              // broken markup has no plain text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -162,14 +156,16 @@ TEST_F(ManRoffTool, AMalformedSourceNamesFileAndLineAndKeepsTheOldPage) {
     const auto source = Write("a.1.md", "# a(1) -- s\n## X\n: body\n");
     const auto output = Write("a.1", "old page");
     EXPECT_EQ(Run({"F", source.string(), output.string()}), 1);
-    EXPECT_EQ(err_.str(), source.string() + ":3: a ': ' line needs its term on the line just above\n");
+    EXPECT_EQ(err_.str(),
+              source.string() + ":3: a ': ' line needs its term on the line just above\n");
     EXPECT_EQ(Read(output), "old page");
 }
 
 TEST_F(ManRoffTool, AMissingSourceIsNamedWithTheReason) {
     const auto source = dir_ / "missing.1.md";
     EXPECT_EQ(Run({"F", source.string(), (dir_ / "a.1").string()}), 1);
-    EXPECT_EQ(err_.str(), "man-roff: cannot read " + source.string() + ": No such file or directory\n");
+    EXPECT_EQ(err_.str(),
+              "man-roff: cannot read " + source.string() + ": No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "a.1"));
 }
 
@@ -177,7 +173,8 @@ TEST_F(ManRoffTool, AnUnwritableOutputIsNamedWithTheReason) {
     const auto source = Write("a.1.md", "# a(1) -- s\n");
     const auto output = dir_ / "no such folder" / "a.1";
     EXPECT_EQ(Run({"F", source.string(), output.string()}), 1);
-    EXPECT_EQ(err_.str(), "man-roff: cannot write " + output.string() + ": No such file or directory\n");
+    EXPECT_EQ(err_.str(),
+              "man-roff: cannot write " + output.string() + ": No such file or directory\n");
 }
 
 TEST_F(ManRoffTool, WrongArgumentsShowTheUsage) {

@@ -23,7 +23,8 @@ std::vector<Kind> Kinds(const test_support::RecordingCanvas& canvas) {
 TEST(ColorSets, SelectWholePairs) {
     test_support::RenderStateGuard guard;
     render::UsePrinterColors();
-    for (const render::TColorPair* pair : {&render::LandColors, &render::WaterColors, &render::WallColors}) {
+    for (const render::TColorPair* pair :
+         {&render::LandColors, &render::WaterColors, &render::WallColors}) {
         EXPECT_EQ(pair->Pen, 0x00000000u);
         EXPECT_EQ(pair->Brush, 0x00FFFFFFu);
     }
@@ -71,14 +72,16 @@ TEST(DrawPolygon, DrawsByModeAndCount) {
 
 TEST(DrawPolygon, RaisesBeforeTouchingTheCanvasWhenAbortIsRequested) {
     test_support::RenderStateGuard guard;
-    for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
+    for (const std::uint8_t mode :
+         {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
         for (const bool drawing : {false, true}) {
             SCOPED_TRACE(testing::Message() << "mode " << int{mode} << " drawing " << drawing);
             render::DrawMode = mode;
             render::Drawing = drawing;
             test_support::RecordingCanvas canvas;
             render::AbortRequested = true;
-            EXPECT_THROW(render::DrawPolygon(canvas, P1, P2, P3, P4, 4, Pair), render::EAbortedDrawing);
+            EXPECT_THROW(render::DrawPolygon(canvas, P1, P2, P3, P4, 4, Pair),
+                         render::EAbortedDrawing);
             EXPECT_TRUE(canvas.ops.empty());
             // Only AbortRequested counts; Drawing alone draws normally.
             render::AbortRequested = false;

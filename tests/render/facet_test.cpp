@@ -22,15 +22,15 @@ TEST(SeaCrossing, StepsFromTheWetEndTruncating) {
         TVertex crossing;
     };
     constexpr Case cases[] = {
-        {{0, 0, 0}, {100, 50, 200}, 100, {50, 25, 100}},       // t = 2500, the midpoint
-        {{10, 10, 90}, {13, 17, 103}, 100, {12, 15, 100}},     // t = 3846, offsets truncated
-        {{20, 30, 90}, {13, 17, 103}, 100, {15, 21, 100}},     // negative offsets truncate toward zero
-        {{7, 8, 100}, {50, 60, 300}, 100, {7, 8, 100}},        // a wet end at sea level: t = 0
-        {{0, 0, -5}, {40, -40, 5}, 0, {20, -20, 0}},           // sea level 0, a negative wet end
+        {{0, 0, 0}, {100, 50, 200}, 100, {50, 25, 100}},    // t = 2500, the midpoint
+        {{10, 10, 90}, {13, 17, 103}, 100, {12, 15, 100}},  // t = 3846, offsets truncated
+        {{20, 30, 90}, {13, 17, 103}, 100, {15, 21, 100}},  // negative offsets truncate toward zero
+        {{7, 8, 100}, {50, 60, 300}, 100, {7, 8, 100}},     // a wet end at sea level: t = 0
+        {{0, 0, -5}, {40, -40, 5}, 0, {20, -20, 0}},        // sea level 0, a negative wet end
         // Heights 65535 apart, which only a foreign file holds: d = 65535 in 32 bits (16 bits
         // would make it -1), so t = 32868 x 5000 div 65535 = 2507 and the step stays short.
         {{0, 0, -32768}, {10000, -10000, 32767}, 100, {5014, -5014, 100}},
-        {{0, 0, -32768}, {4, 4, 32767}, 5000, {2, 2, 5000}},   // t = 2881 at the highest sea
+        {{0, 0, -32768}, {4, 4, 32767}, 5000, {2, 2, 5000}},  // t = 2881 at the highest sea
     };
     test_support::TerrainStateGuard guard;
     for (const Case& c : cases) {
@@ -49,10 +49,10 @@ TEST(SeaCrossing, StepsFromTheWetEndTruncating) {
 TEST(IsWet, ComparesWidenedHeights) {
     test_support::TerrainStateGuard guard;
     terrain::SeaLevel = 100;
-    EXPECT_TRUE(render::IsWet({0, 0, 100}));    // at sea level is wet
+    EXPECT_TRUE(render::IsWet({0, 0, 100}));  // at sea level is wet
     EXPECT_FALSE(render::IsWet({0, 0, 101}));
     terrain::SeaLevel = 0;
-    EXPECT_TRUE(render::IsWet({0, 0, -1}));     // negative heights are always wet
+    EXPECT_TRUE(render::IsWet({0, 0, -1}));  // negative heights are always wet
     EXPECT_TRUE(render::IsWet({0, 0, -32768}));
     EXPECT_FALSE(render::IsWet({0, 0, 1}));
 }
@@ -96,23 +96,49 @@ TEST_F(DrawFacetTest, DrawsEachCaseOfWetCorners) {
     for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode}) {
         render::DrawMode = mode;
         const Case cases[] = {
-            {"all dry", dry, dry200, {0, 100, 300}, true, {Expected(land, {dry, dry200, {0, 100, 300}})}},
+            {"all dry",
+             dry,
+             dry200,
+             {0, 100, 300},
+             true,
+             {Expected(land, {dry, dry200, {0, 100, 300}})}},
             {"all dry, not whole", dry, dry200, {0, 100, 300}, false, {}},
-            {"all wet, flattened", wet0, wet200, {5, 5, -7}, true,
+            {"all wet, flattened",
+             wet0,
+             wet200,
+             {5, 5, -7},
+             true,
              {Expected(water, {atSea0, atSea200, {5, 5, 100}})}},
             {"all at sea level, not whole", atSea0, atSea200, {5, 5, 100}, false, {}},
             // A and B wet: C comes first, the water quadrilateral runs W1, old B, old A, W2.
-            {"A and B wet", wet0, wet200, dry, false,
+            {"A and B wet",
+             wet0,
+             wet200,
+             dry,
+             false,
              {Expected(water, {w2, atSea200, atSea0, w1}), Expected(land, {w2, dry, w1})}},
             // B wet alone: it swaps with A; both crossings come from its own height.
-            {"B wet", dry, wet0, dry200, false,
+            {"B wet",
+             dry,
+             wet0,
+             dry200,
+             false,
              {Expected(water, {w1, atSea0, w3}), Expected(land, {w1, dry, dry200, w3})}},
             // C wet alone swaps with A.
-            {"C wet", dry, dry200, wet0, true,
+            {"C wet",
+             dry,
+             dry200,
+             wet0,
+             true,
              {Expected(water, {w3, atSea0, w1}), Expected(land, {w3, dry200, dry, w1})}},
             // A corner exactly at sea level is wet; the water triangle collapses to that point.
-            {"A at sea level", atSea0, dry, dry200, false,
-             {Expected(water, {atSea0, atSea0, atSea0}), Expected(land, {atSea0, dry, dry200, atSea0})}},
+            {"A at sea level",
+             atSea0,
+             dry,
+             dry200,
+             false,
+             {Expected(water, {atSea0, atSea0, atSea0}),
+              Expected(land, {atSea0, dry, dry200, atSea0})}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", mode " << int{mode});
@@ -131,8 +157,8 @@ TEST_F(DrawFacetTest, ShadesOnlyLandInRenderedMode) {
     // Water keeps its flat colours.
     terrain::SeaLevel = 200;
     EXPECT_EQ(Draw(apex, right, left, true),
-              (std::vector{Expected(render::WaterColors, {{2500, 2000, 200}, {2600, 2100, 200},
-                                                          {2400, 2100, 200}})}));
+              (std::vector{Expected(render::WaterColors,
+                                    {{2500, 2000, 200}, {2600, 2100, 200}, {2400, 2100, 200}})}));
     // A first corner at sea level under two raised ones: the water triangle collapses and the
     // land quadrilateral is the triangle itself, shaded as if whole: gray 223.
     terrain::SeaLevel = 100;

@@ -52,22 +52,33 @@ struct Fixture {
 
 const Fixture Fixtures[] = {
     {"heights 65535 apart", 8,
-     [](std::uint32_t i) { return TVertex{2500, 2500, Extreme(i & 1)}; }},
+     [](std::uint32_t i) {
+         return TVertex{2500, 2500, Extreme(i & 1)};
+     }},
     {"every coordinate at an extreme", 8,
-     [](std::uint32_t i) { return TVertex{Extreme(i & 1), Extreme(i & 2), Extreme(i & 4)}; }},
+     [](std::uint32_t i) {
+         return TVertex{Extreme(i & 1), Extreme(i & 2), Extreme(i & 4)};
+     }},
     {"every vertex unset", 8, [](std::uint32_t) { return terrain::UnsetVertex; }},
-    {"all at the highest height", 8, [](std::uint32_t i) {
-         return TVertex{static_cast<std::int16_t>(i % 97 * 50), static_cast<std::int16_t>(i % 89 * 55), 32767};
+    {"all at the highest height", 8,
+     [](std::uint32_t i) {
+         return TVertex{static_cast<std::int16_t>(i % 97 * 50),
+                        static_cast<std::int16_t>(i % 89 * 55), 32767};
      }},
     {"pseudo-random 16-bit values", 8,
      [](std::uint32_t i) {
          std::uint32_t s = i * 2654435761u + 12345u;
-         const auto next = [&s] { s = s * 1103515245u + 12345u; return static_cast<std::int16_t>(s >> 16); };
+         const auto next = [&s] {
+             s = s * 1103515245u + 12345u;
+             return static_cast<std::int16_t>(s >> 16);
+         };
          const std::int16_t x = next(), y = next(), z = next();
          return TVertex{x, y, z};
      }},
     {"a shallow file of extremes drawn deeper", 3,
-     [](std::uint32_t i) { return TVertex{Extreme(i & 2), Extreme(i & 1), Extreme(~i & 1)}; }},
+     [](std::uint32_t i) {
+         return TVertex{Extreme(i & 2), Extreme(i & 1), Extreme(~i & 1)};
+     }},
 };
 
 std::vector<std::uint8_t> FileBytes(const Fixture& f) {
@@ -97,11 +108,12 @@ TEST(HostileLandscape, NeverBreaksAPass) {
         test_support::WriteBytes(path, FileBytes(f));
         terrain::FileError error;
         ASSERT_TRUE(terrain::LoadLandscape(path, &error)) << error.reason;
-        for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
+        for (const std::uint8_t mode :
+             {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
             for (const std::uint16_t seaLevel : seaLevels) {
                 for (const std::uint8_t plys : depths) {
-                    SCOPED_TRACE(testing::Message() << "mode " << int{mode} << " sea level " << seaLevel
-                                                    << " plys " << int{plys});
+                    SCOPED_TRACE(testing::Message() << "mode " << int{mode} << " sea level "
+                                                    << seaLevel << " plys " << int{plys});
                     render::DrawMode = mode;
                     terrain::SeaLevel = seaLevel;
                     terrain::Plys = plys;

@@ -4,8 +4,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <set>
 
 #include "render/colors.h"
@@ -74,7 +74,8 @@ TEST(PainterCanvas, MatchesPaletteRelativeGraysToThePalette) {
         SCOPED_TRACE(c.name);
         QImage image = Blank(4, 4);
         QPainter painter(&image);
-        render::PainterCanvas canvas(painter, c.palette ? std::span<const QRgb>(grays) : std::span<const QRgb>());
+        render::PainterCanvas canvas(
+            painter, c.palette ? std::span<const QRgb>(grays) : std::span<const QRgb>());
         canvas.SetBrushColor(c.color);
         canvas.FillRect(0, 0, 4, 4);
         painter.end();

@@ -18,17 +18,17 @@ TEST(Project, PlacesPointsOfTheFixedView) {
         ScreenPoint expected;
     };
     constexpr Case cases[] = {
-        {{0, 0, 0}, 640, 400, {0, 400}},              // front, ground level: bottom-left corner
-        {{5000, 0, 5000}, 640, 400, {640, 0}},        // front, one WorldScale up: top-right corner
-        {{2500, 2500, 0}, 640, 400, {307, 280}},      // t = 0.1: x = 640 x 0.48 = 307.2
-        {{2687, 7, 100}, 640, 400, {344, 392}},       // the generated front corner
-        {{4566, 3908, 100}, 640, 400, {523, 206}},    // the back right corner
-        {{248, 3585, 100}, 640, 400, {55, 221}},      // the back left corner
-        {render::EyePoint, 640, 400, {192, -800}},    // the eye's image, above the picture
-        {{1250, 0, 0}, 2, 2, {0, 2}},                 // 2 x 0.25 = 0.5: the tie goes to even 0
-        {{3750, 0, 0}, 2, 2, {2, 2}},                 // 2 x 0.75 = 1.5: the tie goes to even 2
-        {{32767, 0, 0}, 32767, 10, {18127, 10}},      // 214735 keeps its low 16 bits, unclamped
-        {{-5000, 0, -5000}, 100, 100, {-100, 200}},   // left of and below the picture
+        {{0, 0, 0}, 640, 400, {0, 400}},             // front, ground level: bottom-left corner
+        {{5000, 0, 5000}, 640, 400, {640, 0}},       // front, one WorldScale up: top-right corner
+        {{2500, 2500, 0}, 640, 400, {307, 280}},     // t = 0.1: x = 640 x 0.48 = 307.2
+        {{2687, 7, 100}, 640, 400, {344, 392}},      // the generated front corner
+        {{4566, 3908, 100}, 640, 400, {523, 206}},   // the back right corner
+        {{248, 3585, 100}, 640, 400, {55, 221}},     // the back left corner
+        {render::EyePoint, 640, 400, {192, -800}},   // the eye's image, above the picture
+        {{1250, 0, 0}, 2, 2, {0, 2}},                // 2 x 0.25 = 0.5: the tie goes to even 0
+        {{3750, 0, 0}, 2, 2, {2, 2}},                // 2 x 0.75 = 1.5: the tie goes to even 2
+        {{32767, 0, 0}, 32767, 10, {18127, 10}},     // 214735 keeps its low 16 bits, unclamped
+        {{-5000, 0, -5000}, 100, 100, {-100, 200}},  // left of and below the picture
     };
     test_support::RenderStateGuard guard;
     for (const Case& c : cases) {

@@ -16,7 +16,9 @@
 
 namespace render {
 
-inline void PrintTo(const ScreenPoint& p, std::ostream* out) { *out << "(" << p.X << ", " << p.Y << ")"; }
+inline void PrintTo(const ScreenPoint& p, std::ostream* out) {
+    *out << "(" << p.X << ", " << p.Y << ")";
+}
 
 }  // namespace render
 

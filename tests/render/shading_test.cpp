@@ -38,7 +38,8 @@ TEST(ShadeColor, GraysFollowTheAngleToTheLight) {
         {{32767, -32768, 32767}, {-32768, 32767, -32768}, {0, 0, 0}, 255},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "first corner " << c.v1.X << "," << c.v1.Y << "," << c.v1.Z);
+        SCOPED_TRACE(testing::Message()
+                     << "first corner " << c.v1.X << "," << c.v1.Y << "," << c.v1.Z);
         const std::uint32_t g = c.gray;
         EXPECT_EQ(render::ShadeColor(c.v1, c.v2, c.v3), 0x02000000u | g << 16 | g << 8 | g);
     }
@@ -49,12 +50,16 @@ TEST(Centroid, TruncatesTowardZeroWithoutOverflow) {
         TVertex v1, v2, v3, centroid;
     };
     constexpr Case cases[] = {
-        {{0, 0, -4}, {0, 0, -2}, {0, 0, -1}, {0, 0, -2}},     // -7 div 3 = -2, not -3
-        {{1, 2, 3}, {1, 2, 3}, {2, 3, 4}, {1, 2, 3}},         // 4 div 3, 7 div 3, 10 div 3
-        {{32767, -32768, 0}, {32767, -32768, 0}, {32767, -32768, 0}, {32767, -32768, 0}},  // exact sums
+        {{0, 0, -4}, {0, 0, -2}, {0, 0, -1}, {0, 0, -2}},  // -7 div 3 = -2, not -3
+        {{1, 2, 3}, {1, 2, 3}, {2, 3, 4}, {1, 2, 3}},      // 4 div 3, 7 div 3, 10 div 3
+        {{32767, -32768, 0},
+         {32767, -32768, 0},
+         {32767, -32768, 0},
+         {32767, -32768, 0}},  // exact sums
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.centroid.X << "," << c.centroid.Y << "," << c.centroid.Z);
+        SCOPED_TRACE(testing::Message()
+                     << c.centroid.X << "," << c.centroid.Y << "," << c.centroid.Z);
         EXPECT_EQ(render::Centroid(c.v1, c.v2, c.v3), c.centroid);
     }
 }

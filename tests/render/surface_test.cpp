@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <set>
 
 #include "render/colors.h"
@@ -93,7 +93,8 @@ TEST_F(DrawSurfaceTest, TwoPlysGoBackToFront) {
 }
 
 TEST_F(DrawSurfaceTest, OnePlyIsTheWholeTriangle) {
-    for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
+    for (const std::uint8_t mode :
+         {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
         SCOPED_TRACE(int{mode});
         Walk(1, 1, mode);
         if (mode == render::RenderedMode) {
@@ -149,9 +150,8 @@ TEST_F(DrawSurfaceTest, DeeperThanTheGridRepeatsVertices) {
     Walk(7, 8, render::FilledMode);
     const auto facets = FacetsDrawn(canvas);
     ASSERT_EQ(facets.size(), 16384u);
-    const auto coinciding = std::ranges::count_if(facets, [](const auto& f) {
-        return f[0] == f[1] || f[1] == f[2] || f[2] == f[0];
-    });
+    const auto coinciding = std::ranges::count_if(
+        facets, [](const auto& f) { return f[0] == f[1] || f[1] == f[2] || f[2] == f[0]; });
     EXPECT_EQ(coinciding, 12352);
     EXPECT_EQ(progress.steps.size(), 1024u);
 }

@@ -44,7 +44,8 @@ TEST_F(DrawWallsTest, DrawsTheFourCasesOfASegment) {
     constexpr TVertex dryC{0, 0, 200}, wetC{0, 0, 0}, seaC{0, 0, 100};
     constexpr TVertex dryB{200, 0, 200}, wetB{200, 0, 0}, seaB{200, 0, 100};
     constexpr TVertex midCA{50, 25, 100}, midBA{150, 25, 100};
-    for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
+    for (const std::uint8_t mode :
+         {render::OutlinedMode, render::FilledMode, render::RenderedMode}) {
         render::DrawMode = mode;
         const auto wall = render::WallColors;
         const struct {
@@ -53,14 +54,25 @@ TEST_F(DrawWallsTest, DrawsTheFourCasesOfASegment) {
             std::vector<DrawnShape> shapes;
         } cases[] = {
             // Both ends dry: a quadrilateral down to the sea; C's edge first, B's drawn over it.
-            {"all dry", dryA, dryB, dryC,
+            {"all dry",
+             dryA,
+             dryB,
+             dryC,
              {Expected(wall, {dryC, dryA, seaA, seaC}), Expected(wall, {dryB, dryA, seaA, seaB})}},
             // Wet start, dry end: a triangle from the crossing, drawn as four points.
-            {"A dry", dryA, wetB, wetC,
-             {Expected(wall, {midCA, dryA, seaA, midCA}), Expected(wall, {midBA, dryA, seaA, midBA})}},
+            {"A dry",
+             dryA,
+             wetB,
+             wetC,
+             {Expected(wall, {midCA, dryA, seaA, midCA}),
+              Expected(wall, {midBA, dryA, seaA, midBA})}},
             // Dry start, wet end. The back edge from B to C, dry all along, never gets a wall.
-            {"A wet", wetA, dryB, dryC,
-             {Expected(wall, {dryC, midCA, midCA, seaC}), Expected(wall, {dryB, midBA, midBA, seaB})}},
+            {"A wet",
+             wetA,
+             dryB,
+             dryC,
+             {Expected(wall, {dryC, midCA, midCA, seaC}),
+              Expected(wall, {dryB, midBA, midBA, seaB})}},
             // Both wet: nothing.
             {"all wet", wetA, wetB, wetC, {}},
             // A vertex at sea level is wet, and the crossing is that vertex.

@@ -40,10 +40,10 @@ using Bytes = std::vector<std::uint8_t>;
 // A 1-ply landscape file worked by hand: depth 1, then CornerB, CornerA and CornerC, each X, Y, Z
 // little-endian. Its values differ from anything the fixture generates.
 const Bytes OnePlyFile = {
-    1,                                      // depth
-    0x00, 0x00, 0x00, 0x00, 0x0A, 0x00,     // CornerB (0, 0, 10)
-    0x88, 0x13, 0x00, 0x00, 0x14, 0x00,     // CornerA (5000, 0, 20)
-    0xC4, 0x09, 0x88, 0x13, 0xE2, 0xFF,     // CornerC (2500, 5000, -30)
+    1,                                   // depth
+    0x00, 0x00, 0x00, 0x00, 0x0A, 0x00,  // CornerB (0, 0, 10)
+    0x88, 0x13, 0x00, 0x00, 0x14, 0x00,  // CornerA (5000, 0, 20)
+    0xC4, 0x09, 0x88, 0x13, 0xE2, 0xFF,  // CornerC (2500, 5000, -30)
 };
 
 std::set<std::string> Entries(const fs::path& folder) {
@@ -117,8 +117,9 @@ class DiskFaults : public testing::Test {
 protected:
     DiskFaults() {
         GenerateSeeded(3, 1991);
-        fs::permissions(folder_, fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec,
+        fs::permissions(folder_,
+                        fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
                         fs::perm_options::add);
     }
     ~DiskFaults() override {
@@ -133,8 +134,8 @@ protected:
     fs::path MakeFolder(const std::string& name, std::initializer_list<std::string> files = {}) {
         const fs::path made = folder_ / name;
         fs::create_directory(made);
-        fs::permissions(made, fs::perms::owner_all | fs::perms::others_exec |
-                                  fs::perms::others_read);
+        fs::permissions(made,
+                        fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
         for (const std::string& file : files) WriteBytes(made / file, OnePlyFile);
         return made;
     }
@@ -147,8 +148,8 @@ protected:
 // A save that must fail: where it goes and what it must not disturb.
 struct SaveSetUp {
     fs::path target;
-    fs::path folder;     // the folder a temporary file would be made in
-    bool earlierFile;    // whether target holds OnePlyFile that must survive
+    fs::path folder;   // the folder a temporary file would be made in
+    bool earlierFile;  // whether target holds OnePlyFile that must survive
 };
 
 void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, Caller caller) {
@@ -223,10 +224,10 @@ TEST_F(DiskFaults, SaveFailsWithoutWritePermission) {
         fs::perms folder;  // permissions of the folder that holds the target
         fs::perms file;    // permissions of the earlier file at the target
     };
-    constexpr fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read |
-                                   fs::perms::others_read;
-    constexpr fs::perms readOnlyFolder = readOnly | fs::perms::owner_exec |
-                                         fs::perms::group_exec | fs::perms::others_exec;
+    constexpr fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms readOnlyFolder =
+        readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     constexpr Case cases[] = {
         // no new file can be made beside the target
         {"read-only folder", readOnlyFolder, fs::perms::all},

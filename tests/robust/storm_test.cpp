@@ -85,8 +85,8 @@ struct StormFiles {
         }
         // Loads, but its heights lie as far apart as 16 bits allow.
         Add(good, "heights-65535-apart.vn",
-            std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0xFF, 0x7F, 0x88, 0x13, 0, 0, 0, 0x80,
-                                      0xC4, 0x09, 0x88, 0x13, 0, 0});
+            std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0xFF, 0x7F, 0x88, 0x13, 0, 0, 0, 0x80, 0xC4,
+                                      0x09, 0x88, 0x13, 0, 0});
         const std::vector<std::uint8_t> oneShort(terrain::LandscapeFileSize(3) - 1, 3);
         Add(broken, "empty.vn", std::vector<std::uint8_t>{});
         Add(broken, "depth-byte-9.vn", std::vector<std::uint8_t>(19, 9));
@@ -159,7 +159,10 @@ class Storm {
 public:
     Storm(Program& program, const StormFiles& files, std::uint32_t seed, int commands,
           DetailChanges detailChanges)
-        : program_(program), files_(files), rng_(seed), budget_(commands),
+        : program_(program),
+          files_(files),
+          rng_(seed),
+          budget_(commands),
           detailChanges_(detailChanges) {}
 
     // Called for each shape a pass draws.
@@ -235,25 +238,39 @@ private:
 
     void QueueCommand() {
         enum class Kind : std::uint8_t {
-            Key, PlyButton, ModeButton, SliderClick, SliderWheel, SliderDrag, DialogMode,
-            DialogSpeed, DialogDetail, Generate, Redraw, New, OpenGood, OpenBroken, Resize,
+            Key,
+            PlyButton,
+            ModeButton,
+            SliderClick,
+            SliderWheel,
+            SliderDrag,
+            DialogMode,
+            DialogSpeed,
+            DialogDetail,
+            Generate,
+            Redraw,
+            New,
+            OpenGood,
+            OpenBroken,
+            Resize,
         };
         constexpr Kind kinds[] = {
-            Kind::Key, Kind::Key, Kind::Key,  // the commonest input, all keys the window knows
-            Kind::PlyButton,                  // a new depth: generates
-            Kind::ModeButton,                 // a new mode: redraws
-            Kind::SliderClick,                // arrow or page step, redraw on release
-            Kind::SliderWheel,                // a turn of the wheel
-            Kind::SliderDrag,                 // the thumb dragged and released
-            Kind::DialogMode,                 // mode without a redraw
-            Kind::DialogSpeed,                // the gauge step, read by the running pass
-            Kind::DialogDetail,               // Plys without generating (some sequences only)
-            Kind::Generate,                   // the dialog's Generate, at the dialog's depth
-            Kind::Redraw,                     // the dialog's Redraw
-            Kind::New,                        // File New from the tool bar
-            Kind::OpenGood,                   // a good file, maybe of another depth
-            Kind::OpenBroken,                 // a broken file: refused, nothing changes
-            Kind::Resize,                     // the window, so the bitmap, at another size
+            Kind::Key,          Kind::Key,
+            Kind::Key,           // the commonest input, all keys the window knows
+            Kind::PlyButton,     // a new depth: generates
+            Kind::ModeButton,    // a new mode: redraws
+            Kind::SliderClick,   // arrow or page step, redraw on release
+            Kind::SliderWheel,   // a turn of the wheel
+            Kind::SliderDrag,    // the thumb dragged and released
+            Kind::DialogMode,    // mode without a redraw
+            Kind::DialogSpeed,   // the gauge step, read by the running pass
+            Kind::DialogDetail,  // Plys without generating (some sequences only)
+            Kind::Generate,      // the dialog's Generate, at the dialog's depth
+            Kind::Redraw,        // the dialog's Redraw
+            Kind::New,           // File New from the tool bar
+            Kind::OpenGood,      // a good file, maybe of another depth
+            Kind::OpenBroken,    // a broken file: refused, nothing changes
+            Kind::Resize,        // the window, so the bitmap, at another size
         };
         Kind kind = kinds[Below(std::size(kinds))];
         if (kind == Kind::DialogDetail && detailChanges_ == DetailChanges::Off) kind = Kind::Redraw;
@@ -289,8 +306,8 @@ private:
             Queue([this, notches] {
                 QScrollBar* slider = program_.Slider();
                 const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
-                QWheelEvent wheel(at, slider->mapToGlobal(at), {}, {0, 120 * notches},
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QWheelEvent wheel(at, slider->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(slider, &wheel);
             });
             break;

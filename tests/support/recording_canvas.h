@@ -13,13 +13,15 @@ namespace test_support {
 struct CanvasOp {
     enum class Kind : std::uint8_t { Pen, Brush, SolidBrush, Polyline, Polygon, FillRect };
     Kind kind;
-    render::TColor color = 0;                // Pen and Brush
+    render::TColor color = 0;                 // Pen and Brush
     std::vector<render::ScreenPoint> points;  // Polyline and Polygon; FillRect as two corners
 };
 
 class RecordingCanvas final : public render::Canvas {
 public:
-    void SetPenColor(render::TColor color) override { ops.push_back({CanvasOp::Kind::Pen, color, {}}); }
+    void SetPenColor(render::TColor color) override {
+        ops.push_back({CanvasOp::Kind::Pen, color, {}});
+    }
     void SetBrushColor(render::TColor color) override {
         ops.push_back({CanvasOp::Kind::Brush, color, {}});
     }

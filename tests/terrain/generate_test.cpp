@@ -55,7 +55,10 @@ TEST(Generate, RandomOffsetStaysInItsTriangularRange) {
 }
 
 TEST(Generate, AmplitudesHalveFromTheTop) {
-    struct Case { std::uint8_t plys; std::array<std::uint16_t, 9> amplitude; };
+    struct Case {
+        std::uint8_t plys;
+        std::array<std::uint16_t, 9> amplitude;
+    };
     const Case cases[] = {
         {8, {0, 11, 23, 46, 93, 187, 375, 750, 1500}},  // every level in use
         {7, {0, 23, 46, 93, 187, 375, 750, 1500, 0}},   // level 8 untouched
@@ -78,9 +81,12 @@ TEST(Generate, NewTerrainPlacesCornersAndMarksTheRestUnset) {
         Plys = 2;
         NewTerrain();
         const TVertex a = GetVertex(CornerA), b = GetVertex(CornerB), c = GetVertex(CornerC);
-        EXPECT_EQ(a.X, 2687); EXPECT_EQ(a.Y, 7);
-        EXPECT_EQ(b.X, 4566); EXPECT_EQ(b.Y, 3908);
-        EXPECT_EQ(c.X, 248);  EXPECT_EQ(c.Y, 3585);
+        EXPECT_EQ(a.X, 2687);
+        EXPECT_EQ(a.Y, 7);
+        EXPECT_EQ(b.X, 4566);
+        EXPECT_EQ(b.Y, 3908);
+        EXPECT_EQ(c.X, 248);
+        EXPECT_EQ(c.Y, 3585);
         EXPECT_LE(a.Z, b.Z);
         EXPECT_LE(a.Z, c.Z);
         for (const TVertex& z : {a, b, c}) {
@@ -103,11 +109,14 @@ TEST(Generate, DrownedCornersLiftCornerB) {
         SeedRandom(seed);
         std::vector<std::int32_t> heights;
         for (int corner = 0; corner < 3; ++corner) heights.push_back(DrawOffset(3000) + SeaLevel);
-        if (!std::all_of(heights.begin(), heights.end(), [](std::int32_t z) { return z < 100; })) continue;
+        if (!std::all_of(heights.begin(), heights.end(), [](std::int32_t z) { return z < 100; })) {
+            continue;
+        }
         ++drowned;
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::int32_t lifted = 0;
-        do lifted = DrawOffset(3000) + SeaLevel; while (lifted <= 100);
+        do lifted = DrawOffset(3000) + SeaLevel;
+        while (lifted <= 100);
         std::vector<std::int32_t> expected{heights[0], lifted, heights[2]};
         const std::uint64_t drawsExpected = RandomCalls();
 
@@ -115,7 +124,8 @@ TEST(Generate, DrownedCornersLiftCornerB) {
         Plys = 1;
         NewTerrain();
         EXPECT_EQ(RandomCalls(), drawsExpected);
-        std::vector<std::int32_t> got{GetVertex(CornerA).Z, GetVertex(CornerB).Z, GetVertex(CornerC).Z};
+        std::vector<std::int32_t> got{GetVertex(CornerA).Z, GetVertex(CornerB).Z,
+                                      GetVertex(CornerC).Z};
         EXPECT_EQ(got[0], *std::min_element(expected.begin(), expected.end()));
         std::sort(expected.begin(), expected.end());
         std::sort(got.begin(), got.end());
@@ -127,19 +137,20 @@ TEST(Generate, DrownedCornersLiftCornerB) {
 // At 3 plys the twelve inner vertices are computed in this order, each from the first endpoint
 // toward the second, with the amplitude of its level; worked out by hand from the recursion.
 TEST(Generate, ThreePlyVerticesComeInRecursionOrder) {
-    struct Row { TVertexAddr mid, from, to; std::uint16_t amplitude; };
+    struct Row {
+        TVertexAddr mid, from, to;
+        std::uint16_t amplitude;
+    };
     constexpr Row rows[] = {
         {{0, 2, 2}, {0, 4, 0}, {0, 0, 4}, 1500},  // top level: A to B
         {{2, 0, 2}, {0, 0, 4}, {4, 0, 0}, 1500},  // B to C
         {{2, 2, 0}, {4, 0, 0}, {0, 4, 0}, 1500},  // C to A
         {{2, 1, 1}, {2, 2, 0}, {2, 0, 2}, 750},   // corner child at C
-        {{3, 0, 1}, {2, 0, 2}, {4, 0, 0}, 750},
-        {{3, 1, 0}, {4, 0, 0}, {2, 2, 0}, 750},
-        {{0, 1, 3}, {0, 2, 2}, {0, 0, 4}, 750},   // corner child at B
-        {{1, 0, 3}, {0, 0, 4}, {2, 0, 2}, 750},
-        {{1, 1, 2}, {2, 0, 2}, {0, 2, 2}, 750},
-        {{1, 2, 1}, {2, 2, 0}, {0, 2, 2}, 750},   // middle child: two of three already made
-        {{0, 3, 1}, {0, 4, 0}, {0, 2, 2}, 750},   // corner child at A: one already made
+        {{3, 0, 1}, {2, 0, 2}, {4, 0, 0}, 750},  {{3, 1, 0}, {4, 0, 0}, {2, 2, 0}, 750},
+        {{0, 1, 3}, {0, 2, 2}, {0, 0, 4}, 750},  // corner child at B
+        {{1, 0, 3}, {0, 0, 4}, {2, 0, 2}, 750},  {{1, 1, 2}, {2, 0, 2}, {0, 2, 2}, 750},
+        {{1, 2, 1}, {2, 2, 0}, {0, 2, 2}, 750},  // middle child: two of three already made
+        {{0, 3, 1}, {0, 4, 0}, {0, 2, 2}, 750},  // corner child at A: one already made
         {{1, 3, 0}, {2, 2, 0}, {0, 4, 0}, 750},
     };
     TerrainStateGuard guard;
@@ -151,8 +162,10 @@ TEST(Generate, ThreePlyVerticesComeInRecursionOrder) {
         SeedRandom(seed);
         for (std::uint64_t k = 0; k < newTerrainDraws; ++k) Random(3000);
         for (const Row& row : rows) {
-            SCOPED_TRACE(testing::Message() << "vertex " << int{row.mid.I} << "," << int{row.mid.J});
-            const TVertex from = GetVertex(row.from), to = GetVertex(row.to), mid = GetVertex(row.mid);
+            SCOPED_TRACE(testing::Message()
+                         << "vertex " << int{row.mid.I} << "," << int{row.mid.J});
+            const TVertex from = GetVertex(row.from), to = GetVertex(row.to),
+                          mid = GetVertex(row.mid);
             EXPECT_EQ(mid.X, from.X + (to.X - from.X) / 2);
             EXPECT_EQ(mid.Y, from.Y + (to.Y - from.Y) / 2);
             EXPECT_EQ(mid.Z, from.Z + (to.Z - from.Z) / 2 + DrawOffset(row.amplitude));

@@ -12,16 +12,16 @@ using namespace terrain;
 using test_support::TerrainStateGuard;
 
 TEST(Grid, SizesFollowDepth) {
-    struct Case { std::uint8_t plys; std::uint16_t gridSize, rowCount, vertexCount; };
+    struct Case {
+        std::uint8_t plys;
+        std::uint16_t gridSize, rowCount, vertexCount;
+    };
     constexpr Case cases[] = {
-        {1, 1, 2, 3},          // one triangle: its corners only
-        {2, 2, 3, 6},          // first subdivision: a midpoint on each side
-        {3, 4, 5, 15},
-        {4, 8, 9, 45},
-        {5, 16, 17, 153},
-        {6, 32, 33, 561},
-        {7, 64, 65, 2145},     // the window's starting depth
-        {8, 128, 129, 8385},   // the whole capacity of the grid
+        {1, 1, 2, 3},  // one triangle: its corners only
+        {2, 2, 3, 6},  // first subdivision: a midpoint on each side
+        {3, 4, 5, 15},       {4, 8, 9, 45},     {5, 16, 17, 153},
+        {6, 32, 33, 561},    {7, 64, 65, 2145},  // the window's starting depth
+        {8, 128, 129, 8385},                     // the whole capacity of the grid
     };
     TerrainStateGuard guard;
     for (const Case& c : cases) {
@@ -36,11 +36,14 @@ TEST(Grid, SizesFollowDepth) {
 }
 
 TEST(Grid, CornersSitAtTheirIndexes) {
-    struct Case { std::uint8_t plys; std::uint16_t indexB, indexA, indexC; };
+    struct Case {
+        std::uint8_t plys;
+        std::uint16_t indexB, indexA, indexC;
+    };
     constexpr Case cases[] = {
-        {1, 0, 1, 2},          // the three corners are the whole grid
+        {1, 0, 1, 2},  // the three corners are the whole grid
         {2, 0, 2, 5},
-        {8, 0, 128, 8384},     // CornerC is the last entry of the array
+        {8, 0, 128, 8384},  // CornerC is the last entry of the array
     };
     TerrainStateGuard guard;
     for (const Case& c : cases) {
@@ -57,7 +60,8 @@ TEST(Grid, TwoPlyOrderIsRowByRow) {
     TerrainStateGuard guard;
     Plys = 2;
     NewTerrain();
-    constexpr TVertexAddr order[] = {{0, 0, 2}, {0, 1, 1}, {0, 2, 0}, {1, 0, 1}, {1, 1, 0}, {2, 0, 0}};
+    constexpr TVertexAddr order[] = {{0, 0, 2}, {0, 1, 1}, {0, 2, 0},
+                                     {1, 0, 1}, {1, 1, 0}, {2, 0, 0}};
     for (std::uint16_t index = 0; index < 6; ++index) {
         EXPECT_EQ(VertexIndex(order[index]), index);
     }
@@ -82,10 +86,12 @@ TEST(Grid, IndexMapsValidAddressesOneToOne) {
 }
 
 TEST(Grid, MidAddrRoundsEachFieldDown) {
-    struct Case { TVertexAddr a, b, mid; };
+    struct Case {
+        TVertexAddr a, b, mid;
+    };
     constexpr Case cases[] = {
-        {{0, 128, 0}, {0, 0, 128}, {0, 64, 64}},    // the top edge of an 8-ply grid
-        {{0, 1, 0}, {0, 0, 1}, {0, 0, 0}},          // odd sums round down
+        {{0, 128, 0}, {0, 0, 128}, {0, 64, 64}},              // the top edge of an 8-ply grid
+        {{0, 1, 0}, {0, 0, 1}, {0, 0, 0}},                    // odd sums round down
         {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}},  // the sum needs nine bits
     };
     for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include "terrain/landscape_file.h"
 #include "terrain/random.h"
 #include "terrain/state.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
@@ -14,9 +14,9 @@ namespace {
 using namespace terrain;
 using test_support::ExpectSameLandscape;
 using test_support::ExpectSameTerrain;
+using test_support::GenerateSeeded;
 using test_support::ReadBytes;
 using test_support::TempDir;
-using test_support::GenerateSeeded;
 using test_support::TerrainStateGuard;
 using test_support::WriteBytes;
 
@@ -45,10 +45,10 @@ TEST(LandscapeFile, WritesLittleEndianRecordsInGridOrder) {
     TempDir dir;
     ASSERT_TRUE(SaveLandscape(dir / "one.vn"));
     const std::vector<std::uint8_t> expected = {
-        1,                                               // depth
-        0x01, 0x00, 0xFE, 0xFF, 0x34, 0x12,              // CornerB
-        0xD0, 0x8A, 0x88, 0x13, 0xFF, 0xFF,              // CornerA
-        0xFF, 0x7F, 0x00, 0x80, 0x00, 0x01,              // CornerC
+        1,                                   // depth
+        0x01, 0x00, 0xFE, 0xFF, 0x34, 0x12,  // CornerB
+        0xD0, 0x8A, 0x88, 0x13, 0xFF, 0xFF,  // CornerA
+        0xFF, 0x7F, 0x00, 0x80, 0x00, 0x01,  // CornerC
     };
     EXPECT_EQ(ReadBytes(dir / "one.vn"), expected);
 }
@@ -100,8 +100,8 @@ TEST(LandscapeFile, ExtraBytesAreIgnored) {
 TEST(LandscapeFile, TakesAnyVertexValues) {
     TerrainStateGuard guard;
     TempDir dir;
-    std::vector<std::uint8_t> bytes = {1, 0xD0, 0x8A, 0xD0, 0x8A, 0xD0, 0x8A, 0xFF, 0x7F, 0xFF, 0x7F,
-                                       0xFF, 0x7F, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80};
+    std::vector<std::uint8_t> bytes = {1,    0xD0, 0x8A, 0xD0, 0x8A, 0xD0, 0x8A, 0xFF, 0x7F, 0xFF,
+                                       0x7F, 0xFF, 0x7F, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80};
     WriteBytes(dir / "odd.vn", bytes);
     ASSERT_TRUE(LoadLandscape(dir / "odd.vn"));
     EXPECT_EQ(GetVertex(CornerB), UnsetVertex);
@@ -110,13 +110,20 @@ TEST(LandscapeFile, TakesAnyVertexValues) {
 }
 
 TEST(LandscapeFile, BrokenFilesChangeNothing) {
-    struct Case { const char* fault; std::vector<std::uint8_t> bytes; const char* reason; };
+    struct Case {
+        const char* fault;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
     std::vector<std::uint8_t> oneShort(LandscapeFileSize(3) - 1, 0);
     oneShort[0] = 3;
     const Case cases[] = {
         {"empty", {}, "not a landscape file: the file is empty"},
-        {"depth byte 0", {0, 1, 2, 3, 4, 5, 6}, "not a landscape file: depth byte 0 (must be 1 to 8)"},
-        {"depth byte 9", std::vector<std::uint8_t>(60000, 9), "not a landscape file: depth byte 9 (must be 1 to 8)"},
+        {"depth byte 0",
+         {0, 1, 2, 3, 4, 5, 6},
+         "not a landscape file: depth byte 0 (must be 1 to 8)"},
+        {"depth byte 9", std::vector<std::uint8_t>(60000, 9),
+         "not a landscape file: depth byte 9 (must be 1 to 8)"},
         {"one byte short", oneShort, "file ends after 90 of 91 bytes"},
         {"depth alone", {8}, "file ends after 1 of 50311 bytes"},
     };

@@ -50,17 +50,17 @@ TEST_F(GaugeTest, MovesByTheStepOfTheDisplaySpeed) {
         std::uint8_t speed;  // 0 low, 1 medium, 2 high
         std::vector<int> shown;
     };
-    const std::vector<int> sixteenths = {6, 12, 18, 25, 31, 37, 43, 50,
+    const std::vector<int> sixteenths = {6,  12, 18, 25, 31, 37, 43, 50,
                                          56, 62, 68, 75, 81, 87, 93, 100};
     const Case cases[] = {
-        {1, 2, {}},                         // no level-3 triangle: the gauge never moves
-        {2, 0, {}},                         // not even at the lowest speed
-        {3, 2, {100}},                      // the only step goes straight to 100
-        {4, 0, {25, 50, 75, 100}},          // four calls, each a step at every speed
+        {1, 2, {}},                 // no level-3 triangle: the gauge never moves
+        {2, 0, {}},                 // not even at the lowest speed
+        {3, 2, {100}},              // the only step goes straight to 100
+        {4, 0, {25, 50, 75, 100}},  // four calls, each a step at every speed
         {4, 2, {25, 50, 75, 100}},
-        {5, 0, sixteenths},                 // every call moves at 1 %
-        {5, 1, sixteenths},                 // and at 5 %
-        {5, 2, {12, 25, 37, 50, 62, 75, 87, 100}},    // every other call at 10 %
+        {5, 0, sixteenths},                            // every call moves at 1 %
+        {5, 1, sixteenths},                            // and at 5 %
+        {5, 2, {12, 25, 37, 50, 62, 75, 87, 100}},     // every other call at 10 %
         {6, 2, {10, 20, 31, 42, 53, 64, 75, 85, 95}},  // hidden without showing 100
         {7, 0, Steps(1, 100, 1)},
         {7, 1, Steps(5, 100, 5)},
@@ -118,7 +118,9 @@ TEST_F(GaugeTest, SpeedChosenDuringAPassTakesEffectAtItsNextStep) {
         if (chosen || gauge->value() != 10) return;
         chosen = true;
         // On the item's circle: the rest of its row takes no clicks.
-        Post([&] { QTest::mouseClick(low, Qt::LeftButton, Qt::NoModifier, QPoint(8, low->height() / 2)); });
+        Post([&] {
+            QTest::mouseClick(low, Qt::LeftButton, Qt::NoModifier, QPoint(8, low->height() / 2));
+        });
     };
     Pass(7, 2);
     // Chosen at the step to 20 %, from where the gauge moves by 1 %.

@@ -86,9 +86,9 @@ TEST_F(FileCommandTest, SaveAsWritesTheKindTheExtensionNames) {
     };
     constexpr Case cases[] = {
         {"land.vn", "land.vn", Kind::Landscape, ""},
-        {"LAND.VN", "LAND.VN", Kind::Landscape, ""},   // compared without regard to case
+        {"LAND.VN", "LAND.VN", Kind::Landscape, ""},  // compared without regard to case
         {"land.Vn", "land.Vn", Kind::Landscape, ""},
-        {"land", "land.vn", Kind::Landscape, ""},      // typed without extension: the default
+        {"land", "land.vn", Kind::Landscape, ""},  // typed without extension: the default
         {"picture.bmp", "picture.bmp", Kind::Bitmap, ""},
         {"PICTURE.BMP", "PICTURE.BMP", Kind::Bitmap, ""},
         {"notes.txt", "", Kind::Refused, "Can't save .TXT files."},
@@ -101,26 +101,26 @@ TEST_F(FileCommandTest, SaveAsWritesTheKindTheExtensionNames) {
         AnswerFileDialog(QString::fromStdString((fresh / c.typed).string()));
         Click("SpeedButton3");
         switch (c.kind) {
-            case Kind::Landscape: {
-                const auto bytes = ReadBytes(fresh / c.written);
-                ASSERT_EQ(bytes.size(), terrain::LandscapeFileSize(7));
-                EXPECT_EQ(bytes[0], 7);
-                EXPECT_TRUE(Messages().empty());
-                break;
-            }
-            case Kind::Bitmap: {
-                const QString file = QString::fromStdString((fresh / c.written).string());
-                EXPECT_EQ(QImageReader(file).format(), "bmp");
-                EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), Picture());
-                EXPECT_TRUE(Messages().empty());
-                break;
-            }
-            case Kind::Refused:
-                EXPECT_TRUE(fresh.Entries().empty());
-                ASSERT_EQ(Dialogs().messages.size(), 1u);
-                EXPECT_EQ(Dialogs().messages[0].icon, QMessageBox::Warning);
-                EXPECT_EQ(Dialogs().messages[0].text, c.warning);
-                break;
+        case Kind::Landscape: {
+            const auto bytes = ReadBytes(fresh / c.written);
+            ASSERT_EQ(bytes.size(), terrain::LandscapeFileSize(7));
+            EXPECT_EQ(bytes[0], 7);
+            EXPECT_TRUE(Messages().empty());
+            break;
+        }
+        case Kind::Bitmap: {
+            const QString file = QString::fromStdString((fresh / c.written).string());
+            EXPECT_EQ(QImageReader(file).format(), "bmp");
+            EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), Picture());
+            EXPECT_TRUE(Messages().empty());
+            break;
+        }
+        case Kind::Refused:
+            EXPECT_TRUE(fresh.Entries().empty());
+            ASSERT_EQ(Dialogs().messages.size(), 1u);
+            EXPECT_EQ(Dialogs().messages[0].icon, QMessageBox::Warning);
+            EXPECT_EQ(Dialogs().messages[0].text, c.warning);
+            break;
         }
         if (c.kind != Kind::Refused) {
             EXPECT_EQ(fresh.Entries().size(), 1u);

@@ -21,16 +21,16 @@ TEST(CommandLinePlys, TakesAWholeFirstArgumentFromOneToEight) {
         std::int16_t plys;
     };
     const Case cases[] = {
-        {{}, 7},              // no argument: the default depth
-        {{"1"}, 1},           // the lowest depth
-        {{"8"}, 8},           // the highest
-        {{"9"}, 7},           // above the range
-        {{"0"}, 7},           // below it
-        {{"-3"}, 7},          // negative
-        {{"abc"}, 7},         // not a number
-        {{"7x"}, 7},          // a number followed by more: not converted as a whole
-        {{"4", "abc"}, 4},    // a second argument is ignored
-        {{"abc", "4"}, 7},    // also when only it would convert
+        {{}, 7},            // no argument: the default depth
+        {{"1"}, 1},         // the lowest depth
+        {{"8"}, 8},         // the highest
+        {{"9"}, 7},         // above the range
+        {{"0"}, 7},         // below it
+        {{"-3"}, 7},        // negative
+        {{"abc"}, 7},       // not a number
+        {{"7x"}, 7},        // a number followed by more: not converted as a whole
+        {{"4", "abc"}, 4},  // a second argument is ignored
+        {{"abc", "4"}, 7},  // also when only it would convert
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

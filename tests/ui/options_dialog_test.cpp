@@ -36,9 +36,9 @@ TEST_F(OptionsDialogTest, ControlsSitWhereDesigned) {
         QRect geometry;
     };
     const Case cases[] = {
-        {"DisplayMode", {33, 20, 141, 112}},  {"DisplaySpeed", {212, 20, 141, 112}},
-        {"DetailLbl", {33, 148, 46, 20}},     {"DetailLvl", {33, 176, 320, 22}},
-        {"RedrawBtn", {33, 216, 89, 33}},     {"RegenBtn", {149, 216, 89, 33}},
+        {"DisplayMode", {33, 20, 141, 112}}, {"DisplaySpeed", {212, 20, 141, 112}},
+        {"DetailLbl", {33, 148, 46, 20}},    {"DetailLvl", {33, 176, 320, 22}},
+        {"RedrawBtn", {33, 216, 89, 33}},    {"RegenBtn", {149, 216, 89, 33}},
         {"CloseBtn", {264, 216, 89, 33}},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QWheelEvent>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "render/settings.h"
 #include "terrain/grid.h"

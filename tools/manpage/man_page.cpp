@@ -111,9 +111,15 @@ std::string RenderInline(std::string_view text) {
     std::string out;
     for (const Span& span : *spans) {
         switch (span.style) {
-        case Style::Plain: out += Escape(span.text, false); break;
-        case Style::Bold: out += "\\fB" + Escape(span.text, true) + "\\fR"; break;
-        case Style::Italic: out += "\\fI" + Escape(span.text, true) + "\\fR"; break;
+        case Style::Plain:
+            out += Escape(span.text, false);
+            break;
+        case Style::Bold:
+            out += "\\fB" + Escape(span.text, true) + "\\fR";
+            break;
+        case Style::Italic:
+            out += "\\fI" + Escape(span.text, true) + "\\fR";
+            break;
         }
     }
     return ProtectLine(out);
@@ -121,7 +127,8 @@ std::string RenderInline(std::string_view text) {
 
 std::string UpperCase(std::string_view text) {
     std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::ranges::transform(out, out.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return out;
 }
 
@@ -132,8 +139,8 @@ bool ParseTitle(std::string_view line, Page& page) {
     const auto open = line.find('(');
     const auto close = line.find(')');
     const auto dash = line.find(" -- ");
-    if (open == std::string_view::npos || open == 0 || close == std::string_view::npos || close < open + 2 ||
-        dash != close + 1 || line.size() == dash + 4) {
+    if (open == std::string_view::npos || open == 0 || close == std::string_view::npos ||
+        close < open + 2 || dash != close + 1 || line.size() == dash + 4) {
         return false;
     }
     page.name = std::string(line.substr(0, open));
@@ -232,8 +239,8 @@ std::optional<Page> ParsePage(std::string_view source, ParseError& error) {
 }
 
 std::string RenderRoff(const Page& page, std::string_view footer) {
-    std::string out = ".TH \"" + Escape(UpperCase(page.name), true) + "\" \"" + page.section + "\" \"\" \"" +
-                      std::string(footer) + "\" \"User Commands\"\n";
+    std::string out = ".TH \"" + Escape(UpperCase(page.name), true) + "\" \"" + page.section +
+                      "\" \"\" \"" + std::string(footer) + "\" \"User Commands\"\n";
     out += ".SH NAME\n" + Escape(page.name, true) + " \\- " + RenderInline(page.summary) + "\n";
     const auto lines = [&out](const std::vector<std::string>& text) {
         for (const std::string& line : text) out += RenderInline(line) + "\n";
@@ -256,7 +263,9 @@ std::string RenderRoff(const Page& page, std::string_view footer) {
                 break;
             case BlockKind::Code:
                 out += ".PP\n.RS 4\n.nf\n";
-                for (const std::string& line : block.lines) out += ProtectLine(Escape(line, true)) + "\n";
+                for (const std::string& line : block.lines) {
+                    out += ProtectLine(Escape(line, true)) + "\n";
+                }
                 out += ".fi\n.RE\n";
                 break;
             }

@@ -82,8 +82,8 @@ int RunTool(std::span<const std::string> args, std::ostream& err) {
         err << source.string() << ":" << error.line << ": " << error.reason << "\n";
         return 1;
     }
-    const std::string roff = ".\\\" Generated from " + source.filename().string() + "; edit that file instead.\n" +
-                             RenderRoff(*page, footer);
+    const std::string roff = ".\\\" Generated from " + source.filename().string() +
+                             "; edit that file instead.\n" + RenderRoff(*page, footer);
     if (!WriteFile(output, roff, reason)) {
         err << ToolName << ": cannot write " << output.string() << ": " << reason << "\n";
         return 1;
