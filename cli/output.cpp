@@ -55,6 +55,11 @@ bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, S
         reason = "cannot draw on the picture";
         return false;
     }
+    // On an image the clip is the image and keeps Qt's outlines on their direct path; on SVG
+    // and PDF it would only add clip paths.
+    if (const auto* image = dynamic_cast<const QImage*>(&device)) {
+        painter.setClipRect(image->rect());
+    }
     const auto grays = render::GrayPalette();
     render::PainterCanvas canvas(painter, grays);
     render::OutputWidth = size.width;

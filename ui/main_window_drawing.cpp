@@ -129,6 +129,7 @@ void TVarnello::RunScreenPasses() {
             // Bitmap, and the painter must not lose its device before the pass is abandoned.
             const std::shared_ptr<QImage> bitmap = Bitmap;
             QPainter painter(bitmap.get());
+            painter.setClipRect(bitmap->rect());  // keeps Qt's outlines on their direct path
             const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, BitmapPalette);
             // Cleared at the size of the latest resize or pass, which is larger than the
             // bitmap after a print; the bitmap clips.

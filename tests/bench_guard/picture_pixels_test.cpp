@@ -104,8 +104,17 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         QImage picture(c.imageWidth, c.imageHeight, QImage::Format_RGB32);
         picture.fill(QColor(0xEF, 0xEF, 0xEF));
         QImage reference = picture.copy();
+        QImage clipped = picture.copy();
         {
             QPainter painter(&picture);
+            render::PainterCanvas canvas(painter, palette);
+            render::DrawScene(canvas, progress, c.height, c.width);
+        }
+        {
+            // The window and the command line clip raster pictures to themselves, which takes
+            // Qt's outlines off the clipping blend; the pixels must not notice.
+            QPainter painter(&clipped);
+            painter.setClipRect(clipped.rect());
             render::PainterCanvas canvas(painter, palette);
             render::DrawScene(canvas, progress, c.height, c.width);
         }
@@ -119,6 +128,7 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
             replay.Play(painter);
         }
         EXPECT_EQ(FirstDifference(picture, reference), "");
+        EXPECT_EQ(FirstDifference(clipped, reference), "") << "clipped to the picture";
     }
 }
 
