@@ -204,9 +204,6 @@ void BM_RasterPass(benchmark::State& state) {
 
     const auto pass = [&] {
         render::RasterCanvas canvas(image, grays);
-        render::OutputWidth = size.width;
-        render::OutputHeight = size.height;
-        render::ClearToButtonFace(canvas);
         render::DrawScene(canvas, progress, size.height, size.width);
     };
     const auto play = [&](bool clipped) {

@@ -1,16 +1,22 @@
 #pragma once
 // The landscape's canvas for a picture in memory: a drop-in for PainterCanvas on a 32-bit image
-// (QImage::Format_RGB32 or ARGB32 with opaque colours) that gives the same pixels. Fills and
-// rectangles are written straight into the image's pixels; outlines are drawn by a painter of
-// its own on the same image, clipped to it. The image must outlive the canvas and must not be
+// (QImage::Format_RGB32) with the palette of the picture, giving the same pixels. Fills and
+// rectangles are scan converted straight into the image's pixels. Outlines are Qt's: the
+// one-pixel outline of each distinct shape is drawn once by a painter on a small scratch image
+// and then stamped into the picture wherever the shape lies wholly inside it; a shape that
+// reaches past the picture's edges, or is too large for the scratch image, is drawn by a painter
+// on the picture itself, clipped to it. The image must outlive the canvas and must not be
 // painted on by anything else while the canvas lives.
 
 #include <QImage>
 #include <QPainter>
 #include <QRgb>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "render/canvas.h"
+#include "render/qt/outline_stamps.h"
 #include "render/qt/painter_canvas.h"
 #include "render/raster/span_fill.h"
 
@@ -18,7 +24,6 @@ namespace render {
 
 class RasterCanvas final : public Canvas {
 public:
-    // Palette-relative grays are matched to palette as PainterCanvas matches them.
     explicit RasterCanvas(QImage& image, std::span<const QRgb> palette = {});
 
     void SetPenColor(TColor color) override;
@@ -29,10 +34,27 @@ public:
     void FillRect(int left, int top, int right, int bottom) override;
 
 private:
+    void Outline(OutlineKind kind, std::span<const ScreenPoint> points);
+    // The shape's outline, drawn on the scratch image and kept; nothing when it does not fit.
+    std::optional<KeptOutline> Learn(OutlineKind kind, std::span<const ScreenPoint> points);
+    // Whether every pixel of outline, placed at origin, lies inside the picture.
+    bool Inside(const KeptOutline& outline, ScreenPoint origin) const;
+    // The outline by the picture's own painter, for shapes that are not stamped.
+    void DrawDirectly(OutlineKind kind, std::span<const ScreenPoint> points);
+
     raster::PixelBuffer buffer_;
     QPainter painter_;
-    PainterCanvas outlines_;    // the pen side; the painter's brush stays empty
-    std::uint32_t brushPixel_;  // the brush as the image stores it
+    PainterCanvas outlines_;     // the pen side of painter_; its brush stays empty
+    TColor penColor_ = 0;        // black, as a fresh PainterCanvas starts
+    bool painterHasPen_ = true;  // painter_'s pen is penColor_
+    std::uint32_t penPixel_;
+    std::uint32_t brushPixel_;
+
+    QImage scratch_;
+    raster::PixelBuffer scratchBuffer_;
+    QPainter scratchPainter_;
+    OutlineStamps stamps_;
+    std::vector<PixelOffset> learnt_;  // reused for every shape learnt
 };
 
 }  // namespace render

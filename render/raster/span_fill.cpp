@@ -46,7 +46,8 @@ void FillSpan(const PixelBuffer& buffer, std::uint32_t* row, Fixed from, Fixed t
 bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
                  std::uint32_t pixel) {
     if (points.size() > MaxFillCorners) return false;
-    std::array<Edge, MaxFillCorners> edges{};
+    // Only the first edgeCount entries are written and read.
+    std::array<Edge, MaxFillCorners> edges;
     std::size_t edgeCount = 0;
     std::int32_t top = buffer.height, bottom = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -61,7 +62,7 @@ bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint>
     }
     top = std::max(top, 0);
     bottom = std::min(bottom, buffer.height);
-    std::array<Fixed, MaxFillCorners> crossings{};
+    std::array<Fixed, MaxFillCorners> crossings;
     for (std::int32_t y = top; y < bottom; ++y) {
         std::size_t count = 0;
         for (std::size_t e = 0; e < edgeCount; ++e) {
