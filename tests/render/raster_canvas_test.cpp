@@ -216,6 +216,48 @@ TEST(RasterCanvas, DrawsThePaintersPixelsForRandomShapes) {
     }
 }
 
+// Each outline shape is learnt once and then stamped wherever it lies wholly inside the picture,
+// so the same shapes come back at many places, near and across every edge.
+TEST(RasterCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
+    constexpr int Width = 90, Height = 70;
+    const auto grays = render::GrayPalette();
+    QImage picture(Width, Height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QImage reference = picture.copy();
+    QPainter painter(&reference);
+    render::PainterCanvas plain(painter, grays);
+    render::RasterCanvas raster(picture, grays);
+    CanvasPair canvases{raster, plain};
+    ShapeMaker maker(21, 24, 18);
+    for (int k = 0; k < 120; ++k) {
+        std::vector<ScreenPoint> shape = maker.Corners(
+            k % 3 == 0 ? Spread::Degenerate : Spread::Inside, 3 + static_cast<std::size_t>(k % 3));
+        const bool polyline = k % 2 == 0;
+        if (polyline && k % 4 == 0) shape.push_back(shape.front());
+        canvases.Both([&, pen = maker.Colour()](render::Canvas& v) { v.SetPenColor(pen); });
+        for (int copy = 0; copy < 12; ++copy) {
+            const std::int16_t dx = static_cast<std::int16_t>(maker.Between(-30, Width + 5));
+            const std::int16_t dy = static_cast<std::int16_t>(maker.Between(-25, Height + 5));
+            std::vector<ScreenPoint> moved;
+            for (const ScreenPoint& p : shape) {
+                moved.push_back(
+                    {static_cast<std::int16_t>(p.X + dx), static_cast<std::int16_t>(p.Y + dy)});
+            }
+            canvases.Both([&](render::Canvas& v) {
+                if (polyline) {
+                    v.Polyline(moved);
+                } else {
+                    v.Polygon(moved);
+                }
+            });
+            SCOPED_TRACE(testing::Message()
+                         << "Qt " << qVersion() << ", shape " << k << " copy " << copy << ": "
+                         << Describe(polyline ? "polyline" : "polygon", moved));
+            ASSERT_EQ(test_support::FirstDifference(picture, reference), "");
+        }
+    }
+}
+
 // The polygon outlines cover most of a fill's boundary, where the rounding rules decide; the
 // filler alone is therefore held against Qt's fill without a pen.
 TEST(FillPolygon, SetsThePixelsOfQtsAliasedFillWithoutAPen) {
