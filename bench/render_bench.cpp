@@ -189,8 +189,10 @@ BENCHMARK(BM_PassAndReplay)
 // The picture drawn as the window draws it, through the raster canvas, beside the replay of the
 // same operations into QPainter twice: as Qt is used plainly, and at its best, with a clip
 // rectangle equal to the image that keeps its outlines on their direct path. The window's size
-// and a full-HD screen, outlined and rendered, 8 plys. Counters: pass_ms, replay_ms and
-// clipped_ms (CPU time per pass), and the ratios pass / replay and pass / clipped replay.
+// and a full-HD screen, outlined and rendered, 8 plys; the canvas's outline store either new for
+// every pass (a first picture: store 0) or kept from the pass before (a redraw of the same
+// shapes: store 1). Counters: pass_ms, replay_ms and clipped_ms (CPU time per pass), and the
+// ratios pass / replay and pass / clipped replay.
 constexpr std::array<PictureSize, 2> RasterSizes{{{588, 336}, {1920, 1080}}};
 
 void BM_RasterPass(benchmark::State& state) {
@@ -202,8 +204,10 @@ void BM_RasterPass(benchmark::State& state) {
     render::NoProgress progress;
     const test_support::PainterReplay replay = RecordReplay(image, size);
 
+    const bool keepStore = state.range(3) == 1;
+    render::OutlineStamps kept;
     const auto pass = [&] {
-        render::RasterCanvas canvas(image, grays);
+        render::RasterCanvas canvas(image, grays, keepStore ? &kept : nullptr);
         render::DrawScene(canvas, progress, size.height, size.width);
     };
     const auto play = [&](bool clipped) {
@@ -234,8 +238,8 @@ void BM_RasterPass(benchmark::State& state) {
     state.counters["ratio_clipped"] = passMs / clippedMs;
 }
 BENCHMARK(BM_RasterPass)
-    ->ArgNames({"plys", "mode", "size"})
-    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}})
+    ->ArgNames({"plys", "mode", "size", "store"})
+    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The ways of drawing the same pixels through Qt that were weighed for the picture's canvas:

@@ -46,30 +46,25 @@ KeptOutline OutlineStamps::Outline(const Slot& slot) const {
             slot.most};
 }
 
-std::optional<KeptOutline> OutlineStamps::Find(OutlineKind kind,
-                                               std::span<const ScreenPoint> points) const {
-    const std::optional<Key> key = KeyOf(kind, points);
-    if (!key) return std::nullopt;
-    for (std::size_t slot = Home(*key);; slot = (slot + 1) & (SlotCount - 1)) {
+std::optional<KeptOutline> OutlineStamps::Find(const Key& key) const {
+    for (std::size_t slot = Home(key);; slot = (slot + 1) & (SlotCount - 1)) {
         const Slot& s = slots_[slot];
         if (!s.used) return std::nullopt;
-        if (s.key == *key) return Outline(s);
+        if (s.key == key) return Outline(s);
     }
 }
 
-KeptOutline OutlineStamps::Keep(OutlineKind kind, std::span<const ScreenPoint> points,
-                                std::span<const PixelOffset> pixels) {
+KeptOutline OutlineStamps::Keep(const Key& key, std::span<const PixelOffset> pixels) {
     PixelOffset least{0, 0}, most{0, 0};
     for (const PixelOffset& p : pixels) {
         least = {std::min(least.dx, p.dx), std::min(least.dy, p.dy)};
         most = {std::max(most.dx, p.dx), std::max(most.dy, p.dy)};
     }
-    const std::optional<Key> key = KeyOf(kind, points);
-    if (!key || pixels.size() > OffsetCapacity) return {pixels, least, most};
+    if (pixels.size() > OffsetCapacity) return {pixels, least, most};
     if (usedSlots_ == MaxUsedSlots || offsets_.size() + pixels.size() > OffsetCapacity) Clear();
-    std::size_t slot = Home(*key);
+    std::size_t slot = Home(key);
     while (slots_[slot].used) slot = (slot + 1) & (SlotCount - 1);
-    slots_[slot] = {*key,
+    slots_[slot] = {key,
                     static_cast<std::uint32_t>(offsets_.size()),
                     static_cast<std::uint32_t>(pixels.size()),
                     least,

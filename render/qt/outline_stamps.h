@@ -36,22 +36,25 @@ public:
     // The most corners a kept shape has; the landscape's shapes have at most five.
     static constexpr std::size_t MaxCorners = 6;
 
-    OutlineStamps();
-
-    // The outline of the shape, or nothing when it has not been kept (or cannot be).
-    std::optional<KeptOutline> Find(OutlineKind kind, std::span<const ScreenPoint> points) const;
-    // Keeps the pixels of the shape's outline; shapes with more than MaxCorners corners are not
-    // kept. Returns what was kept, valid until the next Keep.
-    KeptOutline Keep(OutlineKind kind, std::span<const ScreenPoint> points,
-                     std::span<const PixelOffset> pixels);
-
-private:
+    // A shape up to moves by whole pixels: its kind and its corners from the first one.
     struct Key {
         std::uint8_t kind = 0;
         std::uint8_t count = 0;
         std::array<std::int16_t, 2 * (MaxCorners - 1)> deltas{};
         friend bool operator==(const Key&, const Key&) = default;
     };
+
+    OutlineStamps();
+
+    // Nothing for shapes that are not kept: more than MaxCorners corners, or corners more than
+    // 16 bits apart.
+    static std::optional<Key> KeyOf(OutlineKind kind, std::span<const ScreenPoint> points);
+    // The outline of the shape, or nothing when it has not been kept.
+    std::optional<KeptOutline> Find(const Key& key) const;
+    // Keeps the pixels of the shape's outline and returns them as kept, valid until the next Keep.
+    KeptOutline Keep(const Key& key, std::span<const PixelOffset> pixels);
+
+private:
     struct Slot {
         Key key;
         std::uint32_t first = 0;  // into offsets_
@@ -61,7 +64,6 @@ private:
     };
 
     KeptOutline Outline(const Slot& slot) const;
-    static std::optional<Key> KeyOf(OutlineKind kind, std::span<const ScreenPoint> points);
     std::size_t Home(const Key& key) const;
     void Clear();
 

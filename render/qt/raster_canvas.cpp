@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 
 namespace render {
 namespace {
@@ -13,9 +14,10 @@ namespace {
 // wider than that, and a shape whose outline reaches the margin's outer ring is not kept.
 constexpr int ScratchSize = 256;
 constexpr int ScratchMargin = 2;
-constexpr int MaxLearntSpan = ScratchSize - 2 * ScratchMargin - 1;
+constexpr int MaxLearntSpan = ScratchSize - 2 * ScratchMargin - 2;
 
 constexpr std::uint32_t Blank = 0xFF000000;  // opaque black, as the image stores it
+constexpr std::uint64_t BlankPair = std::uint64_t{Blank} << 32 | Blank;
 constexpr QRgb Ink = 0xFFFFFFFF;
 
 // Taken before a painter begins, so that the image is detached and its bits stay put.
@@ -49,7 +51,7 @@ void DrawOn(QPainter& painter, OutlineKind kind, const QPoint* points, int count
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(QImage& image, std::span<const QRgb> palette)
+RasterCanvas::RasterCanvas(QImage& image, std::span<const QRgb> palette, OutlineStamps* stamps)
     : buffer_(BufferOf(image)),
       painter_(&image),
       outlines_(painter_, palette),
@@ -57,7 +59,9 @@ RasterCanvas::RasterCanvas(QImage& image, std::span<const QRgb> palette)
       brushPixel_(qRgb(255, 255, 255)),
       scratch_(ScratchSize, ScratchSize, QImage::Format_RGB32),
       scratchBuffer_(BufferOf(scratch_)),
-      scratchPainter_(&scratch_) {
+      scratchPainter_(&scratch_),
+      ownStamps_(stamps ? nullptr : std::make_unique<OutlineStamps>()),
+      stamps_(stamps ? *stamps : *ownStamps_) {
     // A clip equal to the image keeps Qt's outlines on their direct path, with the same pixels.
     painter_.setClipRect(image.rect());
     painter_.setBrush(Qt::NoBrush);
@@ -105,8 +109,11 @@ void RasterCanvas::FillRect(int left, int top, int right, int bottom) {
 
 void RasterCanvas::Outline(OutlineKind kind, std::span<const ScreenPoint> points) {
     if (points.empty()) return;
-    std::optional<KeptOutline> outline = stamps_.Find(kind, points);
-    if (!outline) outline = Learn(kind, points);
+    std::optional<KeptOutline> outline;
+    if (const std::optional<OutlineStamps::Key> key = OutlineStamps::KeyOf(kind, points)) {
+        outline = stamps_.Find(*key);
+        if (!outline) outline = Learn(*key, kind, points);
+    }
     if (outline && Inside(*outline, points[0])) {
         Stamp(buffer_, points[0], outline->pixels, penPixel_);
         return;
@@ -120,9 +127,8 @@ bool RasterCanvas::Inside(const KeptOutline& outline, ScreenPoint origin) const 
            origin.Y + outline.most.dy < buffer_.height;
 }
 
-std::optional<KeptOutline> RasterCanvas::Learn(OutlineKind kind,
+std::optional<KeptOutline> RasterCanvas::Learn(const OutlineStamps::Key& key, OutlineKind kind,
                                                std::span<const ScreenPoint> points) {
-    if (points.size() > OutlineStamps::MaxCorners) return std::nullopt;
     const Bounds b = BoundsOf(points);
     if (b.right - b.left > MaxLearntSpan || b.bottom - b.top > MaxLearntSpan) return std::nullopt;
     // The shape is moved so that its bounds start at the margin.
@@ -134,22 +140,28 @@ std::optional<KeptOutline> RasterCanvas::Learn(OutlineKind kind,
     }
     DrawOn(scratchPainter_, kind, moved.data(), static_cast<int>(moved.size()));
     // The scratch image is blank outside a shape being learnt: each pixel is cleared as it is
-    // read.
+    // read. Most of the shape's bounds are blank, so they are skipped two pixels at a time; the
+    // pixel after an odd width is inside the scratch image and blank.
     learnt_.clear();
     bool reachesRing = false;
     const int originX = moved[0].x(), originY = moved[0].y();
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = scratchBuffer_.pixels + scratchBuffer_.stride * y;
-        for (int x = 0; x < width; ++x) {
-            if (row[x] == Blank) continue;
-            row[x] = Blank;
-            reachesRing = reachesRing || x == 0 || y == 0 || x == width - 1 || y == height - 1;
-            learnt_.push_back(
-                {static_cast<std::int16_t>(x - originX), static_cast<std::int16_t>(y - originY)});
+        for (int pair = 0; pair < width; pair += 2) {
+            std::uint64_t two;
+            std::memcpy(&two, row + pair, sizeof two);
+            if (two == BlankPair) continue;
+            for (int x = pair; x < pair + 2; ++x) {
+                if (row[x] == Blank) continue;
+                row[x] = Blank;
+                reachesRing = reachesRing || x == 0 || y == 0 || x >= width - 1 || y == height - 1;
+                learnt_.push_back({static_cast<std::int16_t>(x - originX),
+                                   static_cast<std::int16_t>(y - originY)});
+            }
         }
     }
     if (reachesRing) return std::nullopt;
-    return stamps_.Keep(kind, points, learnt_);
+    return stamps_.Keep(key, learnt_);
 }
 
 void RasterCanvas::DrawDirectly(OutlineKind kind, std::span<const ScreenPoint> points) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRgb>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,7 +25,12 @@ namespace render {
 
 class RasterCanvas final : public Canvas {
 public:
-    explicit RasterCanvas(QImage& image, std::span<const QRgb> palette = {});
+    // Outlines are kept in stamps when given, which must outlive the canvas: a window that keeps
+    // one store for its passes stamps the shapes a redraw has in common with the pass before
+    // (a new sea level, a mode and back) without drawing them again. Without one, the canvas
+    // keeps its own for its lifetime.
+    explicit RasterCanvas(QImage& image, std::span<const QRgb> palette = {},
+                          OutlineStamps* stamps = nullptr);
 
     void SetPenColor(TColor color) override;
     void SetBrushColor(TColor color) override;
@@ -36,7 +42,8 @@ public:
 private:
     void Outline(OutlineKind kind, std::span<const ScreenPoint> points);
     // The shape's outline, drawn on the scratch image and kept; nothing when it does not fit.
-    std::optional<KeptOutline> Learn(OutlineKind kind, std::span<const ScreenPoint> points);
+    std::optional<KeptOutline> Learn(const OutlineStamps::Key& key, OutlineKind kind,
+                                     std::span<const ScreenPoint> points);
     // Whether every pixel of outline, placed at origin, lies inside the picture.
     bool Inside(const KeptOutline& outline, ScreenPoint origin) const;
     // The outline by the picture's own painter, for shapes that are not stamped.
@@ -53,7 +60,8 @@ private:
     QImage scratch_;
     raster::PixelBuffer scratchBuffer_;
     QPainter scratchPainter_;
-    OutlineStamps stamps_;
+    std::unique_ptr<OutlineStamps> ownStamps_;  // when no store is given
+    OutlineStamps& stamps_;
     std::vector<PixelOffset> learnt_;  // reused for every shape learnt
 };
 
