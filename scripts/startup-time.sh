@@ -15,17 +15,8 @@ minimal=build/bench/minimal_window
 watch=build/bench/damage_watch
 
 # The X server and the DAMAGE headers the watcher is built with.
-packages=(xvfb libxcb-damage0-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source scripts/install-missing.sh
+install_missing xvfb libxcb-damage0-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target varnello minimal_window damage_watch >/dev/null
 

@@ -111,15 +111,42 @@ std::string Describe(const char* what, std::span<const ScreenPoint> points) {
     return text.str();
 }
 
-// The same call on both canvases.
-struct CanvasPair {
-    render::Canvas& raster;
-    render::Canvas& painter;
+// The same white picture twice: the raster canvas on one, the picture's canvas over a plain
+// QPainter on the other, both with the window's grays. Every call goes to both.
+class TwoPictures {
+public:
+    TwoPictures(int width, int height)
+        : picture_(width, height, QImage::Format_RGB32),
+          reference_(Blank(picture_)),
+          painter_(&reference_),
+          plain_(painter_, Grays()),
+          raster_(picture_, Grays()) {}
+
     template <typename Call>
     void Both(Call call) {
-        call(raster);
-        call(painter);
+        call(raster_);
+        call(plain_);
     }
+
+    std::string FirstDifference() const {
+        return test_support::FirstDifference(picture_, reference_);
+    }
+
+private:
+    static QImage Blank(QImage& picture) {
+        picture.fill(Qt::white);
+        return picture.copy();
+    }
+    static std::span<const QRgb> Grays() {
+        static const auto grays = render::GrayPalette();
+        return grays;
+    }
+
+    QImage picture_;
+    QImage reference_;
+    QPainter painter_;
+    render::PainterCanvas plain_;
+    render::RasterCanvas raster_;
 };
 
 // The fan's lattice: (columns + 1) x (rows + 1) corners, each moved a little at random.
@@ -173,16 +200,9 @@ TEST(RasterCanvas, DrawsThePaintersPixelsForRandomShapes) {
         // The largest page, sparingly: a few shapes across it.
         {"A4 at 600 dpi", Spread::Around, 4961, 7016, 6, false, 7},
     };
-    const auto grays = render::GrayPalette();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", " << c.name);
-        QImage picture(c.width, c.height, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QImage reference = picture.copy();
-        QPainter painter(&reference);
-        render::PainterCanvas plain(painter, grays);
-        render::RasterCanvas raster(picture, grays);
-        CanvasPair canvases{raster, plain};
+        TwoPictures canvases(c.width, c.height);
         ShapeMaker maker(c.seed, c.width, c.height);
         for (int k = 0; k < c.shapes; ++k) {
             canvases.Both([&, pen = maker.Colour()](render::Canvas& v) { v.SetPenColor(pen); });
@@ -208,11 +228,10 @@ TEST(RasterCanvas, DrawsThePaintersPixelsForRandomShapes) {
                 canvases.Both([&](render::Canvas& v) { v.FillRect(a.X, a.Y, b.X, b.Y); });
             }
             if (c.eachShape) {
-                ASSERT_EQ(test_support::FirstDifference(picture, reference), "")
-                    << "shape " << k << ": " << shape;
+                ASSERT_EQ(canvases.FirstDifference(), "") << "shape " << k << ": " << shape;
             }
         }
-        EXPECT_EQ(test_support::FirstDifference(picture, reference), "");
+        EXPECT_EQ(canvases.FirstDifference(), "");
     }
 }
 
@@ -220,14 +239,7 @@ TEST(RasterCanvas, DrawsThePaintersPixelsForRandomShapes) {
 // so the same shapes come back at many places, near and across every edge.
 TEST(RasterCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
     constexpr int Width = 90, Height = 70;
-    const auto grays = render::GrayPalette();
-    QImage picture(Width, Height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QImage reference = picture.copy();
-    QPainter painter(&reference);
-    render::PainterCanvas plain(painter, grays);
-    render::RasterCanvas raster(picture, grays);
-    CanvasPair canvases{raster, plain};
+    TwoPictures canvases(Width, Height);
     ShapeMaker maker(21, 24, 18);
     for (int k = 0; k < 120; ++k) {
         std::vector<ScreenPoint> shape = maker.Corners(
@@ -253,7 +265,7 @@ TEST(RasterCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
             SCOPED_TRACE(testing::Message()
                          << "Qt " << qVersion() << ", shape " << k << " copy " << copy << ": "
                          << Describe(polyline ? "polyline" : "polygon", moved));
-            ASSERT_EQ(test_support::FirstDifference(picture, reference), "");
+            ASSERT_EQ(canvases.FirstDifference(), "");
         }
     }
 }
@@ -306,16 +318,9 @@ TEST(FillPolygon, SetsThePixelsOfQtsAliasedFillWithoutAPen) {
 
 TEST(RasterCanvas, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareEdges) {
     constexpr int Width = 97, Height = 71;
-    const auto grays = render::GrayPalette();
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", lattice seed " << seed);
-        QImage picture(Width, Height, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QImage reference = picture.copy();
-        QPainter painter(&reference);
-        render::PainterCanvas plain(painter, grays);
-        render::RasterCanvas raster(picture, grays);
-        CanvasPair canvases{raster, plain};
+        TwoPictures canvases(Width, Height);
         ShapeMaker maker(seed, Width, Height);
         // Outlines in the fill's own colour now and then, as rendered land has them.
         const bool samePen = seed % 2 == 0;
@@ -328,7 +333,7 @@ TEST(RasterCanvas, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareEdges) {
                 v.Polygon(triangle);
             });
         }
-        EXPECT_EQ(test_support::FirstDifference(picture, reference), "");
+        EXPECT_EQ(canvases.FirstDifference(), "");
     }
 }
 
