@@ -34,6 +34,14 @@ struct Edge {
 // The pixel whose centre the fixed-point crossing rounds to, half up.
 constexpr Fixed PixelOf(Fixed x) { return (x + Half) >> FractionBits; }
 
+// The exact quotient truncated toward zero, in 32 bits where it fits (the common case, and the
+// faster division), else in 64.
+Fixed SlopeOf(std::int32_t dx, std::int32_t dy) {
+    constexpr std::int32_t Fits = std::int32_t{1} << (31 - FractionBits);
+    if (dx > -Fits && dx < Fits) return Fixed{dx * (std::int32_t{1} << FractionBits) / dy};
+    return (Fixed{dx} << FractionBits) / dy;
+}
+
 void FillSpan(const PixelBuffer& buffer, std::uint32_t* row, Fixed from, Fixed to,
               std::uint32_t pixel) {
     const Fixed left = std::max<Fixed>(PixelOf(from), 0);
@@ -46,37 +54,51 @@ void FillSpan(const PixelBuffer& buffer, std::uint32_t* row, Fixed from, Fixed t
 bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
                  std::uint32_t pixel) {
     if (points.size() > MaxFillCorners) return false;
-    // Only the first edgeCount entries are written and read.
+    // Only the first edgeCount entries (and 2 edgeCount band ends) are written and read.
     std::array<Edge, MaxFillCorners> edges;
+    std::array<std::int32_t, 2 * MaxFillCorners> ends;
     std::size_t edgeCount = 0;
-    std::int32_t top = buffer.height, bottom = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         render::ScreenPoint a = points[i];
         render::ScreenPoint b = points[(i + 1) % points.size()];
         if (a.Y == b.Y) continue;
         if (a.Y > b.Y) std::swap(a, b);
-        const Fixed slope = (Fixed{b.X - a.X} << FractionBits) / (b.Y - a.Y);
-        edges[edgeCount++] = {a.Y, b.Y, (Fixed{a.X} << FractionBits) + (slope >> 1), slope};
-        top = std::min<std::int32_t>(top, a.Y);
-        bottom = std::max<std::int32_t>(bottom, b.Y);
+        const Fixed slope = SlopeOf(b.X - a.X, b.Y - a.Y);
+        edges[edgeCount] = {a.Y, b.Y, (Fixed{a.X} << FractionBits) + (slope >> 1), slope};
+        ends[2 * edgeCount] = a.Y;
+        ends[2 * edgeCount + 1] = b.Y;
+        ++edgeCount;
     }
-    top = std::max(top, 0);
-    bottom = std::min(bottom, buffer.height);
-    std::array<Fixed, MaxFillCorners> crossings;
-    for (std::int32_t y = top; y < bottom; ++y) {
+    // Between two neighbouring ends of edges the same edges cross every row: a band.
+    const auto bandEnds = std::span(ends).first(2 * edgeCount);
+    std::sort(bandEnds.begin(), bandEnds.end());
+    std::array<Fixed, MaxFillCorners> crossings, slopes;
+    for (std::size_t k = 0; k + 1 < bandEnds.size(); ++k) {
+        const std::int32_t first = std::max(bandEnds[k], 0);
+        const std::int32_t last = std::min(bandEnds[k + 1], buffer.height);
+        if (first >= last) continue;
         std::size_t count = 0;
         for (std::size_t e = 0; e < edgeCount; ++e) {
             const Edge& edge = edges[e];
-            if (y < edge.top || y >= edge.bottom) continue;
-            // Insertion keeps the few crossings of a row in order.
-            const Fixed x = edge.x + edge.slope * (y - edge.top);
-            std::size_t at = count++;
-            for (; at > 0 && crossings[at - 1] > x; --at) crossings[at] = crossings[at - 1];
-            crossings[at] = x;
+            if (edge.top > bandEnds[k] || edge.bottom < bandEnds[k + 1]) continue;
+            crossings[count] = edge.x + edge.slope * (first - edge.top);
+            slopes[count] = edge.slope;
+            ++count;
         }
-        std::uint32_t* row = buffer.pixels + buffer.stride * y;
-        for (std::size_t k = 0; k + 1 < count; k += 2) {
-            FillSpan(buffer, row, crossings[k], crossings[k + 1], pixel);
+        for (std::int32_t y = first; y < last; ++y) {
+            // Edges of a self-crossing polygon may change places within a band, so the few
+            // crossings are put in order on every row.
+            for (std::size_t i = 1; i < count; ++i) {
+                for (std::size_t j = i; j > 0 && crossings[j - 1] > crossings[j]; --j) {
+                    std::swap(crossings[j - 1], crossings[j]);
+                    std::swap(slopes[j - 1], slopes[j]);
+                }
+            }
+            std::uint32_t* row = buffer.pixels + buffer.stride * y;
+            for (std::size_t i = 0; i + 1 < count; i += 2) {
+                FillSpan(buffer, row, crossings[i], crossings[i + 1], pixel);
+            }
+            for (std::size_t i = 0; i < count; ++i) crossings[i] += slopes[i];
         }
     }
     return true;
