@@ -299,6 +299,8 @@ void TVarnello::CreateMenu() {
             action->setStatusTip(QLatin1String(item.hint));
             if (item.command) connect(action, &QAction::triggered, this, item.command);
         }
+        // Queued, so that it looks once the menu bar has finished with the closing menu.
+        connect(menu, &QMenu::aboutToHide, this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
     };
     const Item fileItems[] = {
         {"FileNewItem", "&New", "Create a new file", &TVarnello::FileNew},
@@ -326,6 +328,7 @@ void TVarnello::CreateMenu() {
     addMenu("EditMenu", tr("&Edit"), editItems);
     addMenu("Options1", tr("&Options"), optionItems);
     addMenu("HelpMenu", tr("&Help"), helpItems);
+    mainMenu->installEventFilter(this);
 }
 
 void TVarnello::CreateDialogs() {

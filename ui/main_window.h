@@ -112,6 +112,8 @@ private:
     void CreateStatusBar(QWidget* parent);
     void CreateSeaLevelPanel(QWidget* parent);
     void CreateMenu();
+    // Takes the keyboard back from the menu bar once none of its menus is open.
+    void ReleaseMenuBar();
     // The file and print dialogs and the printer are made at the first command that needs them:
     // building them costs more than the first picture.
     void CreateDialogs();
