@@ -130,6 +130,8 @@ private:
     // run when it has ended; Defer tells whether the command must wait.
     bool Defer(Command command);
     void RunDeferredCommands();
+    // Runs a dialog through Dialogs and closes any popup it leaves open.
+    bool RunDialog(QDialog& dialog);
     void PrintPage();
     void SavePicture(const QString& fileName);
     void ShowMessage(const QString& text);

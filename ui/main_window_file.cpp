@@ -3,6 +3,7 @@
 // back the user's input and any redraw until the page is done, so nothing changes under it.
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -93,9 +94,20 @@ private:
 
 }  // namespace
 
+bool TVarnello::RunDialog(QDialog& dialog) {
+    const bool confirmed = Dialogs.Run(dialog);
+    // A dialog can end while a popup of its own is still open: a file name's completion list
+    // stays on the screen when Return accepts the name that it shows, and it takes the next
+    // click. A modal dialog has just ended, so every popup still open is one of its own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
+    }
+    return confirmed;
+}
+
 void TVarnello::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
-    Dialogs.Run(box);
+    RunDialog(box);
 }
 
 void TVarnello::FileNew() {
@@ -105,7 +117,7 @@ void TVarnello::FileNew() {
 
 void TVarnello::FileOpen() {
     CreateDialogs();
-    if (!Dialogs.Run(*OpenDialog)) return;
+    if (!RunDialog(*OpenDialog)) return;
     const QString fileName = OpenDialog->selectedFiles().value(0);
     terrain::FileError error;
     // A failed load changes nothing, so the picture, the depth and the buttons stay.
@@ -122,7 +134,7 @@ void TVarnello::FileOpen() {
 void TVarnello::FileSaveAs() {
     if (Defer(&TVarnello::FileSaveAs)) return;
     CreateDialogs();
-    if (!Dialogs.Run(*SaveDialog)) return;
+    if (!RunDialog(*SaveDialog)) return;
     // The filter the user picked plays no part; the name's extension alone decides.
     const QString fileName = SaveDialog->selectedFiles().value(0);
     const QString extension = SaveExtension(fileName);
@@ -151,7 +163,7 @@ void TVarnello::FilePrint() {
     if (Defer(&TVarnello::FilePrint)) return;
     CreateDialogs();
     // The program reads nothing back from the dialog; it prints one page.
-    if (!Dialogs.Run(*PrintDialog)) return;
+    if (!RunDialog(*PrintDialog)) return;
     std::exception_ptr failure;
     try {
         PrintPage();
@@ -214,7 +226,7 @@ void TVarnello::FilePrintSetup() {
         PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
     }
     // Qt keeps what was chosen in the printer for later printing.
-    Dialogs.Run(*PrintSetupDialog);
+    RunDialog(*PrintSetupDialog);
 }
 
 void TVarnello::FileExit() { close(); }

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -214,6 +215,105 @@ TEST_F(FileCommandTest, BrokenFilesWarnAndChangeNothing) {
         EXPECT_EQ(Pressed("PlyGroup"), "Ply7");
         EXPECT_EQ(Picture(), picture);
         EXPECT_EQ(passes.size(), 1u);
+    }
+}
+
+// The file dialogs typed into as a user types, key by key through the window system, so that the
+// name's completion list shows as it does for the user.
+class TypedFileNameTest : public FileCommandTest {
+protected:
+    TypedFileNameTest() {
+        test_support::TerrainStateGuard keep;
+        test_support::GenerateSeeded(3, 5);
+        EXPECT_TRUE(terrain::SaveLandscape(dir / "alpine.vn"));
+    }
+    static std::string OpenPopup() {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup ? popup->metaObject()->className() : "";
+    }
+    // Shows the dialog, types the name into it and then the keys, and answers as the dialog
+    // ended. Whether the name's completion list showed before the keys is kept in listShown.
+    void AnswerByTyping(const QString& name, const std::vector<Qt::Key>& keys) {
+        Dialogs().Answer = [this, name, keys](QDialog& dialog) {
+            // Shown and in front, so that its name field has the keyboard as it has for the user.
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            // Over what the field kept from the last time.
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : name) {
+                QTest::keyClick(dialog.windowHandle(), c.toLatin1());
+            }
+            // The dialog lists the folder in a thread of its own; the list shows once it has.
+            listShown = QTest::qWaitFor([] { return !OpenPopup().empty(); }, 2000);
+            for (const Qt::Key key : keys) {
+                QTest::keyClick(dialog.windowHandle(), key);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_FALSE(dialog.isVisible());
+            return dialog.result() == QDialog::Accepted;
+        };
+    }
+    // The windows of the program that are shown, the main window aside.
+    std::vector<std::string> OtherWindowsShown() const {
+        std::vector<std::string> shown;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != &window && w->isVisible()) {
+                shown.push_back(w->metaObject()->className());
+            }
+        }
+        return shown;
+    }
+
+    bool listShown = false;
+};
+
+TEST_F(TypedFileNameTest, NoPopupOutlivesTheFileDialog) {
+    struct Case {
+        const char* why;
+        const char* typed;
+        std::vector<Qt::Key> keys;  // after the name, once its completion list shows
+        const char* saved;          // the file Save As writes; none for Open
+    };
+    const Case cases[] = {
+        {"Return while the list shows the one match", "alpine.vn", {Qt::Key_Return}, nullptr},
+        {"the match picked from the list, then Return",
+         "alp",
+         {Qt::Key_Down, Qt::Key_Return, Qt::Key_Return},
+         nullptr},
+        {"the list closed with Esc, then Return",
+         "alpine.vn",
+         {Qt::Key_Escape, Qt::Key_Return},
+         nullptr},
+        {"Enter on the keypad while the list shows", "alpine.vn", {Qt::Key_Enter}, nullptr},
+        {"a new name that begins an existing one, saved while the list shows that one",
+         "alp",
+         {Qt::Key_Return},
+         "alp.vn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AnswerByTyping(InDir(c.typed), c.keys);
+        if (c.saved) {
+            window.FileSaveAs();
+            EXPECT_TRUE(std::filesystem::exists(dir / c.saved));
+        } else {
+            window.FileOpen();
+            EXPECT_EQ(terrain::Plys, 3);
+        }
+        EXPECT_TRUE(listShown);
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(OpenPopup(), "");
+        EXPECT_EQ(OtherWindowsShown(), std::vector<std::string>{});
+        // The next click reaches the window.
+        window.SetPlys(7);
+        QToolButton* ply5 = Find<QToolButton>("Ply5");
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          ply5->mapTo(&window, ply5->rect().center()));
+        EXPECT_EQ(terrain::Plys, 5);
+        // Whatever a failing case left open must not spoil the next one.
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
     }
 }
 
