@@ -14,6 +14,7 @@
 #include "terrain/wrap16.h"
 #include "ui/form_parts.h"
 #include "ui/main_window.h"
+#include "ui/scroll_bar.h"
 
 namespace ui {
 namespace {
@@ -60,7 +61,7 @@ TOptionsDlg::TOptionsDlg(TVarnello& main)
     auto* detailLbl = new QLabel(tr("&Detail"), this);
     detailLbl->setObjectName(QStringLiteral("DetailLbl"));
     detailLbl->setGeometry(33, 148, 46, 20);
-    DetailLvl = new QScrollBar(Qt::Horizontal, this);
+    DetailLvl = new ScrollBar(Qt::Horizontal, this);
     DetailLvl->setObjectName(QStringLiteral("DetailLvl"));
     DetailLvl->setGeometry(33, 176, 320, 22);
     DetailLvl->setRange(terrain::MinPlys, terrain::MaxPlys);
