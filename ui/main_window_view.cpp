@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <utility>
 
+#include "render/colors.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -112,7 +114,12 @@ bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
     }
     if (event->type() == QEvent::Resize) {
-        if (watched == Image && !ResizeQueued) {
+        if (watched == Image && (render::Drawing || Printing)) {
+            // A pass has let events in: the bitmap and the output size follow the picture at
+            // once, and the pass stops right after this point instead of drawing on at the old
+            // size until a queued call comes round.
+            FormResize();
+        } else if (watched == Image && !ResizeQueued) {
             // FormResize lets events in and may run a whole pass, so it runs from the event
             // loop once the picture has its new size, never in the middle of showing or laying
             // out the window; a burst of resizes is served once.
@@ -120,8 +127,8 @@ bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    ResizeQueued = false;
-                    FormResize();
+                    // A pass may have served the resize meanwhile.
+                    if (std::exchange(ResizeQueued, false)) FormResize();
                 },
                 Qt::QueuedConnection);
         }
