@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -340,10 +339,6 @@ void TVarnello::CreateDialogs() {
         "SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
         {QStringLiteral("Landscape file (*.vn)"), QStringLiteral("Bitmap file (*.bmp)")}, this);
     SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
-
-    PrintDialog = new QPrintDialog(PagePrinter.get(), this);
-    PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    // The page set-up dialog is made when first asked for: it needs an installed printer.
 }
 
 void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp) {

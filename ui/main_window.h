@@ -24,9 +24,7 @@ class QButtonGroup;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QPageSetupDialog;
 class QPainter;
-class QPrintDialog;
 class QProgressBar;
 
 namespace ui {
@@ -114,8 +112,9 @@ private:
     void CreateMenu();
     // Takes the keyboard back from the menu bar once none of its menus is open.
     void ReleaseMenuBar();
-    // The file and print dialogs and the printer are made at the first command that needs them:
-    // building them costs more than the first picture.
+    // The file dialogs and the printer are made at the first command that needs them: building
+    // them costs more than the first picture. The print and page set-up dialogs are made at each
+    // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
     // Lets the event loop dispatch what is pending. During a print pass the user's input waits
@@ -142,8 +141,6 @@ private:
 
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
-    QPrintDialog* PrintDialog = nullptr;
-    QPageSetupDialog* PrintSetupDialog = nullptr;  // made at its first use
     PictureView* Image = nullptr;
     QFrame* StatusPnl = nullptr;
     QLabel* PlyPnl = nullptr;

@@ -162,8 +162,12 @@ void TVarnello::SavePicture(const QString& fileName) {
 void TVarnello::FilePrint() {
     if (Defer(&TVarnello::FilePrint)) return;
     CreateDialogs();
-    // The program reads nothing back from the dialog; it prints one page.
-    if (!RunDialog(*PrintDialog)) return;
+    // The program reads nothing back from the dialog; it prints one page. A dialog kept from an
+    // earlier print would put back the page it was shown with over what the page set-up has
+    // chosen since; made now, it starts from the printer, with the file printed to last time.
+    QPrintDialog printDialog(PagePrinter.get(), this);
+    printDialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (!RunDialog(printDialog)) return;
     std::exception_ptr failure;
     try {
         PrintPage();
@@ -216,17 +220,18 @@ void TVarnello::PrintPage() {
 
 void TVarnello::FilePrintSetup() {
     CreateDialogs();
-    // Qt sets up pages for an installed printer only; without one there is nothing to set up.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // There the page set-up is the system's own dialog, which knows installed printers only.
     if (PagePrinter->outputFormat() != QPrinter::NativeFormat) {
         ShowMessage(tr("There is no printer to set up."));
         return;
     }
-    if (!PrintSetupDialog) {
-        PrintSetupDialog = new QPageSetupDialog(PagePrinter.get(), this);
-        PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
-    }
-    // Qt keeps what was chosen in the printer for later printing.
-    RunDialog(*PrintSetupDialog);
+#endif
+    // Made at each use, so that it starts from the printer's page as the last print left it.
+    // Qt keeps what is chosen in the printer for later printing, also on the PDF printer.
+    QPageSetupDialog printSetupDialog(PagePrinter.get(), this);
+    printSetupDialog.setObjectName(QStringLiteral("PrintSetupDialog"));
+    RunDialog(printSetupDialog);
 }
 
 void TVarnello::FileExit() { close(); }
