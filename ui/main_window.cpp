@@ -135,10 +135,8 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
     setObjectName(QStringLiteral("Varnello"));
     setWindowTitle(QStringLiteral("Varnello 3.0"));
     setFont(FormFont(17));
-    // The designed outer size is 640 x 480; the client area is that less a 4-pixel frame on
-    // every side and a 20-pixel caption.
     move(338, 176);
-    resize(632, 452);
+    resize(ClientSizeWithin({640, 480}));
 
     auto* client = new QWidget(this);
     auto* rows = new QVBoxLayout(client);
