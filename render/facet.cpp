@@ -6,6 +6,7 @@
 #include "render/facet.h"
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/settings.h"
 #include "render/shading.h"

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/settings.h"
 

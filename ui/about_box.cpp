@@ -7,6 +7,7 @@
 
 #include "render/colors.h"
 #include "render/pass.h"
+#include "render/polygon.h"
 #include "render/progress.h"
 #include "render/projection.h"
 #include "render/qt/painter_canvas.h"

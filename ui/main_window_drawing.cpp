@@ -15,6 +15,7 @@
 
 #include "render/colors.h"
 #include "render/pass.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/settings.h"
 #include "terrain/grid.h"

@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/wrap16.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "render/colors.h"
+#include "render/polygon.h"
 #include "render/qt/painter_canvas.h"
 #include "render/settings.h"
 #include "terrain/grid.h"

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/qt/picture.h"
 #include "render/settings.h"

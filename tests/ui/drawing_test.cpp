@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <stdexcept>
 
-#include "render/colors.h"
+#include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
