@@ -16,6 +16,7 @@
 #include "terrain/landscape_file.h"
 #include "terrain/random.h"
 #include "terrain/settings.h"
+#include "terrain/state.h"
 
 namespace cli {
 namespace {
@@ -67,13 +68,13 @@ bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictu
         bar.emplace(err, static_cast<std::int32_t>(render::FacetTotalFor(terrain::Plys) * count));
     }
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
-    const std::uint16_t seaLevel = terrain::SeaLevel;
+    // Each picture sets its own sea level; the guard puts the run's back however the loop ends.
+    const terrain::TerrainStateGuard restoreSeaLevel;
     std::string reason;
     const auto failed = std::ranges::find_if(pictures, [&](const SweepPicture& picture) {
         terrain::SeaLevel = picture.seaLevel;
         return !WritePicture(picture.file, *FormatOf(picture.file), size, progress, times, reason);
     });
-    terrain::SeaLevel = seaLevel;
     if (bar) bar->Finish();
     if (failed == pictures.end()) return true;
     err << ProgramName << ": cannot write " << failed->file.string() << ": " << reason << "\n";

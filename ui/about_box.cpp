@@ -30,26 +30,11 @@ constexpr std::uint32_t AboutSeed = 7;
 constexpr std::uint8_t AboutPlys = 6;
 constexpr std::uint16_t AboutSeaLevel = 100;
 
-// Lends the module state to the about picture and hands it back whole, however drawing ends.
-class BorrowedModuleState {
-public:
-    BorrowedModuleState() = default;
-    BorrowedModuleState(const BorrowedModuleState&) = delete;
-    BorrowedModuleState& operator=(const BorrowedModuleState&) = delete;
-    ~BorrowedModuleState() {
-        terrain_.Restore();
-        render_.Restore();
-    }
-
-private:
-    const terrain::TerrainState terrain_ = terrain::TerrainState::Current();
-    const render::RenderState render_ = render::RenderState::Current();
-};
-
 }  // namespace
 
 QImage DrawAboutPicture() {
-    const BorrowedModuleState borrowed;
+    // The module state is lent to the picture and handed back whole, however drawing ends.
+    const terrain::StateGuard<terrain::TerrainState, render::RenderState> borrowed;
     terrain::SeedRandom(AboutSeed);
     terrain::Plys = AboutPlys;
     terrain::SeaLevel = AboutSeaLevel;

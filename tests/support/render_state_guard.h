@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "render/state.h"
-#include "tests/support/state_guard.h"
 
 namespace test_support {
 
-using RenderStateGuard = StateGuard<render::RenderState>;
+using RenderStateGuard = render::RenderStateGuard;
 
 // Field by field, so that a failure names what changed.
 inline void ExpectSameRender(const render::RenderState& before) {
