@@ -14,7 +14,7 @@
 namespace render {
 
 struct RenderState {
-    std::uint8_t DrawMode, DrawSpeed;
+    std::uint8_t DrawMode;
     std::int16_t OutputWidth, OutputHeight;
     TColorPair LandColors, WaterColors, WallColors;
     bool Drawing, AbortRequested;
@@ -25,7 +25,6 @@ struct RenderState {
     template <typename State, typename Visit>
     static void EachVariable(State& state, Visit visit) {
         visit(render::DrawMode, state.DrawMode);
-        visit(render::DrawSpeed, state.DrawSpeed);
         visit(render::OutputWidth, state.OutputWidth);
         visit(render::OutputHeight, state.OutputHeight);
         visit(render::LandColors, state.LandColors);

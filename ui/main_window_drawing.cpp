@@ -17,11 +17,11 @@
 #include "render/pass.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/wrap16.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
+#include "ui/window_settings.h"
 
 namespace ui {
 namespace {
@@ -98,7 +98,7 @@ void TVarnello::StepProgress(std::uint16_t count) {
     const std::int16_t percent =
         terrain::Wrap16(terrain::Wrap32(std::int64_t{FacetsDone} * 100) / FacetTotal);
     // Only a move of the gauge repaints and lets the user's commands in.
-    if (std::int32_t{percent} - DrawProgress->value() < render::ProgressStep[render::DrawSpeed]) {
+    if (std::int32_t{percent} - DrawProgress->value() < ProgressStep[DrawSpeed]) {
         return;
     }
     DrawProgress->setValue(percent);

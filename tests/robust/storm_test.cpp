@@ -43,6 +43,7 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/window_settings.h"
 
 namespace {
 
@@ -419,9 +420,10 @@ TEST(Storm, CommandsDuringPassesLeaveAConsistentWindowAndAFreshPicture) {
         SCOPED_TRACE(testing::Message() << "storm seed " << seed);
         const test_support::TerrainStateGuard terrainGuard;
         const test_support::RenderStateGuard renderGuard;
+        const ui::WindowSettingsGuard windowGuard;
         // What the program starts with.
         render::DrawMode = render::OutlinedMode;
-        render::DrawSpeed = 2;
+        ui::DrawSpeed = 2;
         terrain::SeaLevel = 100;
         Dialogs.messages.clear();
 

@@ -14,7 +14,6 @@ using RenderStateGuard = render::RenderStateGuard;
 inline void ExpectSameRender(const render::RenderState& before) {
     const render::RenderState now = render::RenderState::Current();
     EXPECT_EQ(now.DrawMode, before.DrawMode);
-    EXPECT_EQ(now.DrawSpeed, before.DrawSpeed);
     EXPECT_EQ(now.OutputWidth, before.OutputWidth);
     EXPECT_EQ(now.OutputHeight, before.OutputHeight);
     EXPECT_EQ(now.LandColors, before.LandColors);

@@ -34,6 +34,7 @@
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/window_settings.h"
 
 namespace ui_test {
 
@@ -216,6 +217,7 @@ protected:
 
     test_support::TerrainStateGuard terrainGuard;
     test_support::RenderStateGuard renderGuard;
+    ui::WindowSettingsGuard windowGuard;
     QWidget aboutBox;
     QWidget keyboardHelp;
     ui::TVarnello window;
