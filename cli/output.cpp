@@ -57,9 +57,7 @@ bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, S
     }
     const auto grays = render::GrayPalette();
     render::PainterCanvas canvas(painter, grays);
-    render::OutputWidth = size.width;
-    render::OutputHeight = size.height;
-    render::ClearToButtonFace(canvas);
+    render::ClearToButtonFace(canvas, {size.width, size.height});
     times.TimePass([&] { render::DrawScene(canvas, progress, size.height, size.width); });
     if (!painter.end()) {
         reason = "cannot finish the drawing";

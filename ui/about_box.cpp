@@ -6,10 +6,8 @@
 #include <QPushButton>
 
 #include "render/colors.h"
-#include "render/pass.h"
 #include "render/polygon.h"
 #include "render/progress.h"
-#include "render/projection.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/settings.h"
@@ -43,16 +41,14 @@ QImage DrawAboutPicture() {
     render::DrawMode = render::FilledMode;
     render::UseScreenColors();
     render::AbortRequested = false;
-    // The clear covers the output size of the latest pass, so give it this picture's first.
-    render::OutputWidth = static_cast<std::int16_t>(AboutPictureSize.width());
-    render::OutputHeight = static_cast<std::int16_t>(AboutPictureSize.height());
 
     QImage picture(AboutPictureSize, QImage::Format_RGB32);
     QPainter painter(&picture);
     render::PainterCanvas canvas(painter);
-    render::ClearToButtonFace(canvas);
     render::NoProgress progress;
-    render::DrawScene(canvas, progress, render::OutputHeight, render::OutputWidth);
+    render::DrawPicture(canvas, progress,
+                        {static_cast<std::int16_t>(AboutPictureSize.width()),
+                         static_cast<std::int16_t>(AboutPictureSize.height())});
     return picture;
 }
 

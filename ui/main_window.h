@@ -124,6 +124,10 @@ private:
     static void AbandonPassIfAsked();
     // Runs a screen pass and every restart it is asked for until one completes.
     void RunScreenPasses();
+    // What every pass does before and after its scene: the status text, a chance for the user's
+    // commands, and the gauge.
+    void BeginPass(const QString& status);
+    void EndPass();
     // Commands that must not take a half-drawn picture or change the output under a screen pass
     // run when it has ended; Defer tells whether the command must wait.
     bool Defer(Command command);

@@ -166,14 +166,6 @@ inline testing::AssertionResult SameTrace(const std::string& actual, const std::
     }
 }
 
-// What a screen pass writes before its first shape: the clear in the button face.
-inline std::string ClearTrace() {
-    std::ostringstream out;
-    render::TraceCanvas canvas(out);
-    render::ClearToButtonFace(canvas);
-    return out.str();
-}
-
 class WindowTest : public testing::Test {
 protected:
     WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window) {
@@ -207,12 +199,17 @@ protected:
     }
     QSize PictureSize() const { return Find(QStringLiteral("Image"))->size(); }
     std::string LastTrace() const { return passes.back()->trace.str(); }
-    // The trace a screen pass of the current state writes now.
+    // The trace a screen pass of the current state writes now, the clear before it included.
     std::string FreshScreenTrace() const {
         render::UseScreenColors();
         const QSize size = PictureSize();
-        return ClearTrace() + FreshTrace(static_cast<std::int16_t>(size.height()),
-                                         static_cast<std::int16_t>(size.width()));
+        std::ostringstream out;
+        render::TraceCanvas canvas(out);
+        render::NoProgress progress;
+        render::DrawPicture(
+            canvas, progress,
+            {static_cast<std::int16_t>(size.width()), static_cast<std::int16_t>(size.height())});
+        return out.str();
     }
 
     test_support::TerrainStateGuard terrainGuard;
