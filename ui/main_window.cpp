@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>

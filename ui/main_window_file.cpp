@@ -13,6 +13,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTemporaryFile>

@@ -13,7 +13,6 @@
 #include "terrain/grid.h"
 #include "terrain/wrap16.h"
 #include "ui/form_parts.h"
-#include "ui/main_window.h"
 #include "ui/window_settings.h"
 
 namespace ui {
@@ -36,9 +35,9 @@ QPushButton* MakeButton(const char* name, const QString& caption, int left, QWid
 
 }  // namespace
 
-TOptionsDlg::TOptionsDlg(TVarnello& main)
-    : QDialog(&main, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowCloseButtonHint),
+TOptionsDlg::TOptionsDlg(DisplayCommands& main, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       Main(main) {
     setObjectName(QStringLiteral("OptionsDlg"));
     setWindowTitle(QStringLiteral("Varnello Options"));

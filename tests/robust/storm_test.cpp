@@ -112,7 +112,7 @@ private:
 struct Program {
     QWidget aboutBox, keyboardHelp;
     ui::TVarnello window{Dialogs, {QStringLiteral("varnello"), QStringLiteral("4")}};
-    ui::TOptionsDlg options{window};
+    ui::TOptionsDlg options{window, &window};
 
     Program() { window.AttachWindows(options, aboutBox, keyboardHelp); }
 

@@ -168,7 +168,7 @@ inline testing::AssertionResult SameTrace(const std::string& actual, const std::
 
 class WindowTest : public testing::Test {
 protected:
-    WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window) {
+    WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window, &window) {
         Dialogs().Reset();
         window.AttachWindows(options, aboutBox, keyboardHelp);
         window.SetCanvasFactory([this](QPainter& painter, std::span<const QRgb> palette) {
