@@ -23,10 +23,9 @@ namespace ui {
 namespace {
 
 // The landscape of the about picture: a seed whose 6-ply landscape has hills behind and water in
-// front at the usual sea level.
+// front at the sea level the window starts with.
 constexpr std::uint32_t AboutSeed = 7;
 constexpr std::uint8_t AboutPlys = 6;
-constexpr std::uint16_t AboutSeaLevel = 100;
 
 }  // namespace
 
@@ -35,7 +34,7 @@ QImage DrawAboutPicture() {
     const terrain::StateGuard<terrain::TerrainState, render::RenderState> borrowed;
     terrain::SeedRandom(AboutSeed);
     terrain::Plys = AboutPlys;
-    terrain::SeaLevel = AboutSeaLevel;
+    terrain::SeaLevel = terrain::DefaultSeaLevel;
     terrain::GenerateTerrain();
 
     render::DrawMode = render::FilledMode;

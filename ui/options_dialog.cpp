@@ -41,8 +41,7 @@ TOptionsDlg::TOptionsDlg(DisplayCommands& main, QWidget* parent)
       Main(main) {
     setObjectName(QStringLiteral("OptionsDlg"));
     setWindowTitle(QStringLiteral("Varnello Options"));
-    // The designed face, System, is a bold sans serif that this machine may not have; the
-    // forms' own face in bold stands in for it.
+    // The dialog's text is bold throughout, in the forms' own face.
     QFont systemFont = FormFont(17);
     systemFont.setBold(true);
     setFont(systemFont);
