@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStyle>
@@ -31,37 +30,12 @@
 #include "terrain/grid.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
-#include "ui/dialog_runner.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/window_settings.h"
 
 namespace ui_test {
-
-// Answers the dialogs as a test says. Message boxes are recorded and confirmed; any other
-// dialog goes to Answer, which cancels unless a test sets it.
-class ScriptedDialogs final : public ui::DialogRunner {
-public:
-    struct Message {
-        QMessageBox::Icon icon;
-        QString text;
-    };
-
-    bool Run(QDialog& dialog) override {
-        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-            messages.push_back({box->icon(), box->text()});
-            return true;
-        }
-        return Answer ? Answer(dialog) : false;
-    }
-    void Reset() {
-        Answer = nullptr;
-        messages.clear();
-    }
-
-    std::function<bool(QDialog&)> Answer;
-    std::vector<Message> messages;
-};
 
 // The one runner of the test program; the application reports exceptions through it too.
 ScriptedDialogs& Dialogs();
