@@ -1,11 +1,21 @@
 # One place that makes every target of ours alike: C++20, warnings as errors, includes from the
-# repository root so that each include names its layer, and the optional sanitizers.
+# repository root so that each include names its layer, Debian's hardening, and the optional
+# sanitizers.
 function(varnello_target_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   # -Wrestrict is off: GCC 12 reports it falsely inside std::string's operator+ (GCC bug 105329).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror
                                            $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Debian's hardening for what ships: checked copies and formats, a stack guard, and relocations
+  # resolved at start and then made read-only. The sanitizer builds leave it out: their checks go
+  # further, and the fortified copies would bypass AddressSanitizer's own. Fortifying needs the
+  # optimiser, so a Debug build goes without it.
+  if(NOT VARNELLO_SANITIZE AND NOT VARNELLO_FUZZ)
+    target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat-security -Wdate-time)
+    target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
+  endif()
   # The fuzzer steers by the coverage of the code it reaches, so every library is instrumented.
   if(VARNELLO_FUZZ)
     target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link)
