@@ -78,7 +78,9 @@ public:
     void GenerateLandscape() override;
 
     // The drawing pass: every command asks for a new picture through DrawLandscape, which only
-    // asks a running pass to start again.
+    // asks a running pass to start again. RenderTo draws one pass on any canvas with the busy
+    // cursor, the status text and the gauge (a print's page); a screen pass takes the same steps
+    // after the clear of the picture.
     void FormResize();
     void RenderTo(render::Canvas& canvas, std::int16_t height, std::int16_t width,
                   const QString& status);
