@@ -39,12 +39,24 @@ function(varnello_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# varnello_test(NAME SOURCES ... [DEPS ...]): a GoogleTest binary whose cases CTest lists one by one.
-function(varnello_test name)
+# varnello_executable(NAME SOURCES ... [DEPS ...]): a program of ours, a tool or a benchmark.
+function(varnello_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   varnello_target_options(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# varnello_test(NAME [OWN_MAIN] SOURCES ... [DEPS ...]): a GoogleTest binary whose cases CTest
+# lists one by one. OWN_MAIN for a binary whose sources bring their own main (one that makes the
+# application object first), which then does not link gtest_main.
+function(varnello_test name)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  set(gtest GTest::gtest GTest::gtest_main)
+  if(ARG_OWN_MAIN)
+    set(gtest GTest::gtest)
+  endif()
+  varnello_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} ${gtest})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     // Drawn from its own seed before the main window seeds the generator from the clock.
     const QImage aboutPicture = ui::DrawAboutPicture();
     ui::TVarnello varnello(dialogs, QApplication::arguments());
-    ui::TOptionsDlg optionsDlg(varnello);
+    ui::TOptionsDlg optionsDlg(varnello, &varnello);
     ui::TAboutBox aboutBox(aboutPicture, &varnello);
     ui::TKeyboardHelp keyboardHelp(&varnello);
     varnello.AttachWindows(optionsDlg, aboutBox, keyboardHelp);

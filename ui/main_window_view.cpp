@@ -15,6 +15,7 @@
 #include "ui/options_dialog.h"
 #include "ui/picture_view.h"
 #include "ui/scroll_bar.h"
+#include "ui/window_settings.h"
 
 namespace ui {
 
@@ -49,7 +50,7 @@ void TVarnello::FormKeyPress(QChar key) {
     }
 
     if ((newMode != render::DrawMode || newDepth != terrain::Plys) && OptionsDlg) {
-        OptionsDlg->SyncControls(newMode, render::DrawSpeed, newDepth);
+        OptionsDlg->SyncControls(newMode, ui::DrawSpeed, newDepth);
     }
     if (regenerate || newDepth != terrain::Plys) {
         SetPlys(newDepth);

@@ -179,8 +179,9 @@ TEST(CliManual, ShowsAValueExactlyForOptionsThatTakeOne) {
         if (std::ranges::find(known, name) == known.end()) continue;
         SCOPED_TRACE(name);
         const std::vector<std::string> args = {name};
-        std::string error;
-        const bool standsAlone = cli::ParseOptions(args, error).has_value();
+        cli::CliOptions parsed;
+        cli::CliFailure failure;
+        const bool standsAlone = cli::ParseOptions(args, parsed, failure);
         EXPECT_EQ(showsValue, !standsAlone)
             << (showsValue ? "the entry shows a value, but the option is a flag"
                            : "the option takes a value, but the entry shows none");
