@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev
   fonts-liberation
   dpkg-dev file desktop-file-utils man-db
+  appstream shared-mime-info mandoc lintian
   python3
   clang-14 libclang-rt-14-dev clang-format-14
 )

@@ -28,7 +28,7 @@ QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, con
     const int missing =
         lines == LabelLines::AsWritten ? label->sizeHint().width() - place.width() : 0;
     if (missing > 0) {
-        // A centred label grows on both sides, so its text stays centred where it was designed.
+        // A centred label grows on both sides, so its text stays centred on the place it was given.
         if (alignment.testFlag(Qt::AlignHCenter)) place.moveLeft(place.left() - (missing + 1) / 2);
         place.setWidth(place.width() + missing);
     }

@@ -30,8 +30,8 @@ enum class LabelLines : std::uint8_t { AsWritten, WordWrapped };
 
 // A label named name at geometry inside parent, its text aligned to the top and as alignment
 // says across. Labels paint no background, so whatever lies under them shows around the letters.
-// The designed widths fit the old platform's tighter setting of the same font; a label whose
-// lines need more room in the parent's font is widened about its alignment rather than cut off.
+// The geometry is the label's least size: a label whose lines need more room in the parent's
+// font is widened about its alignment rather than cut off.
 QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, const QRect& geometry,
                   Qt::Alignment alignment, LabelLines lines);
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/random.h"
+#include "terrain/settings.h"
 #include "terrain/wrap16.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
@@ -66,7 +68,7 @@ QFrame* MakePanel(const char* name, QWidget* parent) {
     return panel;
 }
 
-// A status-bar field: a lowered panel whose caption is centred, as the old panels drew it.
+// A status-bar field: a lowered panel whose caption is centred.
 QLabel* MakeStatusField(const char* name, int left, int width, QWidget* parent) {
     auto* field = new QLabel(parent);
     field->setObjectName(QLatin1String(name));
@@ -260,12 +262,13 @@ void TVarnello::CreateSeaLevelPanel(QWidget* parent) {
     SeaLevelLbl->setAlignment(Qt::AlignRight | Qt::AlignTop);
     SeaLevelLbl->setWordWrap(true);
 
-    // The position is the negated sea level: the top end is 5000, the bottom end 0.
+    // The position is the negated sea level: the top end is the highest level, the bottom end the
+    // lowest.
     SeaLevelSldr = new ScrollBar(Qt::Vertical, SealevelPnl);
     SeaLevelSldr->setObjectName(QStringLiteral("SeaLevelSldr"));
     SeaLevelSldr->setGeometry(12, 56, 22, 200);
-    SeaLevelSldr->setRange(-5000, 0);
-    SeaLevelSldr->setValue(-100);
+    SeaLevelSldr->setRange(-terrain::MaxSeaLevel, -terrain::MinSeaLevel);
+    SeaLevelSldr->setValue(-terrain::DefaultSeaLevel);
     SeaLevelSldr->setSingleStep(10);
     SeaLevelSldr->setPageStep(250);
     SeaLevelSldr->setFocusPolicy(Qt::NoFocus);

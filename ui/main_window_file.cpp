@@ -14,6 +14,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTemporaryFile>
@@ -22,6 +23,7 @@
 #include <filesystem>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/wrap16.h"

@@ -10,7 +10,7 @@
 #include <QMenuBar>
 #include <utility>
 
-#include "render/colors.h"
+#include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -19,6 +19,7 @@
 #include "ui/options_dialog.h"
 #include "ui/picture_view.h"
 #include "ui/scroll_bar.h"
+#include "ui/window_settings.h"
 
 namespace ui {
 
@@ -53,7 +54,7 @@ void TVarnello::FormKeyPress(QChar key) {
     }
 
     if ((newMode != render::DrawMode || newDepth != terrain::Plys) && OptionsDlg) {
-        OptionsDlg->SyncControls(newMode, render::DrawSpeed, newDepth);
+        OptionsDlg->SyncControls(newMode, ui::DrawSpeed, newDepth);
     }
     if (regenerate || newDepth != terrain::Plys) {
         SetPlys(newDepth);

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <stdexcept>
 
-#include "render/colors.h"
+#include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -35,7 +35,7 @@ protected:
     void Pass(std::uint8_t plys, std::uint8_t speed) {
         window.SetPlys(plys);
         window.GenerateLandscape();
-        render::DrawSpeed = speed;
+        ui::DrawSpeed = speed;
         shown.clear();
         window.DrawLandscape();
     }
@@ -127,7 +127,7 @@ TEST_F(GaugeTest, SpeedChosenDuringAPassTakesEffectAtItsNextStep) {
     std::vector<int> expected = Steps(20, 100, 1);
     expected.insert(expected.begin(), 10);
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(render::DrawSpeed, 0);
+    EXPECT_EQ(ui::DrawSpeed, 0);
 }
 
 // Commands given while a pass runs reach the window at the pass's event-processing points; each

@@ -185,33 +185,16 @@ TEST_F(FileCommandTest, OpenTakesTheFilesDepthWithoutGenerating) {
 }
 
 TEST_F(FileCommandTest, BrokenFilesWarnAndChangeNothing) {
-    std::vector<std::uint8_t> threePly;
-    {
-        test_support::TerrainStateGuard keep;
-        test_support::GenerateSeeded(3, 99);
-        ASSERT_TRUE(terrain::SaveLandscape(dir / "good.vn"));
-        threePly = ReadBytes(dir / "good.vn");
-    }
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> bytes;
-    };
-    const Case cases[] = {
-        {"empty.vn", {}},
-        {"depth0.vn", {0, 1, 2, 3, 4, 5, 6}},
-        {"depth9.vn", {9, 1, 2, 3, 4, 5, 6}},
-        {"short.vn", {threePly.begin(), threePly.end() - 1}},  // one byte short
-    };
     const QImage picture = Picture();
     const auto grid = terrain::VertexGrid;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test_support::BrokenLandscape& c : test_support::BrokenLandscapes()) {
+        SCOPED_TRACE(c.fault);
         Dialogs().messages.clear();
-        WriteBytes(dir / c.name, c.bytes);
-        AnswerFileDialog(InDir(c.name));
+        WriteBytes(dir / c.FileName(), c.bytes);
+        AnswerFileDialog(InDir(c.FileName()));
         window.FileOpen();
         ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_TRUE(Messages()[0].startsWith("Cannot open " + InDir(c.name) + ": "))
+        EXPECT_TRUE(Messages()[0].startsWith("Cannot open " + InDir(c.FileName()) + ": "))
             << Messages()[0].toStdString();
         EXPECT_EQ(terrain::Plys, 7);
         EXPECT_TRUE(terrain::VertexGrid == grid);

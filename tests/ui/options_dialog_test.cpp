@@ -64,7 +64,7 @@ TEST_F(OptionsDialogTest, ControlsSitWhereDesigned) {
 TEST_F(OptionsDialogTest, ShowingStartsFromTheCurrentSettings) {
     QTest::keyClick(&window, 'r');
     QTest::keyClick(&window, '3');
-    render::DrawSpeed = 1;
+    ui::DrawSpeed = 1;
     const std::size_t before = passes.size();
     OpenFromMenu();
     EXPECT_TRUE(options.isVisible());
@@ -73,7 +73,7 @@ TEST_F(OptionsDialogTest, ShowingStartsFromTheCurrentSettings) {
     EXPECT_EQ(Find<QScrollBar>("DetailLvl")->value(), 3);
     EXPECT_EQ(passes.size(), before);
     // Opened again while it is shown: still one dialog, brought to the front, not synchronised.
-    render::DrawSpeed = 0;
+    ui::DrawSpeed = 0;
     OpenFromMenu();
     EXPECT_TRUE(Item("DisplaySpeedItems", 1)->isChecked());
     EXPECT_EQ(window.findChildren<ui::TOptionsDlg*>().size(), 1);
@@ -92,7 +92,7 @@ TEST_F(OptionsDialogTest, SynchronisingChangesNoSetting) {
     EXPECT_EQ(Find<QScrollBar>("DetailLvl")->value(), 4);
     EXPECT_EQ(render::DrawMode, render::OutlinedMode);
     EXPECT_EQ(Text("ModePnl"), "Outline Mode");
-    EXPECT_EQ(render::DrawSpeed, 2);
+    EXPECT_EQ(ui::DrawSpeed, 2);
     EXPECT_EQ(terrain::Plys, 7);
     EXPECT_TRUE(terrain::VertexGrid == grid);
     EXPECT_EQ(passes.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(OptionsDialogTest, DetailBarMovesAsItsScrollCodesSay) {
 TEST_F(OptionsDialogTest, SpeedChoiceSetsTheDisplaySpeed) {
     OpenFromMenu();
     Choose("DisplaySpeedItems", 0);
-    EXPECT_EQ(render::DrawSpeed, 0);
+    EXPECT_EQ(ui::DrawSpeed, 0);
     EXPECT_EQ(passes.size(), 1u);
 }
 

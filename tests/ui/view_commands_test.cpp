@@ -27,7 +27,7 @@ protected:
         window.GenerateLandscape();
         window.SetDrawMode(mode);
         window.DrawLandscape();
-        render::DrawSpeed = 2;
+        ui::DrawSpeed = 2;
         options.SyncControls(mode, 0, plys);
         grid_ = terrain::VertexGrid;
         passes_ = passes.size();
@@ -35,7 +35,7 @@ protected:
     bool Regenerated() const { return terrain::VertexGrid != grid_; }
     std::size_t Redraws() const { return passes.size() - passes_; }
     bool DialogSynchronised() const {
-        return Find<QButtonGroup>("DisplaySpeedItems")->checkedId() == render::DrawSpeed;
+        return Find<QButtonGroup>("DisplaySpeedItems")->checkedId() == ui::DrawSpeed;
     }
     // The pressed button, the panels and the settings agree, and the picture shows them.
     void ExpectShowing(std::uint8_t plys, std::uint8_t mode) {
