@@ -9,18 +9,21 @@
 
 #include "cli/output.h"
 #include "render/settings.h"
+#include "terrain/grid.h"
+#include "terrain/settings.h"
 
 namespace cli {
 namespace {
 
-// Applies an option's value; returns an empty text or what the option accepts.
-using Apply = std::function<std::string(CliOptions&, std::string_view value)>;
+// Applies an option's value; false when the value is not one the option accepts.
+using Apply = std::function<bool(CliOptions&, std::string_view value)>;
 
 struct OptionRow {
     std::string_view name;       // long form, with its dashes
     std::string_view shortName;  // short form or empty
     std::string_view valueName;  // empty for a flag
-    std::string_view help;
+    std::string help;
+    std::string accepts;  // what a refused value should have been; empty for a flag
     Apply apply;
 };
 
@@ -34,6 +37,14 @@ bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, 
     }
     out = static_cast<Int>(value);
     return true;
+}
+
+std::string Range(std::uint64_t low, std::uint64_t high) {
+    return std::to_string(low) + " to " + std::to_string(high);
+}
+
+std::string WholeNumber(std::uint64_t low, std::uint64_t high) {
+    return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
 // True when the file name ends in one of the extensions, in any letter case, after a name.
@@ -51,86 +62,99 @@ bool ParseSize(std::string_view text, std::int16_t& width, std::int16_t& height)
            ParseInteger(text.substr(x + 1), 1, 32767, height);
 }
 
+// "FROM:TO:STEP": sea levels in range with FROM not above TO, and a step of at least 1.
+bool ParseSweep(std::string_view text, SeaSweep& sweep) {
+    const auto first = text.find(':');
+    const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
+    if (second == std::string_view::npos) return false;
+    return ParseInteger(text.substr(0, first), terrain::MinSeaLevel, terrain::MaxSeaLevel,
+                        sweep.from) &&
+           ParseInteger(text.substr(first + 1, second - first - 1), terrain::MinSeaLevel,
+                        terrain::MaxSeaLevel, sweep.to) &&
+           ParseInteger(text.substr(second + 1), 1, terrain::MaxSeaLevel, sweep.step) &&
+           sweep.from <= sweep.to;
+}
+
+bool SetFlag(bool& flag) {
+    flag = true;
+    return true;
+}
+
 const std::vector<OptionRow>& Table() {
+    using terrain::MaxPlys, terrain::MinPlys, terrain::MaxSeaLevel, terrain::MinSeaLevel;
     static const std::vector<OptionRow> rows = {
         {"--plys", "", "N",
-         "depth of the landscape, 1 to 8 (default 7); with --load, the depth drawn",
-         [](CliOptions& o, std::string_view v) -> std::string {
+         "depth of the landscape, " + Range(MinPlys, MaxPlys) + " (default " +
+             std::to_string(terrain::DefaultPlys) + "); with --load, the depth drawn",
+         WholeNumber(MinPlys, MaxPlys),
+         [](CliOptions& o, std::string_view v) {
              std::uint8_t plys = 0;
-             if (!ParseInteger(v, 1, 8, plys)) return "a whole number from 1 to 8";
+             if (!ParseInteger(v, MinPlys, MaxPlys, plys)) return false;
              o.plys = plys;
-             return {};
+             return true;
          }},
         {"--seed", "", "S", "random seed, 0 to 4294967295 (default: from the clock)",
-         [](CliOptions& o, std::string_view v) -> std::string {
+         "a whole number from 0 to 4294967295",
+         [](CliOptions& o, std::string_view v) {
              std::uint32_t seed = 0;
-             if (!ParseInteger(v, 0, 4294967295u, seed)) {
-                 return "a whole number from 0 to 4294967295";
-             }
+             if (!ParseInteger(v, 0, 4294967295u, seed)) return false;
              o.seed = seed;
-             return {};
+             return true;
          }},
-        {"--sea-level", "", "L", "height of the water surface, 0 to 5000 (default 100)",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (!ParseInteger(v, 0, 5000, o.seaLevel)) return "a whole number from 0 to 5000";
-             return {};
+        {"--sea-level", "", "L",
+         "height of the water surface, " + Range(MinSeaLevel, MaxSeaLevel) + " (default " +
+             std::to_string(terrain::DefaultSeaLevel) + ")",
+         WholeNumber(MinSeaLevel, MaxSeaLevel),
+         [](CliOptions& o, std::string_view v) {
+             return ParseInteger(v, MinSeaLevel, MaxSeaLevel, o.seaLevel);
          }},
-        {"--load", "", "FILE", "load a landscape file instead of generating one",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (v.empty()) return "a file name";
+        {"--load", "", "FILE", "load a landscape file instead of generating one", "a file name",
+         [](CliOptions& o, std::string_view v) {
+             if (v.empty()) return false;
              o.load = std::filesystem::path(v);
-             return {};
+             return true;
          }},
-        {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (v.empty()) return "a file name";
+        {"--save", "", "FILE", "write the landscape to a landscape file (.vn)", "a file name",
+         [](CliOptions& o, std::string_view v) {
+             if (v.empty()) return false;
              o.save = std::filesystem::path(v);
-             return {};
+             return true;
          }},
         {"--export", "", "FILE",
          "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (!HasExtension(v, {".stl", ".obj", ".ply"})) {
-                 return "a file name ending in .stl, .obj or .ply";
-             }
+         "a file name ending in .stl, .obj or .ply",
+         [](CliOptions& o, std::string_view v) {
+             if (!HasExtension(v, {".stl", ".obj", ".ply"})) return false;
              o.exportFile = std::filesystem::path(v);
-             return {};
+             return true;
          }},
         {"--heightmap", "", "FILE",
          "write the heights as a 16-bit grayscale .png or .pgm, with a .json that maps them back",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (!HasExtension(v, {".png", ".pgm"})) return "a file name ending in .png or .pgm";
+         "a file name ending in .png or .pgm",
+         [](CliOptions& o, std::string_view v) {
+             if (!HasExtension(v, {".png", ".pgm"})) return false;
              o.heightmap = std::filesystem::path(v);
-             return {};
+             return true;
          }},
         {"--base-depth", "", "N",
          "units from the lowest point of the surface down to the base of the solid, 1 to 30000 "
-         "(default 200)",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (!ParseInteger(v, 1, 30000, o.baseDepth)) return "a whole number from 1 to 30000";
-             return {};
-         }},
+         "(default " +
+             std::to_string(exporter::DefaultBaseDepth) + ")",
+         WholeNumber(1, 30000),
+         [](CliOptions& o, std::string_view v) { return ParseInteger(v, 1, 30000, o.baseDepth); }},
         {"--sweep", "", "FROM:TO:STEP",
          "one picture per sea level from FROM to TO, named by -o PATTERN (e.g. flood-%04d.png)",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             const std::string accepts =
-                 "three whole numbers FROM:TO:STEP, sea levels 0 to 5000 with FROM not above TO "
-                 "and a STEP from 1 to 5000";
-             const auto first = v.find(':');
-             const auto second = first == std::string_view::npos ? first : v.find(':', first + 1);
-             if (second == std::string_view::npos) return accepts;
+         "three whole numbers FROM:TO:STEP, sea levels " + Range(MinSeaLevel, MaxSeaLevel) +
+             " with FROM not above TO and a STEP from 1 to " + std::to_string(MaxSeaLevel),
+         [](CliOptions& o, std::string_view v) {
              SeaSweep sweep{};
-             if (!ParseInteger(v.substr(0, first), 0, 5000, sweep.from) ||
-                 !ParseInteger(v.substr(first + 1, second - first - 1), 0, 5000, sweep.to) ||
-                 !ParseInteger(v.substr(second + 1), 1, 5000, sweep.step) ||
-                 sweep.from > sweep.to) {
-                 return accepts;
-             }
+             if (!ParseSweep(v, sweep)) return false;
              o.sweep = sweep;
-             return {};
+             return true;
          }},
         {"--mode", "", "MODE", "how to draw: outlined, filled or rendered (default outlined)",
-         [](CliOptions& o, std::string_view v) -> std::string {
+         "outlined, filled or rendered",
+         [](CliOptions& o, std::string_view v) {
              constexpr std::pair<std::string_view, std::uint8_t> modes[] = {
                  {"outlined", render::OutlinedMode},
                  {"filled", render::FilledMode},
@@ -139,62 +163,43 @@ const std::vector<OptionRow>& Table() {
              for (const auto& [name, mode] : modes) {
                  if (v == name) {
                      o.mode = mode;
-                     return {};
+                     return true;
                  }
              }
-             return "outlined, filled or rendered";
+             return false;
          }},
         {"--size", "", "WxH", "picture size in pixels, each side 1 to 32767 (default 640x480)",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (!ParseSize(v, o.width, o.height)) {
-                 return "a size WxH with each side from 1 to 32767";
-             }
-             return {};
-         }},
+         "a size WxH with each side from 1 to 32767",
+         [](CliOptions& o, std::string_view v) { return ParseSize(v, o.width, o.height); }},
         {"--printer-colors", "", "",
-         "draw in the printer's black on white instead of the screen colours",
-         [](CliOptions& o, std::string_view) -> std::string {
-             o.printerColors = true;
-             return {};
-         }},
+         "draw in the printer's black on white instead of the screen colours", "",
+         [](CliOptions& o, std::string_view) { return SetFlag(o.printerColors); }},
         {"--output", "-o", "FILE",
          "draw the picture into FILE: .bmp, .png, .svg or .pdf; with --sweep a name pattern",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (v.empty() || !FormatOf(std::filesystem::path(v))) {
-                 return "a file name ending in .bmp, .png, .svg or .pdf";
-             }
+         "a file name ending in .bmp, .png, .svg or .pdf",
+         [](CliOptions& o, std::string_view v) {
+             if (v.empty() || !FormatOf(std::filesystem::path(v))) return false;
              o.output = std::filesystem::path(v);
-             return {};
+             return true;
          }},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE (- for standard output)",
-         [](CliOptions& o, std::string_view v) -> std::string {
-             if (v.empty()) return "a file name or -";
+         "a file name or -",
+         [](CliOptions& o, std::string_view v) {
+             if (v.empty()) return false;
              o.trace = std::filesystem::path(v);
-             return {};
+             return true;
          }},
         {"--time", "", "",
          "print the milliseconds of each stage (generate or load, pass, write) to standard error",
-         [](CliOptions& o, std::string_view) -> std::string {
-             o.time = true;
-             return {};
-         }},
+         "", [](CliOptions& o, std::string_view) { return SetFlag(o.time); }},
         {"--info", "", "",
          "print depth, vertex count, lowest and highest height, the seed and the share under water",
-         [](CliOptions& o, std::string_view) -> std::string {
-             o.info = true;
-             return {};
-         }},
-        {"--help", "-h", "", "show this help and exit",
-         [](CliOptions& o, std::string_view) -> std::string {
-             o.help = true;
-             return {};
-         }},
-        {"--version", "", "", "show the version and exit",
-         [](CliOptions& o, std::string_view) -> std::string {
-             o.version = true;
-             return {};
-         }},
+         "", [](CliOptions& o, std::string_view) { return SetFlag(o.info); }},
+        {"--help", "-h", "", "show this help and exit", "",
+         [](CliOptions& o, std::string_view) { return SetFlag(o.help); }},
+        {"--version", "", "", "show the version and exit", "",
+         [](CliOptions& o, std::string_view) { return SetFlag(o.version); }},
     };
     return rows;
 }
@@ -216,10 +221,15 @@ const OptionRow* Find(std::string_view name) {
     return nullptr;
 }
 
+bool Refuse(CliFailure& failure, std::string reason) {
+    failure = {std::move(reason), ExitUsage};
+    return false;
+}
+
 }  // namespace
 
-std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::string& error) {
-    CliOptions options;
+bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
+    options = {};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::optional<std::string_view> inlineValue;
@@ -228,10 +238,7 @@ std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::s
             arg = arg.substr(0, eq);
         }
         const OptionRow* row = Find(arg);
-        if (!row) {
-            error = "unknown option '" + std::string(arg) + "' (see --help)";
-            return std::nullopt;
-        }
+        if (!row) return Refuse(failure, "unknown option '" + std::string(arg) + "' (see --help)");
         std::string_view value;
         if (!row->valueName.empty()) {
             if (inlineValue) {
@@ -239,21 +246,18 @@ std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::s
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                error = "option " + std::string(row->name) + " needs a value " +
-                        std::string(row->valueName);
-                return std::nullopt;
+                return Refuse(failure, "option " + std::string(row->name) + " needs a value " +
+                                           std::string(row->valueName));
             }
         } else if (inlineValue) {
-            error = "option " + std::string(row->name) + " takes no value";
-            return std::nullopt;
+            return Refuse(failure, "option " + std::string(row->name) + " takes no value");
         }
-        if (const std::string accepts = row->apply(options, value); !accepts.empty()) {
-            error = "option " + std::string(row->name) + ": '" + std::string(value) + "' is not " +
-                    accepts;
-            return std::nullopt;
+        if (!row->apply(options, value)) {
+            return Refuse(failure, "option " + std::string(row->name) + ": '" + std::string(value) +
+                                       "' is not " + row->accepts);
         }
     }
-    return options;
+    return true;
 }
 
 std::string HelpText() {

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/failure.h"
+#include "export/mesh.h"
+#include "terrain/settings.h"
+
 namespace cli {
 
 // Sea levels FROM, FROM + STEP, ... up to TO, one picture each.
@@ -22,12 +26,12 @@ struct SeaSweep {
 struct CliOptions {
     std::optional<std::uint8_t> plys;  // generation depth, or the traversal depth of a loaded file
     std::optional<std::uint32_t> seed;
-    std::uint16_t seaLevel = 100;
+    std::uint16_t seaLevel = terrain::DefaultSeaLevel;
     std::optional<std::filesystem::path> load;
     std::optional<std::filesystem::path> save;
-    std::optional<std::filesystem::path> exportFile;  // .stl, .obj or .ply
-    std::optional<std::filesystem::path> heightmap;   // .png or .pgm, with a .json beside it
-    std::int32_t baseDepth = 200;  // units from the lowest surface point to the base
+    std::optional<std::filesystem::path> exportFile;      // .stl, .obj or .ply
+    std::optional<std::filesystem::path> heightmap;       // .png or .pgm, with a .json beside it
+    std::int32_t baseDepth = exporter::DefaultBaseDepth;  // from the lowest surface point down
     std::optional<SeaSweep> sweep;
     bool info = false;
     std::uint8_t mode = 0;                   // render::DrawMode: outlined, filled, rendered
@@ -40,9 +44,9 @@ struct CliOptions {
     bool version = false;
 };
 
-// Parses the arguments after the program name. On a wrong or out-of-range option returns nothing
-// and sets error to a sentence naming the option and what it accepts.
-std::optional<CliOptions> ParseOptions(std::span<const std::string> args, std::string& error);
+// Parses the arguments after the program name into options. A wrong or out-of-range option fails
+// with a sentence naming the option and what it accepts, and the usage exit status.
+bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure);
 
 // The --help text.
 std::string HelpText();

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "cli/stage_times.h"
 #include "render/pass.h"
-#include "render/projection.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/trace_canvas.h"
@@ -35,24 +35,25 @@ QString FileName(const std::filesystem::path& file) {
 std::string Reason(const QSaveFile& file) { return file.errorString().toStdString(); }
 
 // Opens the temporary that stands in for file until Commit.
-bool Open(QSaveFile& saved, std::string& reason) {
+bool Open(QSaveFile& saved, std::string& why) {
     if (saved.open(QIODevice::WriteOnly)) return true;
-    reason = Reason(saved);
+    why = Reason(saved);
     return false;
 }
 
-bool Commit(QSaveFile& saved, std::string& reason) {
+bool Commit(QSaveFile& saved, std::string& why) {
     if (saved.commit()) return true;
-    reason = Reason(saved);
+    why = Reason(saved);
     return false;
 }
 
-// The clear and the pass on any paint device of the picture's size.
-bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, StageTimes& times,
-           std::string& reason) {
+// The picture on any paint device of its size. The pass is timed from the end of the clear, and
+// sincePass restarted where it ends.
+bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& progress,
+           OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QPainter painter;
     if (!painter.begin(&device)) {
-        reason = "cannot draw on the picture";
+        why = "cannot draw on the picture";
         return false;
     }
     // On an image the clip is the image and keeps Qt's outlines on their direct path; on SVG
@@ -62,36 +63,36 @@ bool Paint(QPaintDevice& device, PictureSize size, render::Progress& progress, S
     }
     const auto grays = render::GrayPalette();
     render::PainterCanvas canvas(painter, grays);
-    render::OutputWidth = size.width;
-    render::OutputHeight = size.height;
-    render::ClearToButtonFace(canvas);
-    times.TimePass([&] { render::DrawScene(canvas, progress, size.height, size.width); });
+    Stopwatch pass;
+    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
+    took.passMs = pass.Milliseconds();
+    sincePass.Restart();
     if (!painter.end()) {
-        reason = "cannot finish the drawing";
+        why = "cannot finish the drawing";
         return false;
     }
     return true;
 }
 
-bool WriteBitmap(QSaveFile& saved, PictureFormat format, PictureSize size,
-                 render::Progress& progress, StageTimes& times, std::string& reason) {
+bool WriteBitmap(QSaveFile& saved, PictureFormat format, render::PictureSize size,
+                 render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
+                 std::string& why) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull()) {
-        reason = "not enough memory for a picture of " + std::to_string(size.width) + "x" +
-                 std::to_string(size.height) + " pixels";
+        why = "not enough memory for a picture of " + std::to_string(size.width) + "x" +
+              std::to_string(size.height) + " pixels";
         return false;
     }
-    if (!Paint(image, size, progress, times, reason)) return false;
+    if (!Paint(image, size, progress, took, sincePass, why)) return false;
     if (!image.save(&saved, format == PictureFormat::Png ? "PNG" : "BMP")) {
-        reason =
-            saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
+        why = saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
         return false;
     }
     return true;
 }
 
-bool WriteSvg(QSaveFile& saved, PictureSize size, render::Progress& progress, StageTimes& times,
-              std::string& reason) {
+bool WriteSvg(QSaveFile& saved, render::PictureSize size, render::Progress& progress,
+              OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QSvgGenerator svg;
     svg.setOutputDevice(&saved);
     svg.setSize(QSize(size.width, size.height));
@@ -100,18 +101,54 @@ bool WriteSvg(QSaveFile& saved, PictureSize size, render::Progress& progress, St
     // Viewers take 96 units to the inch, so at that resolution the size the generator writes in
     // millimetres shows as the picture's pixels.
     svg.setResolution(96);
-    return Paint(svg, size, progress, times, reason);
+    return Paint(svg, size, progress, took, sincePass, why);
 }
 
-bool WritePdf(QSaveFile& saved, PictureSize size, render::Progress& progress, StageTimes& times,
-              std::string& reason) {
+bool WritePdf(QSaveFile& saved, render::PictureSize size, render::Progress& progress,
+              OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QPdfWriter pdf(&saved);
     pdf.setCreator(QStringLiteral("varnello-cli"));
     // One pixel of the picture to one point of a page of exactly its size.
     pdf.setResolution(72);
     pdf.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Point));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    return Paint(pdf, size, progress, times, reason);
+    return Paint(pdf, size, progress, took, sincePass, why);
+}
+
+bool Draw(QSaveFile& saved, PictureFormat format, render::PictureSize size,
+          render::Progress& progress, OutputTimes& took, Stopwatch& sincePass, std::string& why) {
+    switch (format) {
+    case PictureFormat::Bmp:
+    case PictureFormat::Png:
+        return WriteBitmap(saved, format, size, progress, took, sincePass, why);
+    case PictureFormat::Svg:
+        return WriteSvg(saved, size, progress, took, sincePass, why);
+    case PictureFormat::Pdf:
+        return WritePdf(saved, size, progress, took, sincePass, why);
+    }
+    return false;
+}
+
+// The trace to a file: drawn into memory first, so that a pass that raises leaves no file.
+bool WriteTraceFile(const std::filesystem::path& file, render::PictureSize size, OutputTimes& took,
+                    std::string& why) {
+    render::NoProgress progress;
+    std::ostringstream text;
+    render::TraceCanvas canvas(text);
+    took.passMs =
+        StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
+    const Stopwatch sincePass;
+    QSaveFile saved(FileName(file));
+    if (!Open(saved, why)) return false;
+    const std::string bytes = text.str();
+    if (saved.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        why = Reason(saved);
+        return false;
+    }
+    if (!Commit(saved, why)) return false;
+    took.writeMs = sincePass.Milliseconds();
+    return true;
 }
 
 }  // namespace
@@ -142,54 +179,37 @@ GuiSession::GuiSession() {
 
 GuiSession::~GuiSession() = default;
 
-bool WritePicture(const std::filesystem::path& file, PictureFormat format, PictureSize size,
-                  render::Progress& progress, StageTimes& times, std::string& reason) {
+bool WritePicture(const std::filesystem::path& file, PictureFormat format, render::PictureSize size,
+                  render::Progress& progress, OutputTimes& took, CliFailure& failure) {
     QSaveFile saved(FileName(file));
-    if (!Open(saved, reason)) return false;
-    bool drawn = false;
-    switch (format) {
-    case PictureFormat::Bmp:
-    case PictureFormat::Png:
-        drawn = WriteBitmap(saved, format, size, progress, times, reason);
-        break;
-    case PictureFormat::Svg:
-        drawn = WriteSvg(saved, size, progress, times, reason);
-        break;
-    case PictureFormat::Pdf:
-        drawn = WritePdf(saved, size, progress, times, reason);
-        break;
-    }
+    Stopwatch sincePass;
+    std::string why;
     // Without a commit the temporary is removed and the target left as it was.
-    if (!drawn || !Commit(saved, reason)) return false;
-    times.AddWriteSincePass();
+    if (!Open(saved, why) || !Draw(saved, format, size, progress, took, sincePass, why) ||
+        !Commit(saved, why)) {
+        failure = {"cannot write " + file.string() + ": " + why, ExitIoError};
+        return false;
+    }
+    took.writeMs = sincePass.Milliseconds();
     return true;
 }
 
-bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSize size,
-                StageTimes& times, std::string& reason) {
-    render::NoProgress progress;
+bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::PictureSize size,
+                OutputTimes& took, CliFailure& failure) {
+    std::string why;
     if (file == "-") {
+        render::NoProgress progress;
         render::TraceCanvas canvas(out);
-        times.TimePass([&] { render::DrawScene(canvas, progress, size.height, size.width); });
+        took.passMs =
+            StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
         out.flush();
         if (out) return true;
-        reason = "cannot write to standard output";
-        return false;
+        why = "cannot write to standard output";
+    } else if (WriteTraceFile(file, size, took, why)) {
+        return true;
     }
-    std::ostringstream text;
-    render::TraceCanvas canvas(text);
-    times.TimePass([&] { render::DrawScene(canvas, progress, size.height, size.width); });
-    QSaveFile saved(FileName(file));
-    if (!Open(saved, reason)) return false;
-    const std::string bytes = text.str();
-    if (saved.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        reason = Reason(saved);
-        return false;
-    }
-    if (!Commit(saved, reason)) return false;
-    times.AddWriteSincePass();
-    return true;
+    failure = {"cannot write trace " + file.string() + ": " + why, ExitIoError};
+    return false;
 }
 
 }  // namespace cli

@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <string>
 
-#include "cli/stage_times.h"
+#include "cli/failure.h"
 #include "render/progress.h"
+#include "render/qt/picture.h"
 
 class QGuiApplication;
 
@@ -22,9 +22,11 @@ enum class PictureFormat : std::uint8_t { Bmp, Png, Svg, Pdf };
 // The format a file name asks for by its extension (.bmp, .png, .svg, .pdf, in any case).
 std::optional<PictureFormat> FormatOf(const std::filesystem::path& file);
 
-struct PictureSize {
-    std::int16_t width;
-    std::int16_t height;
+// How long one output took, in milliseconds: its pass (the scene alone: no clear, no encoding)
+// and the writing of its file after the pass, none when it went to standard output.
+struct OutputTimes {
+    double passMs = 0;
+    std::optional<double> writeMs;
 };
 
 // Makes sure a QGuiApplication exists while drawing (its palette gives the button-face colour),
@@ -42,13 +44,12 @@ private:
 
 // The picture as the window shows it: cleared in the button-face colour, then the pass, its
 // grays matched to the 64-gray palette. Bitmaps as pixels; SVG and PDF as vector drawings of the
-// same operations, one pixel to one unit (a PDF point). On failure returns false with a reason.
-// The pass and the writing after it are timed into times.
-bool WritePicture(const std::filesystem::path& file, PictureFormat format, PictureSize size,
-                  render::Progress& progress, StageTimes& times, std::string& reason);
+// same operations, one pixel to one unit (a PDF point). Fails naming the file and the reason.
+bool WritePicture(const std::filesystem::path& file, PictureFormat format, render::PictureSize size,
+                  render::Progress& progress, OutputTimes& took, CliFailure& failure);
 
 // The pass's operations, one line each, to the file; the name "-" means out instead.
-bool WriteTrace(const std::filesystem::path& file, std::ostream& out, PictureSize size,
-                StageTimes& times, std::string& reason);
+bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::PictureSize size,
+                OutputTimes& took, CliFailure& failure);
 
 }  // namespace cli

@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "cli/export_commands.h"
+#include "cli/failure.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/stage_times.h"
+#include "cli/sweep.h"
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/settings.h"
@@ -16,6 +18,7 @@
 #include "terrain/landscape_file.h"
 #include "terrain/random.h"
 #include "terrain/settings.h"
+#include "terrain/state.h"
 
 namespace cli {
 namespace {
@@ -53,12 +56,49 @@ void SelectDrawing(const CliOptions& options) {
     }
 }
 
+void Record(StageTimes& times, const OutputTimes& took) {
+    times.AddPass(took.passMs);
+    if (took.writeMs) times.AddWrite(*took.writeMs);
+}
+
+// Makes the landscape: loaded from a file, or generated from the seed asked for or the clock's,
+// which seed then names.
+bool MakeLandscape(const CliOptions& options, std::optional<std::uint32_t>& seed, StageTimes& times,
+                   CliFailure& failure) {
+    if (!options.load) {
+        seed = options.seed.value_or(terrain::ClockSeed());
+        times.SetSource("generate", StageTimes::Time([&] {
+                            Generate(options.plys.value_or(terrain::DefaultPlys), *seed);
+                        }));
+        return true;
+    }
+    terrain::FileError error;
+    bool loaded = false;
+    times.SetSource(
+        "load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &error); }));
+    if (!loaded) {
+        failure = {"cannot load " + options.load->string() + ": " + error.reason, ExitIoError};
+        return false;
+    }
+    if (options.plys) terrain::Plys = *options.plys;
+    return true;
+}
+
+bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFailure& failure) {
+    terrain::FileError error;
+    bool saved = false;
+    times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(file, &error); }));
+    if (saved) return true;
+    failure = {"cannot save " + file.string() + ": " + error.reason, ExitIoError};
+    return false;
+}
+
 // Draws each picture at its sea level, under one progress bar on a terminal when the whole job
 // is long; stops at the first failure, naming its file. The sea level is as before afterwards.
 bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures,
-                  std::ostream& err, StageTimes& times) {
+                  std::ostream& err, StageTimes& times, CliFailure& failure) {
     const GuiSession gui;
-    const PictureSize size{options.width, options.height};
+    const render::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
     const bool longPass = std::int64_t{size.width} * size.height * count >= LongPassPixels;
     render::NoProgress quiet;
@@ -67,96 +107,70 @@ bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictu
         bar.emplace(err, static_cast<std::int32_t>(render::FacetTotalFor(terrain::Plys) * count));
     }
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
-    const std::uint16_t seaLevel = terrain::SeaLevel;
-    std::string reason;
-    const auto failed = std::ranges::find_if(pictures, [&](const SweepPicture& picture) {
+    // Each picture sets its own sea level; the guard puts the run's back however the loop ends.
+    const terrain::TerrainStateGuard restoreSeaLevel;
+    const bool drawn = std::ranges::all_of(pictures, [&](const SweepPicture& picture) {
         terrain::SeaLevel = picture.seaLevel;
-        return !WritePicture(picture.file, *FormatOf(picture.file), size, progress, times, reason);
+        OutputTimes took;
+        if (!WritePicture(picture.file, *FormatOf(picture.file), size, progress, took, failure)) {
+            return false;
+        }
+        Record(times, took);
+        return true;
     });
-    terrain::SeaLevel = seaLevel;
     if (bar) bar->Finish();
-    if (failed == pictures.end()) return true;
-    err << ProgramName << ": cannot write " << failed->file.string() << ": " << reason << "\n";
-    return false;
+    return drawn;
 }
 
-}  // namespace
-
-int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const std::optional<CliOptions> parsed = ParseOptions(args, error);
-    if (!parsed) {
-        err << ProgramName << ": " << error << "\n";
-        return ExitUsage;
-    }
-    const CliOptions& options = *parsed;
-    if (error = CheckExportOptions(options); !error.empty()) {
-        err << ProgramName << ": " << error << "\n";
-        return ExitUsage;
-    }
+// The whole run, step by step, until a step fails.
+bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+         CliFailure& failure) {
+    CliOptions options;
+    if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure)) return false;
     if (options.help) {
         out << HelpText();
-        return ExitOk;
+        return true;
     }
     if (options.version) {
         out << ProgramName << " " << Version << "\n";
-        return ExitOk;
+        return true;
     }
 
     terrain::SeaLevel = options.seaLevel;
     StageTimes times;
     std::optional<std::uint32_t> seed;
-    if (options.load) {
-        terrain::FileError failure;
-        bool loaded = false;
-        times.SetSource("load", StageTimes::Time([&] {
-                            loaded = terrain::LoadLandscape(*options.load, &failure);
-                        }));
-        if (!loaded) {
-            err << ProgramName << ": cannot load " << options.load->string() << ": "
-                << failure.reason << "\n";
-            return ExitIoError;
-        }
-        if (options.plys) terrain::Plys = *options.plys;
-    } else {
-        seed = options.seed.value_or(terrain::ClockSeed());
-        times.SetSource("generate", StageTimes::Time([&] {
-                            Generate(options.plys.value_or(terrain::DefaultPlys), *seed);
-                        }));
-    }
-
-    if (options.save) {
-        terrain::FileError failure;
-        bool saved = false;
-        times.AddWrite(
-            StageTimes::Time([&] { saved = terrain::SaveLandscape(*options.save, &failure); }));
-        if (!saved) {
-            err << ProgramName << ": cannot save " << options.save->string() << ": "
-                << failure.reason << "\n";
-            return ExitIoError;
-        }
-    }
+    if (!MakeLandscape(options, seed, times, failure)) return false;
+    if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
     if (options.info) {
         PrintInfo(out, seed);
         PrintWaterShare(out);
     }
-    if (const int status = RunExports(options, seed, err); status != ExitOk) return status;
+    if (!RunExports(options, seed, failure)) return false;
 
     SelectDrawing(options);
-    std::string reason;
-    if (options.trace &&
-        !WriteTrace(*options.trace, out, {options.width, options.height}, times, reason)) {
-        err << ProgramName << ": cannot write trace " << options.trace->string() << ": " << reason
-            << "\n";
-        return ExitIoError;
+    if (options.trace) {
+        OutputTimes took;
+        if (!WriteTrace(*options.trace, out, {options.width, options.height}, took, failure)) {
+            return false;
+        }
+        Record(times, took);
     }
     const std::vector<SweepPicture> pictures =
         options.sweep    ? SweepPictures(*options.sweep, options.output->string())
         : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
                          : std::vector<SweepPicture>{};
-    if (!pictures.empty() && !DrawPictures(options, pictures, err, times)) return ExitIoError;
+    if (!pictures.empty() && !DrawPictures(options, pictures, err, times, failure)) return false;
     if (options.time) times.Print(err);
-    return ExitOk;
+    return true;
+}
+
+}  // namespace
+
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    CliFailure failure;
+    if (Run(args, out, err, failure)) return ExitOk;
+    err << ProgramName << ": " << failure.reason << "\n";
+    return failure.exitCode;
 }
 
 }  // namespace cli

@@ -5,11 +5,9 @@
 #include <span>
 #include <string>
 
-namespace cli {
+#include "cli/exit_codes.h"
 
-inline constexpr int ExitOk = 0;
-inline constexpr int ExitIoError = 1;
-inline constexpr int ExitUsage = 2;
+namespace cli {
 
 // Runs the command line (the arguments after the program name); returns the exit status.
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);

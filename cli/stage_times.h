@@ -11,14 +11,27 @@
 
 namespace cli {
 
+// Milliseconds on the steady clock since it was started or last restarted.
+class Stopwatch {
+public:
+    void Restart() { start_ = Clock::now(); }
+    double Milliseconds() const {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start_ = Clock::now();
+};
+
 class StageTimes {
 public:
     // Runs work and returns the time it took in milliseconds.
     template <typename Work>
     static double Time(Work&& work) {
-        const Clock::time_point start = Clock::now();
+        const Stopwatch stopwatch;
         work();
-        return Milliseconds(Clock::now() - start);
+        return stopwatch.Milliseconds();
     }
 
     // The making of the landscape: stage "generate" or "load".
@@ -27,15 +40,8 @@ public:
         sourceMs_ = ms;
     }
 
-    // Runs and times a pass, adding it to the passes before.
-    template <typename Draw>
-    void TimePass(Draw&& draw) {
-        passMs_ = passMs_.value_or(0) + Time(draw);
-        passEnd_ = Clock::now();
-    }
-
-    // Counts the time since the last pass ended as writing: the file made from what it drew.
-    void AddWriteSincePass() { AddWrite(Milliseconds(Clock::now() - passEnd_)); }
+    // Each adds to the time of its stage before.
+    void AddPass(double ms) { passMs_ = passMs_.value_or(0) + ms; }
     void AddWrite(double ms) { writeMs_ = writeMs_.value_or(0) + ms; }
 
     // One line for each stage that ran, in the order generate or load, pass, write, each the
@@ -43,16 +49,9 @@ public:
     void Print(std::ostream& err) const;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    static double Milliseconds(Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
-    }
-
     std::string_view source_;
     double sourceMs_ = 0;
     std::optional<double> passMs_;
-    Clock::time_point passEnd_{};
     std::optional<double> writeMs_;
 };
 

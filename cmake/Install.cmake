@@ -1,25 +1,20 @@
-# Installs Varnello the way a Linux desktop expects (programs, desktop entry, icons, manual pages;
-# paths from GNUInstallDirs) and describes the Debian package that `cpack -G DEB` builds from the
-# same rules. Included last, so every target of ours exists by now. varnello-cli installs itself
-# (cli/CMakeLists.txt) and doc/ installs the manual pages.
+# Installs the programs and describes the Debian package that `cpack -G DEB` builds from the same
+# rules as `cmake --install`. Included last, so every target of ours exists by now. varnello-cli
+# installs itself (cli/), doc/ installs the manual pages and data/ the desktop entry, the
+# metainfo, the MIME type, the icons and the package's copyright and changelog.
 
-if(TARGET varnello)
-  install(TARGETS varnello)
-endif()
+install(TARGETS varnello)
 
-install(FILES data/varnello.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-
-# The icon is drawn as SVG (data/icons/varnello.svg); the build renders its PNG sizes, and a copy
-# of the SVG, into VARNELLO_ICON_THEME_DIR laid out like the icon theme itself
-# (48x48/apps/varnello.png, ..., scalable/apps/varnello.svg), so that folder goes under hicolor as
-# it stands. A tree with the drawing but without the rendering installs the SVG alone.
-set(icon_theme_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-if(DEFINED VARNELLO_ICON_THEME_DIR)
-  install(DIRECTORY ${VARNELLO_ICON_THEME_DIR}/ DESTINATION ${icon_theme_dir}
-          FILES_MATCHING PATTERN varnello.png PATTERN varnello.svg)
-elseif(EXISTS ${PROJECT_SOURCE_DIR}/data/icons/varnello.svg)
-  install(FILES data/icons/varnello.svg DESTINATION ${icon_theme_dir}/scalable/apps)
-endif()
+# CMake's strip leaves the compiler's notes in the .comment and .note sections; Debian's packages
+# drop them as well.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program varnello varnello-cli)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varnello)
@@ -33,12 +28,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "from the command line.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnello developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnello developers <varnello@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The runtime dependencies come from the shared libraries the programs link (dpkg-shlibdeps,
 # from dpkg-dev). The window asks for Arial, which Liberation Sans stands in for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(TARGET varnello)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
-endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
 include(CPack)

@@ -12,10 +12,12 @@ int main(int argc, char** argv) {
     ui::ModalDialogRunner dialogs;
     ui::Application application(argc, argv, dialogs);
     application.setWindowIcon(ui::VarnelloIcon());
+    // Desktops find the window's entry, org.varnello.Varnello.desktop, and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.varnello.Varnello"));
     // Drawn from its own seed before the main window seeds the generator from the clock.
     const QImage aboutPicture = ui::DrawAboutPicture();
     ui::TVarnello varnello(dialogs, QApplication::arguments());
-    ui::TOptionsDlg optionsDlg(varnello);
+    ui::TOptionsDlg optionsDlg(varnello, &varnello);
     ui::TAboutBox aboutBox(aboutPicture, &varnello);
     ui::TKeyboardHelp keyboardHelp(&varnello);
     varnello.AttachWindows(optionsDlg, aboutBox, keyboardHelp);

@@ -6,6 +6,7 @@
 #include "render/facet.h"
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/settings.h"
 #include "render/shading.h"
@@ -23,7 +24,7 @@ constexpr std::int16_t Quadrilateral = 4;
 
 std::int16_t SeaHeight() { return terrain::Wrap16(terrain::SeaLevel); }
 
-// W + (D - W) x t div WorldScale: a 16-bit difference, its 32-bit product, a 16-bit result.
+// W + (D - W) * t / WorldScale: a 16-bit difference, its 32-bit product, a 16-bit result.
 std::int16_t StepToward(std::int16_t w, std::int16_t d, std::int32_t t) {
     const std::int32_t offset = std::int32_t{terrain::Diff16(d, w)} * t / terrain::WorldScale;
     return terrain::Wrap16(std::int32_t{w} + terrain::Wrap16(offset));

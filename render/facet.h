@@ -17,8 +17,9 @@ enum class WetEnd : std::uint8_t { Keep, Flatten };
 
 // The point at SeaLevel on the edge from wet to dry, both steps truncated toward the wet end.
 // Callers always pass one wet and one dry vertex. The height difference is taken in 32 bits, so
-// heights of any file (even 65535 apart) give 0 <= t < WorldScale; for any landscape this
-// program makes it is the 16-bit difference of the old arithmetic.
+// heights of any file (even 65535 apart) give 0 <= t < WorldScale; heights that generation makes
+// lie close enough together that the difference also fits in 16 bits, so there it equals
+// Diff16 of the two heights.
 terrain::TVertex SeaCrossing(terrain::TVertex& wet, const terrain::TVertex& dry, WetEnd wetEnd);
 
 // Draws the triangle with corners at these addresses. drawWhole false skips a triangle that lies

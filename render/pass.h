@@ -8,7 +8,7 @@
 
 namespace render {
 
-// Finest facets of a pass at depth plys (1..8): 1 shl (2 plys - 2), in 32 bits (16384 at 8).
+// Finest facets of a pass at depth plys (1..8): 1 << (2 * plys - 2), in 32 bits (16384 at 8).
 std::int32_t FacetTotalFor(std::uint8_t plys);
 
 // Sets OutputHeight and OutputWidth, then draws the surface at depth Plys from the three corners

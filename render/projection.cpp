@@ -14,7 +14,7 @@ double Scale(std::int16_t coordinate) {
     return static_cast<double>(static_cast<long double>(coordinate) / terrain::WorldScale);
 }
 
-// Size x (p + (e - p) x t): the point's share of the way toward the eye, times the output size.
+// size * (p + (e - p) * t): the point's share of the way toward the eye, times the output size.
 std::int32_t Toward(std::int16_t size, double p, double e, double t) {
     const long double toward = (static_cast<long double>(e) - p) * t + p;
     return terrain::RoundEven(static_cast<long double>(size) * toward);

@@ -1,9 +1,8 @@
 // The angle comes from the cosine c = D1.D2 / (|D1| |D2|) as ArcTan(sqrt(1 - c^2) / c), and only
-// its size counts. The old arithmetic raised on 0/0, on the root of a negative number and on a
-// division by zero, and the code it ran under caught those failures in two nested guards. Here
-// each failing condition is tested before the operation that would fail, and the guard that
-// enclosed it supplies its result: the outer one palette-relative white, the inner one (around
-// the arctangent's step) a right angle.
+// its size counts. Three steps can fail: 0/0 for a zero-length vector, the root of a square sum
+// that wrapped negative, and the division by a zero cosine. Each failing condition is tested
+// before the operation that would fail and gives a fixed result instead: a failed cosine gives
+// palette-relative white, a failed arctangent a right angle.
 //
 // Stored values (c and the angle) are doubles; everything between them is extended precision.
 

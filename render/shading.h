@@ -13,7 +13,7 @@ namespace render {
 // A point above the middle of the ground square, behind the landscape and high above it.
 inline constexpr terrain::TVertex LightVector{2500, 7500, 25000};
 
-// (X1 + X2 + X3) div 3 and so on, the sums exact, the division truncating toward zero.
+// (X1 + X2 + X3) / 3 and so on, the sums exact, the division truncating toward zero.
 terrain::TVertex Centroid(const terrain::TVertex& v1, const terrain::TVertex& v2,
                           const terrain::TVertex& v3);
 

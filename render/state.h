@@ -4,33 +4,37 @@
 // and its pass stay as they were.
 
 #include <cstdint>
-#include <tuple>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/settings.h"
+#include "terrain/module_state.h"
 
 namespace render {
 
 struct RenderState {
-    std::uint8_t DrawMode, DrawSpeed;
+    std::uint8_t DrawMode;
     std::int16_t OutputWidth, OutputHeight;
     TColorPair LandColors, WaterColors, WallColors;
     bool Drawing, AbortRequested;
 
-    static RenderState Current() {
-        return {render::DrawMode,     render::DrawSpeed,  render::OutputWidth,
-                render::OutputHeight, render::LandColors, render::WaterColors,
-                render::WallColors,   render::Drawing,    render::AbortRequested};
-    }
+    static RenderState Current() { return terrain::TakeState<RenderState>(); }
+    void Restore() const { terrain::PutState(*this); }
 
-    void Restore() const {
-        std::tie(render::DrawMode, render::DrawSpeed, render::OutputWidth, render::OutputHeight,
-                 render::LandColors, render::WaterColors, render::WallColors, render::Drawing,
-                 render::AbortRequested) =
-            std::tie(DrawMode, DrawSpeed, OutputWidth, OutputHeight, LandColors, WaterColors,
-                     WallColors, Drawing, AbortRequested);
+    template <typename State, typename Visit>
+    static void EachVariable(State& state, Visit visit) {
+        visit(render::DrawMode, state.DrawMode);
+        visit(render::OutputWidth, state.OutputWidth);
+        visit(render::OutputHeight, state.OutputHeight);
+        visit(render::LandColors, state.LandColors);
+        visit(render::WaterColors, state.WaterColors);
+        visit(render::WallColors, state.WallColors);
+        visit(render::Drawing, state.Drawing);
+        visit(render::AbortRequested, state.AbortRequested);
     }
 };
+
+using RenderStateGuard = terrain::StateGuard<RenderState>;
 
 }  // namespace render

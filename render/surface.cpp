@@ -27,7 +27,7 @@ namespace {
 
 // The level whose triangles each report their 16 facets to the progress gauge.
 constexpr std::int16_t ProgressLevel = 3;
-constexpr std::uint16_t FacetsPerProgressStep = 16;
+constexpr std::uint16_t FacetsPerProgressLevelTriangle = 16;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ void DrawSurface(Canvas& canvas, Progress& progress, const terrain::TVertexAddr&
     const terrain::TVertexAddr ab = terrain::MidAddr(a, b);
     const terrain::TVertexAddr bc = terrain::MidAddr(b, c);
     const terrain::TVertexAddr ca = terrain::MidAddr(c, a);
-    if (level == ProgressLevel) progress.StepProgress(FacetsPerProgressStep);
+    if (level == ProgressLevel) progress.StepProgress(FacetsPerProgressLevelTriangle);
     const auto child = static_cast<std::int16_t>(level - 1);
     if (upright) {
         DrawSurface(canvas, progress, ca, bc, c, child, true);

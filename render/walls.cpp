@@ -9,6 +9,7 @@
 
 #include "render/colors.h"
 #include "render/facet.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # CI step: checks what a built build folder installs and packages.
 #   scripts/check-package.sh [BUILD_DIR]     (default: build)
-# Installs into a temporary prefix and checks the layout, the desktop entry and the manual pages,
-# then builds the Debian package into BUILD_DIR/package, checks its fields and file list, and runs
-# the programs unpacked from it. Needs desktop-file-utils, man-db and dpkg-dev.
+# Installs into a temporary prefix and checks the layout and the files a desktop reads there: the
+# desktop entry, the AppStream metainfo (and the screenshot the build drew for it), the MIME type
+# and the manual pages. Then builds the Debian package into BUILD_DIR/package, checks its fields
+# and file list, runs lintian on it, and runs the programs unpacked from it. The tools come from
+# scripts/setup.sh's list: desktop-file-utils, appstream, shared-mime-info, mandoc, man-db,
+# lintian and dpkg-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -17,20 +20,26 @@ fail() {
     exit 1
 }
 
-# What the tree promises to install; the window program and the icon count once their sources
-# are in the tree.
+app_id=org.varnello.Varnello
+mime_type=application/x-varnello-landscape
 expected=(
+  bin/varnello
   bin/varnello-cli
-  share/applications/varnello.desktop
+  share/applications/$app_id.desktop
+  share/metainfo/$app_id.metainfo.xml
+  share/mime/packages/$app_id.xml
   share/man/man1/varnello.1.gz
   share/man/man1/varnello-cli.1.gz
+  share/icons/hicolor/scalable/apps/varnello.svg
+  share/doc/varnello/copyright
+  share/doc/varnello/changelog.gz
 )
-[ -f program/CMakeLists.txt ] && expected+=(bin/varnello)
-icon=false
-if [ -f data/icons/varnello.svg ]; then
-    icon=true
-    expected+=(share/icons/hicolor/scalable/apps/varnello.svg)
-fi
+
+# lintian tags that stay, each with the reason. Any other tag, at any level, fails the check.
+# - hardening-no-fortify-functions: the programs are built with _FORTIFY_SOURCE=2, but every call
+#   that it could check either has a size the compiler proves or copies into memory whose size
+#   it cannot know, so no checked variant is linked. lintian's own text allows for this case.
+allowed_tags=(hardening-no-fortify-functions)
 
 # Checks a tree (an install prefix, or a package's file list turned into files) for every
 # expected file and for at least one PNG size of the icon.
@@ -39,17 +48,23 @@ check_layout() {
     for file in "${expected[@]}"; do
         [ -f "$root/$file" ] || fail "$what has no $file"
     done
-    if $icon; then
-        compgen -G "$root/share/icons/hicolor/*x*/apps/varnello.png" >/dev/null ||
-            fail "$what has no PNG icon under share/icons/hicolor/<size>/apps"
-    fi
+    compgen -G "$root/share/icons/hicolor/*x*/apps/varnello.png" >/dev/null ||
+        fail "$what has no PNG icon under share/icons/hicolor/<size>/apps"
 }
 
-# Renders a manual page and fails on any warning from man or groff.
+# Lints a manual page with mandoc and renders it with man; any warning of either fails.
 check_manual() {
     local page=$1 warnings
+    warnings=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc reports on $page: $warnings"
+    [ -z "$warnings" ] || fail "mandoc reports on $page: $warnings"
     warnings=$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || fail "man cannot render $page"
     [ -z "$warnings" ] || fail "man reports on $page: $warnings"
+}
+
+# The width and height of a PNG picture, from its header.
+png_size() {
+    [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || return 1
+    echo "$(od -An -tu4 --endian=big -j 16 -N 4 "$1" | tr -d ' ')x$(od -An -tu4 --endian=big -j 20 -N 4 "$1" | tr -d ' ')"
 }
 
 echo "== cmake --install into a temporary prefix"
@@ -57,7 +72,25 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check_layout "$prefix" "the install prefix"
 [ -x "$prefix/bin/varnello-cli" ] || fail "bin/varnello-cli is not executable"
-desktop-file-validate "$prefix/share/applications/varnello.desktop" || fail "the desktop entry is not valid"
+
+desktop=$prefix/share/applications/$app_id.desktop
+desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
+grep -qx "MimeType=$mime_type;" "$desktop" || fail "the desktop entry does not name $mime_type"
+grep -qx "Exec=varnello %f" "$desktop" || fail "the desktop entry does not pass the file to varnello"
+
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+appstreamcli validate --no-net "$metainfo" || fail "the metainfo is not valid"
+screenshot=$build/data/screenshots/$(sed -n 's|.*<image type="source".*/\([^/<]*\)</image>.*|\1|p' "$metainfo")
+stated=$(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*|\1x\2|p' "$metainfo")
+drawn=$(png_size "$screenshot") || fail "the build drew no screenshot $screenshot"
+[ "$drawn" = "$stated" ] || fail "the screenshot $screenshot is $drawn, the metainfo says $stated"
+
+# A MIME database of the one package file must map the extension to the type.
+mkdir -p "$work/mime/packages"
+cp "$prefix/share/mime/packages/$app_id.xml" "$work/mime/packages/"
+XDG_DATA_DIRS=$work update-mime-database "$work/mime"
+grep -qx "50:$mime_type:\*\.vn" "$work/mime/globs2" || fail "the MIME package does not map *.vn to $mime_type"
+
 check_manual "$prefix/share/man/man1/varnello.1.gz"
 check_manual "$prefix/share/man/man1/varnello-cli.1.gz"
 
@@ -82,6 +115,13 @@ dpkg-deb -c "$deb" | awk '{ print $NF }' | sed -n 's|^\./usr/||p' | while read -
 done
 check_layout "$listed" "the package's file list (under /usr)"
 
+echo "== lintian --display-info --pedantic"
+# lintian warns on stderr that it runs as root, which CI does.
+lintian --display-info --pedantic --fail-on none "$deb" 2>/dev/null | tee "$work/lintian"
+for tag in $(awk '/^[A-Z]: / { print $3 }' "$work/lintian" | sort -u); do
+    [[ " ${allowed_tags[*]} " == *" $tag "* ]] || fail "lintian reports $tag (above)"
+done
+
 echo "== programs unpacked from the package"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -91,16 +131,11 @@ for program in "$root"/usr/bin/*; do
     fi
 done
 cli=$root/usr/bin/varnello-cli
-version=$("$cli" --version) || fail "varnello-cli --version failed"
+version=$("$cli" --version | head -n 1) || fail "varnello-cli --version failed"
 [ "$version" = "varnello-cli $(dpkg-deb -f "$deb" Version)" ] ||
     fail "varnello-cli --version says '$version', the package is $(dpkg-deb -f "$deb" Version)"
 echo "$version"
-if "$cli" --help | grep -q -- '--output'; then
-    (cd "$work" && "$cli" --plys 3 --seed 1 -o x.png) || fail "varnello-cli --plys 3 --seed 1 -o x.png failed"
-    [ "$(head -c 8 "$work/x.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
-        fail "varnello-cli -o x.png wrote no PNG picture"
-    echo "varnello-cli --plys 3 --seed 1 -o x.png: a PNG picture"
-else
-    echo "varnello-cli has no --output option yet: the drawing run is skipped"
-fi
+(cd "$work" && "$cli" --plys 3 --seed 1 -o x.png) || fail "varnello-cli --plys 3 --seed 1 -o x.png failed"
+png_size "$work/x.png" >/dev/null || fail "varnello-cli -o x.png wrote no PNG picture"
+echo "varnello-cli --plys 3 --seed 1 -o x.png: a PNG picture"
 echo "check-package: all checks passed"

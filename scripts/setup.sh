@@ -12,6 +12,7 @@ packages=(
   libxcb-damage0-dev
   fonts-liberation
   dpkg-dev file desktop-file-utils man-db
+  appstream shared-mime-info mandoc lintian
   python3
   clang-14 libclang-rt-14-dev clang-format-14
 )

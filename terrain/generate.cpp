@@ -28,7 +28,7 @@ std::int16_t CornerHeight() {
     return Wrap16(std::int32_t{RandomOffset(CornerSpread)} + std::int32_t{SeaLevel});
 }
 
-// a + (b - a) div 2 with the difference wrapped to 16 bits: rounds toward a.
+// a + (b - a) / 2 with the difference wrapped to 16 bits: rounds toward a.
 std::int16_t HalfWayFrom(std::int16_t a, std::int16_t b) { return Wrap16(a + Diff16(b, a) / 2); }
 
 void EdgeMidpoint(TVertexAddr& m, const TVertexAddr& a, const TVertexAddr& b, std::uint16_t amp) {

@@ -9,7 +9,7 @@
 
 namespace terrain {
 
-// Displacement amplitude by level (index 1..8; 0 unused): 3000 shr (Plys - level + 1).
+// Displacement amplitude by level (index 1..8; 0 unused): 3000 >> (Plys - level + 1).
 inline std::array<std::uint16_t, 9> Amplitude{};
 
 // Random(a) + Random(a) - a, in 16 bits: a triangular offset in -a .. a - 2.

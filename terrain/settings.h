@@ -8,7 +8,12 @@ namespace terrain {
 // Side of the ground square and the unit of the projection.
 inline constexpr std::int32_t WorldScale = 5000;
 
-// Height of the water surface, 0..5000 from the sea-level slider.
-inline std::uint16_t SeaLevel = 100;
+// The range of the sea level that the slider and the command line offer, and where both start.
+inline constexpr std::uint16_t MinSeaLevel = 0;
+inline constexpr std::uint16_t MaxSeaLevel = 5000;
+inline constexpr std::uint16_t DefaultSeaLevel = 100;
+
+// Height of the water surface, MinSeaLevel to MaxSeaLevel.
+inline std::uint16_t SeaLevel = DefaultSeaLevel;
 
 }  // namespace terrain

@@ -16,7 +16,7 @@ constexpr std::uint16_t WrapU16(std::uint32_t v) { return static_cast<std::uint1
 // The low 8 bits of v, as a grid address field takes them.
 constexpr std::uint8_t Low8(std::int32_t v) { return static_cast<std::uint8_t>(v); }
 
-// a - b for two 16-bit values, wrapped to 16 bits as the old arithmetic did.
+// a - b for two 16-bit values, worked in 32 bits and wrapped back to 16.
 constexpr std::int16_t Diff16(std::int16_t a, std::int16_t b) {
     return Wrap16(std::int32_t{a} - b);
 }

@@ -6,9 +6,8 @@
 #include <QPushButton>
 
 #include "render/colors.h"
-#include "render/pass.h"
+#include "render/polygon.h"
 #include "render/progress.h"
-#include "render/projection.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/settings.h"
@@ -24,49 +23,31 @@ namespace ui {
 namespace {
 
 // The landscape of the about picture: a seed whose 6-ply landscape has hills behind and water in
-// front at the usual sea level.
+// front at the sea level the window starts with.
 constexpr std::uint32_t AboutSeed = 7;
 constexpr std::uint8_t AboutPlys = 6;
-constexpr std::uint16_t AboutSeaLevel = 100;
-
-// Lends the module state to the about picture and hands it back whole, however drawing ends.
-class BorrowedModuleState {
-public:
-    BorrowedModuleState() = default;
-    BorrowedModuleState(const BorrowedModuleState&) = delete;
-    BorrowedModuleState& operator=(const BorrowedModuleState&) = delete;
-    ~BorrowedModuleState() {
-        terrain_.Restore();
-        render_.Restore();
-    }
-
-private:
-    const terrain::TerrainState terrain_ = terrain::TerrainState::Current();
-    const render::RenderState render_ = render::RenderState::Current();
-};
 
 }  // namespace
 
 QImage DrawAboutPicture() {
-    const BorrowedModuleState borrowed;
+    // The module state is lent to the picture and handed back whole, however drawing ends.
+    const terrain::StateGuard<terrain::TerrainState, render::RenderState> borrowed;
     terrain::SeedRandom(AboutSeed);
     terrain::Plys = AboutPlys;
-    terrain::SeaLevel = AboutSeaLevel;
+    terrain::SeaLevel = terrain::DefaultSeaLevel;
     terrain::GenerateTerrain();
 
     render::DrawMode = render::FilledMode;
     render::UseScreenColors();
     render::AbortRequested = false;
-    // The clear covers the output size of the latest pass, so give it this picture's first.
-    render::OutputWidth = static_cast<std::int16_t>(AboutPictureSize.width());
-    render::OutputHeight = static_cast<std::int16_t>(AboutPictureSize.height());
 
     QImage picture(AboutPictureSize, QImage::Format_RGB32);
     QPainter painter(&picture);
     render::PainterCanvas canvas(painter);
-    render::ClearToButtonFace(canvas);
     render::NoProgress progress;
-    render::DrawScene(canvas, progress, render::OutputHeight, render::OutputWidth);
+    render::DrawPicture(canvas, progress,
+                        {static_cast<std::int16_t>(AboutPictureSize.width()),
+                         static_cast<std::int16_t>(AboutPictureSize.height())});
     return picture;
 }
 

@@ -13,6 +13,11 @@ QFont FormFont(int pixelHeight) {
     return font;
 }
 
+QSize ClientSizeWithin(QSize outer) {
+    constexpr int frame = 4, caption = 20;
+    return outer - QSize(2 * frame, 2 * frame + caption);
+}
+
 QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, const QRect& geometry,
                   Qt::Alignment alignment, LabelLines lines) {
     auto* label = new QLabel(text, &parent);
@@ -23,7 +28,7 @@ QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, con
     const int missing =
         lines == LabelLines::AsWritten ? label->sizeHint().width() - place.width() : 0;
     if (missing > 0) {
-        // A centred label grows on both sides, so its text stays centred where it was designed.
+        // A centred label grows on both sides, so its text stays centred on the place it was given.
         if (alignment.testFlag(Qt::AlignHCenter)) place.moveLeft(place.left() - (missing + 1) / 2);
         place.setWidth(place.width() + missing);
     }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -18,14 +19,19 @@ namespace ui {
 // height of pixelHeight pixels.
 QFont FormFont(int pixelHeight);
 
+// The client area of a window with an ordinary sizeable frame whose outer size was designed as
+// outer: the designs count a frame 4 pixels wide on every side and a caption 20 pixels high.
+// Qt sizes a window by its client area and places it by its frame.
+QSize ClientSizeWithin(QSize outer);
+
 // How a label breaks its text into lines: only at the line breaks in it, or also wherever a line
 // reaches the label's width.
 enum class LabelLines : std::uint8_t { AsWritten, WordWrapped };
 
 // A label named name at geometry inside parent, its text aligned to the top and as alignment
 // says across. Labels paint no background, so whatever lies under them shows around the letters.
-// The designed widths fit the old platform's tighter setting of the same font; a label whose
-// lines need more room in the parent's font is widened about its alignment rather than cut off.
+// The geometry is the label's least size: a label whose lines need more room in the parent's
+// font is widened about its alignment rather than cut off.
 QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, const QRect& geometry,
                   Qt::Alignment alignment, LabelLines lines);
 

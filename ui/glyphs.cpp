@@ -102,8 +102,8 @@ QImage NormalGlyph(ToolGlyphKind kind) {
     return image;
 }
 
-// The disabled look of the old tool bars: the dark parts of the picture become a gray shape
-// embossed by a white copy one pixel down and to the right; the light parts vanish.
+// A disabled button's glyph: the dark parts of the picture become a gray shape embossed by a
+// white copy one pixel down and to the right; the light parts vanish.
 QImage DisabledGlyph(const QImage& normal) {
     QImage image(normal.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +19,7 @@
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/random.h"
+#include "terrain/settings.h"
 #include "terrain/wrap16.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
@@ -67,7 +68,7 @@ QFrame* MakePanel(const char* name, QWidget* parent) {
     return panel;
 }
 
-// A status-bar field: a lowered panel whose caption is centred, as the old panels drew it.
+// A status-bar field: a lowered panel whose caption is centred.
 QLabel* MakeStatusField(const char* name, int left, int width, QWidget* parent) {
     auto* field = new QLabel(parent);
     field->setObjectName(QLatin1String(name));
@@ -136,10 +137,8 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
     setObjectName(QStringLiteral("Varnello"));
     setWindowTitle(QStringLiteral("Varnello 3.0"));
     setFont(FormFont(17));
-    // The designed outer size is 640 x 480; the client area is that less a 4-pixel frame on
-    // every side and a 20-pixel caption.
     move(338, 176);
-    resize(632, 452);
+    resize(ClientSizeWithin({640, 480}));
 
     auto* client = new QWidget(this);
     auto* rows = new QVBoxLayout(client);
@@ -263,12 +262,13 @@ void TVarnello::CreateSeaLevelPanel(QWidget* parent) {
     SeaLevelLbl->setAlignment(Qt::AlignRight | Qt::AlignTop);
     SeaLevelLbl->setWordWrap(true);
 
-    // The position is the negated sea level: the top end is 5000, the bottom end 0.
+    // The position is the negated sea level: the top end is the highest level, the bottom end the
+    // lowest.
     SeaLevelSldr = new ScrollBar(Qt::Vertical, SealevelPnl);
     SeaLevelSldr->setObjectName(QStringLiteral("SeaLevelSldr"));
     SeaLevelSldr->setGeometry(12, 56, 22, 200);
-    SeaLevelSldr->setRange(-5000, 0);
-    SeaLevelSldr->setValue(-100);
+    SeaLevelSldr->setRange(-terrain::MaxSeaLevel, -terrain::MinSeaLevel);
+    SeaLevelSldr->setValue(-terrain::DefaultSeaLevel);
     SeaLevelSldr->setSingleStep(10);
     SeaLevelSldr->setPageStep(250);
     SeaLevelSldr->setFocusPolicy(Qt::NoFocus);
@@ -299,6 +299,8 @@ void TVarnello::CreateMenu() {
             action->setStatusTip(QLatin1String(item.hint));
             if (item.command) connect(action, &QAction::triggered, this, item.command);
         }
+        // Queued, so that it looks once the menu bar has finished with the closing menu.
+        connect(menu, &QMenu::aboutToHide, this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
     };
     const Item fileItems[] = {
         {"FileNewItem", "&New", "Create a new file", &TVarnello::FileNew},
@@ -326,6 +328,7 @@ void TVarnello::CreateMenu() {
     addMenu("EditMenu", tr("&Edit"), editItems);
     addMenu("Options1", tr("&Options"), optionItems);
     addMenu("HelpMenu", tr("&Help"), helpItems);
+    mainMenu->installEventFilter(this);
 }
 
 void TVarnello::CreateDialogs() {
@@ -337,10 +340,6 @@ void TVarnello::CreateDialogs() {
         "SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
         {QStringLiteral("Landscape file (*.vn)"), QStringLiteral("Bitmap file (*.bmp)")}, this);
     SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
-
-    PrintDialog = new QPrintDialog(PagePrinter.get(), this);
-    PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    // The page set-up dialog is made when first asked for: it needs an installed printer.
 }
 
 void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp) {

@@ -6,7 +6,6 @@
 // progress), main_window_file.cpp (file, print, clipboard).
 
 #include <QMainWindow>
-#include <QPrinter>
 #include <QRgb>
 #include <array>
 #include <cstdint>
@@ -19,14 +18,14 @@
 #include "render/progress.h"
 #include "render/qt/picture.h"
 #include "ui/dialog_runner.h"
+#include "ui/display_commands.h"
 
 class QButtonGroup;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QPageSetupDialog;
 class QPainter;
-class QPrintDialog;
+class QPrinter;
 class QProgressBar;
 
 namespace ui {
@@ -47,7 +46,9 @@ inline QChar AsciiUpper(QChar c) {
 // The ply panel's text for a depth: "1 ply", "2 plys" ... "8 plys".
 QString PlyCaption(std::int16_t plys);
 
-class TVarnello final : public QMainWindow, public render::Progress {
+// The window reports a pass's progress to itself (StepProgress), so it is a Progress only to the
+// passes it runs.
+class TVarnello final : public QMainWindow, public DisplayCommands, private render::Progress {
     Q_OBJECT
 
 public:
@@ -71,16 +72,17 @@ public:
 
     // Depth, mode and landscape; each keeps the status panels and the tool bar in step.
     void SetPlys(std::int16_t n);
-    void SetDrawMode(std::uint8_t m);
-    void GenerateLandscape();
+    void SetDrawMode(std::uint8_t m) override;
+    void GenerateLandscape() override;
 
     // The drawing pass: every command asks for a new picture through DrawLandscape, which only
-    // asks a running pass to start again.
+    // asks a running pass to start again. RenderTo draws one pass on any canvas with the busy
+    // cursor, the status text and the gauge (a print's page); a screen pass takes the same steps
+    // after the clear of the picture.
     void FormResize();
     void RenderTo(render::Canvas& canvas, std::int16_t height, std::int16_t width,
                   const QString& status);
-    void DrawLandscape();
-    void StepProgress(std::uint16_t count) override;
+    void DrawLandscape() override;
 
     // View commands.
     void FormKeyPress(QChar key);
@@ -108,12 +110,18 @@ protected:
 private:
     using Command = void (TVarnello::*)();
 
+    // Moves the gauge and lets the user's commands in when the pass has advanced a step.
+    void StepProgress(std::uint16_t count) override;
+
     QFrame* CreateToolBar(QWidget* parent);
     void CreateStatusBar(QWidget* parent);
     void CreateSeaLevelPanel(QWidget* parent);
     void CreateMenu();
-    // The file and print dialogs and the printer are made at the first command that needs them:
-    // building them costs more than the first picture.
+    // Takes the keyboard back from the menu bar once none of its menus is open.
+    void ReleaseMenuBar();
+    // The file dialogs and the printer are made at the first command that needs them: building
+    // them costs more than the first picture. The print and page set-up dialogs are made at each
+    // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
     // Lets the event loop dispatch what is pending. During a print pass the user's input waits
@@ -124,10 +132,16 @@ private:
     static void AbandonPassIfAsked();
     // Runs a screen pass and every restart it is asked for until one completes.
     void RunScreenPasses();
+    // What every pass does before and after its scene: the status text, a chance for the user's
+    // commands, and the gauge.
+    void BeginPass(const QString& status);
+    void EndPass();
     // Commands that must not take a half-drawn picture or change the output under a screen pass
     // run when it has ended; Defer tells whether the command must wait.
     bool Defer(Command command);
     void RunDeferredCommands();
+    // Runs a dialog through Dialogs and closes any popup it leaves open.
+    bool RunDialog(QDialog& dialog);
     void PrintPage();
     void SavePicture(const QString& fileName);
     void ShowMessage(const QString& text);
@@ -138,8 +152,6 @@ private:
 
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
-    QPrintDialog* PrintDialog = nullptr;
-    QPageSetupDialog* PrintSetupDialog = nullptr;  // made at its first use
     PictureView* Image = nullptr;
     QFrame* StatusPnl = nullptr;
     QLabel* PlyPnl = nullptr;

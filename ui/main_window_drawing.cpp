@@ -1,8 +1,8 @@
 // The drawing pass. Every command asks for a new picture through DrawLandscape. While a screen
-// pass runs, the event loop gets control only at the pass's processing points (the start of
-// RenderTo and each move of the gauge), so command handlers run nested inside the pass; a
-// handler that asks for a redraw there only sets AbortRequested, and the pass abandons itself
-// right after that point by raising EAbortedDrawing, which DrawLandscape catches to start
+// pass runs, the event loop gets control only at the pass's processing points (the start of the
+// pass, after the clear, and each move of the gauge), so command handlers run nested inside the
+// pass; a handler that asks for a redraw there only sets AbortRequested, and the pass abandons
+// itself right after that point by raising EAbortedDrawing, which DrawLandscape catches to start
 // again with the settings then in force. The newest request always wins.
 
 #include <QCoreApplication>
@@ -15,12 +15,13 @@
 
 #include "render/colors.h"
 #include "render/pass.h"
+#include "render/polygon.h"
 #include "render/projection.h"
-#include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/wrap16.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
+#include "ui/window_settings.h"
 
 namespace ui {
 namespace {
@@ -70,7 +71,10 @@ void TVarnello::FormResize() {
     bitmap->fill(QGuiApplication::palette().color(QPalette::Button));
     Bitmap = std::move(bitmap);
     Image->SetBitmap(Bitmap);
-    ProcessEvents();
+    ResizeQueued = false;
+    // During a pass this runs inside the pass's own event processing, in the middle of laying
+    // out the window; that processing goes on with whatever is pending once this returns.
+    if (!render::Drawing) ProcessEvents();
     if (!Generated) GenerateLandscape();
     if (Generated) DrawLandscape();
 }
@@ -78,6 +82,12 @@ void TVarnello::FormResize() {
 void TVarnello::RenderTo(render::Canvas& canvas, std::int16_t height, std::int16_t width,
                          const QString& status) {
     const BusyCursor busy;
+    BeginPass(status);
+    render::DrawScene(canvas, *this, height, width);
+    EndPass();
+}
+
+void TVarnello::BeginPass(const QString& status) {
     DebugPnl->setText(status);
     ProcessEvents();
     AbandonPassIfAsked();
@@ -85,7 +95,9 @@ void TVarnello::RenderTo(render::Canvas& canvas, std::int16_t height, std::int16
     FacetsDone = 0;
     DrawProgress->setValue(0);
     DrawProgress->show();
-    render::DrawScene(canvas, *this, height, width);
+}
+
+void TVarnello::EndPass() {
     // A pass that raises leaves the gauge and the status text as they are, until a later pass
     // completes.
     DrawProgress->hide();
@@ -97,7 +109,7 @@ void TVarnello::StepProgress(std::uint16_t count) {
     const std::int16_t percent =
         terrain::Wrap16(terrain::Wrap32(std::int64_t{FacetsDone} * 100) / FacetTotal);
     // Only a move of the gauge repaints and lets the user's commands in.
-    if (std::int32_t{percent} - DrawProgress->value() < render::ProgressStep[render::DrawSpeed]) {
+    if (std::int32_t{percent} - DrawProgress->value() < ProgressStep[DrawSpeed]) {
         return;
     }
     DrawProgress->setValue(percent);
@@ -131,12 +143,16 @@ void TVarnello::RunScreenPasses() {
             QPainter painter(bitmap.get());
             painter.setClipRect(bitmap->rect());  // keeps Qt's outlines on their direct path
             const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, BitmapPalette);
-            // Cleared at the size of the latest resize or pass, which is larger than the
-            // bitmap after a print; the bitmap clips.
-            render::ClearToButtonFace(*canvas);
             render::UseScreenColors();
-            RenderTo(*canvas, terrain::Wrap16(Image->height()), terrain::Wrap16(Image->width()),
-                     QStringLiteral("Drawing"));
+            const BusyCursor busy;
+            // The clear reaches to the output size of the latest resize or pass, which is larger
+            // than the bitmap after a print; the bitmap clips. The pass then sets up its gauge
+            // and lets events in before it draws at the picture's size.
+            render::DrawPicture(*canvas, *this,
+                                {terrain::Wrap16(Image->width()), terrain::Wrap16(Image->height())},
+                                {render::OutputWidth, render::OutputHeight},
+                                [this] { BeginPass(QStringLiteral("Drawing")); });
+            EndPass();
         } catch (const render::EAbortedDrawing&) {
             restart = true;
         }

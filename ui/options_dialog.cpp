@@ -13,13 +13,12 @@
 #include "terrain/grid.h"
 #include "terrain/wrap16.h"
 #include "ui/form_parts.h"
-#include "ui/main_window.h"
+#include "ui/scroll_bar.h"
+#include "ui/window_settings.h"
 
 namespace ui {
 namespace {
 
-// The designed selections: outlined, high speed, detail 1. Every showing replaces them.
-constexpr int HighSpeed = 2;
 constexpr int GroupTop = 20;
 constexpr int GroupWidth = 141;
 constexpr int GroupHeight = 112;
@@ -37,14 +36,13 @@ QPushButton* MakeButton(const char* name, const QString& caption, int left, QWid
 
 }  // namespace
 
-TOptionsDlg::TOptionsDlg(TVarnello& main)
-    : QDialog(&main, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowCloseButtonHint),
+TOptionsDlg::TOptionsDlg(DisplayCommands& main, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       Main(main) {
     setObjectName(QStringLiteral("OptionsDlg"));
     setWindowTitle(QStringLiteral("Varnello Options"));
-    // The designed face, System, is a bold sans serif that this machine may not have; the
-    // forms' own face in bold stands in for it.
+    // The dialog's text is bold throughout, in the forms' own face.
     QFont systemFont = FormFont(17);
     systemFont.setBold(true);
     setFont(systemFont);
@@ -54,17 +52,18 @@ TOptionsDlg::TOptionsDlg(TVarnello& main)
     constexpr const char* speedItems[] = {"&Low", "&Medium", "&High"};
     DisplayMode = MakeRadioGroup("DisplayMode", tr("Display Mode"), 33, modeItems);
     DisplaySpeed = MakeRadioGroup("DisplaySpeed", tr("Display Speed"), 212, speedItems);
+    // The selections it is made with; every showing replaces them.
     DisplayMode->button(render::OutlinedMode)->setChecked(true);
     DisplaySpeed->button(HighSpeed)->setChecked(true);
 
     auto* detailLbl = new QLabel(tr("&Detail"), this);
     detailLbl->setObjectName(QStringLiteral("DetailLbl"));
     detailLbl->setGeometry(33, 148, 46, 20);
-    DetailLvl = new QScrollBar(Qt::Horizontal, this);
+    DetailLvl = new ScrollBar(Qt::Horizontal, this);
     DetailLvl->setObjectName(QStringLiteral("DetailLvl"));
     DetailLvl->setGeometry(33, 176, 320, 22);
     DetailLvl->setRange(terrain::MinPlys, terrain::MaxPlys);
-    DetailLvl->setValue(1);
+    DetailLvl->setValue(terrain::MinPlys);
     DetailLvl->setSingleStep(1);
     DetailLvl->setPageStep(2);
     DetailLvl->setFocusPolicy(Qt::StrongFocus);
@@ -118,7 +117,7 @@ void TOptionsDlg::SyncControls(std::uint8_t mode, std::uint8_t speed, std::int16
 }
 
 void TOptionsDlg::showEvent(QShowEvent* event) {
-    SyncControls(render::DrawMode, render::DrawSpeed, terrain::Plys);
+    SyncControls(render::DrawMode, ui::DrawSpeed, terrain::Plys);
     QDialog::showEvent(event);
 }
 
@@ -130,7 +129,7 @@ void TOptionsDlg::DisplayModeClick(int index) {
 void TOptionsDlg::DisplaySpeedClick(int index) {
     if (Updating) return;
     // Read at every progress step, so a running pass takes it from its next step.
-    render::DrawSpeed = terrain::Low8(index);
+    ui::DrawSpeed = terrain::Low8(index);
 }
 
 void TOptionsDlg::DetailLvlChange(int position) {

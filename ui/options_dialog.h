@@ -6,20 +6,20 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "ui/display_commands.h"
+
 class QButtonGroup;
 class QGroupBox;
 class QScrollBar;
 
 namespace ui {
 
-class TVarnello;
-
 class TOptionsDlg final : public QDialog {
     Q_OBJECT
 
 public:
-    // A window of its own, placed over the main window, which it acts on.
-    explicit TOptionsDlg(TVarnello& main);
+    // A window of its own, placed over parent (the main window); main carries out its commands.
+    TOptionsDlg(DisplayCommands& main, QWidget* parent);
 
     // Sets the three controls without acting on them: the notifications that this causes are
     // ignored.
@@ -40,7 +40,7 @@ private:
     QButtonGroup* MakeRadioGroup(const char* name, const QString& caption, int left,
                                  const char* const (&items)[3]);
 
-    TVarnello& Main;
+    DisplayCommands& Main;
     QButtonGroup* DisplayMode = nullptr;   // item i is DrawMode i
     QButtonGroup* DisplaySpeed = nullptr;  // item i is DrawSpeed i
     QScrollBar* DetailLvl = nullptr;       // the position is the depth

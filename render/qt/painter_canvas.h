@@ -1,7 +1,8 @@
 #pragma once
 // The landscape's canvas over a QPainter on any paint device (an image, a printer page, an SVG
 // or PDF generator): what the picture needs and nothing more. Shapes are drawn without
-// antialiasing and outlines one device pixel wide, as the picture was always drawn.
+// antialiasing, so no two colours are ever blended, and outlines one device pixel wide at any
+// scale.
 //
 // A pass sets a colour once or twice for every facet, so colour changes are made cheap: pens and
 // brushes are made once per colour for the whole run and handed to the painter ready-made, and a

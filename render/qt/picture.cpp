@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "render/projection.h"
+#include "render/pass.h"
 
 namespace render {
 namespace {
@@ -27,13 +27,20 @@ TColor ButtonFaceColor() {
            static_cast<TColor>(face.blue()) << 16;
 }
 
-void ClearToButtonFace(Canvas& canvas) {
+void ClearToButtonFace(Canvas& canvas, PictureSize cleared) {
     const TColor face = ButtonFaceColor();
     canvas.SetPenColor(face);
     canvas.SetBrushColor(face);
     canvas.SetSolidBrush();
-    canvas.FillRect(0, 0, OutputWidth, OutputHeight);
+    canvas.FillRect(0, 0, cleared.width, cleared.height);
     canvas.SetPenColor(Black);
+}
+
+void DrawPicture(Canvas& canvas, Progress& progress, PictureSize size, PictureSize cleared,
+                 const std::function<void()>& beforeScene) {
+    ClearToButtonFace(canvas, cleared);
+    beforeScene();
+    DrawScene(canvas, progress, size.height, size.width);
 }
 
 }  // namespace render

@@ -1,11 +1,15 @@
 #pragma once
 // What the window and the command line share to make a picture: the 64-gray palette that the
-// picture's grays are matched against, and the clear in the button-face colour before a pass.
+// picture's grays are matched against, and the steps of a picture, a clear in the button-face
+// colour and then the scene.
 
 #include <QRgb>
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "render/canvas.h"
+#include "render/progress.h"
 
 namespace render {
 
@@ -19,9 +23,28 @@ std::array<QRgb, GrayCount> GrayPalette();
 // which the command line uses, that is Qt's default light gray 0xEFEFEF.
 TColor ButtonFaceColor();
 
-// Pen and brush in the button-face colour, a solid brush, the rectangle from (0, 0) to
-// (OutputWidth, OutputHeight) filled, then the pen set to black: the picture emptied before a
-// screen pass, which then sets the output size afresh.
-void ClearToButtonFace(Canvas& canvas);
+// A size in pixels, or how far from (0, 0) a clear reaches.
+struct PictureSize {
+    std::int16_t width;
+    std::int16_t height;
+};
+
+// Pen and brush in the button-face colour, a solid brush, the rectangle from (0, 0) to cleared
+// filled, then the pen set to black: the picture emptied before its scene is drawn.
+void ClearToButtonFace(Canvas& canvas, PictureSize cleared);
+
+// One picture of the landscape in the colour set and mode in force: the canvas cleared to the
+// button face as far as cleared, then beforeScene, then the scene at size (DrawScene, which sets
+// the output size). EAbortedDrawing passes through and leaves what was drawn on the canvas.
+//
+// The window's bitmap may hold more than its new picture (after a print the output size is the
+// page's), so its pass clears to the output size of the latest resize or pass, and it lets
+// events in before the scene. A picture on a surface of its own clears just its size.
+void DrawPicture(Canvas& canvas, Progress& progress, PictureSize size, PictureSize cleared,
+                 const std::function<void()>& beforeScene);
+
+inline void DrawPicture(Canvas& canvas, Progress& progress, PictureSize size) {
+    DrawPicture(canvas, progress, size, size, [] {});
+}
 
 }  // namespace render

@@ -15,6 +15,7 @@
 #include "cli/progress_bar.h"
 #include "cli/run.h"
 #include "render/colors.h"
+#include "tests/support/landscapes.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -32,13 +33,9 @@ class RenderCliTest : public testing::Test {
 protected:
     void SetUp() override {
         // One ply: the records run CornerB, CornerA, CornerC.
-        std::vector<std::uint8_t> bytes{1};
-        constexpr std::int16_t records[] = {4566, 3908, 100, 2687, 7, 100, 248, 3585, 100};
-        for (const std::int16_t c : records) {
-            bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-        }
-        test_support::WriteBytes(landscape_, bytes);
+        constexpr terrain::TVertex records[] = {
+            {4566, 3908, 100}, {2687, 7, 100}, {248, 3585, 100}};
+        test_support::WriteBytes(landscape_, test_support::LandscapeBytes(1, records));
     }
 
     int Run(std::vector<std::string> args) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli/export_commands.h"
 #include "cli/run.h"
+#include "cli/sweep.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/stl.h"
@@ -198,7 +198,14 @@ TEST(SweepPattern, TakesExactlyOneIntegerConversion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(cli::CheckSweepPattern(c.pattern), c.reason);
+        const bool good = *c.reason == '\0';
+        cli::CliFailure failure;
+        EXPECT_EQ(cli::CheckSweepPattern(c.pattern, failure), good);
+        if (!good) {
+            EXPECT_EQ(failure.reason,
+                      std::string("option -o: the pattern '") + c.pattern + "' " + c.reason);
+            EXPECT_EQ(failure.exitCode, cli::ExitUsage);
+        }
         if (c.at250) {
             EXPECT_EQ(cli::SweepFileName(c.pattern, 250), c.at250);
         }

@@ -1,33 +1,97 @@
-// The manual page of varnello-cli is written by hand, so these checks hold it to the parser: every
-// option the parser knows has an entry, the page names no option the parser does not know, an
-// entry shows a value exactly when the option takes one, and the exit statuses are the program's.
+// The manual page of varnello-cli is written by hand in roff, so these checks hold it to the
+// parser: every option the parser knows has an entry, the page names no option the parser does
+// not know, an entry shows a value exactly when the option takes one, every option is written
+// with minus signs that a reader can copy, and the exit statuses are the program's.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/options.h"
 #include "cli/run.h"
-#include "tools/manpage/man_page.h"
 
 namespace {
 
-const std::string PageFile = VARNELLO_DOC_DIR "/varnello-cli.1.md";
+const std::string PageFile = VARNELLO_DOC_DIR "/varnello-cli.1.in";
 
-manpage::Page LoadPage() {
-    std::ifstream in(PageFile, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    manpage::ParseError error;
-    std::optional<manpage::Page> page = manpage::ParsePage(text, error);
-    if (!page) ADD_FAILURE() << PageFile << ":" << error.line << ": " << error.reason;
-    return page.value_or(manpage::Page{});
+// The page's source lines, without its comments.
+std::vector<std::string> SourceLines() {
+    std::ifstream in(PageFile);
+    EXPECT_TRUE(in) << "cannot read " << PageFile;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(".\\\"")) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines of one section: those after its .SH line up to the next.
+std::vector<std::string> Section(const std::vector<std::string>& lines, std::string_view name) {
+    const std::string heading = ".SH " + std::string(name);
+    auto begin = std::ranges::find(lines, heading);
+    if (begin == lines.end()) {
+        ADD_FAILURE() << PageFile << " has no " << heading;
+        return {};
+    }
+    ++begin;
+    const auto end = std::find_if(begin, lines.end(),
+                                  [](const std::string& line) { return line.starts_with(".SH"); });
+    return {begin, end};
+}
+
+// The line's text as a reader sees it: the escapes for fonts, minus signs and the zero-width
+// space resolved, and a macro's arguments joined as it shows them.
+std::string Plain(std::string_view line) {
+    std::string joined;
+    if (line.starts_with('.')) {
+        const std::size_t nameEnd = std::min(line.find(' '), line.size());
+        const std::string_view macro = line.substr(1, nameEnd - 1);
+        // .BR, .IB and their kin alternate fonts between arguments with no space between them.
+        const bool alternating = macro.size() == 2;
+        std::string_view rest = line.substr(nameEnd);
+        while (!rest.empty()) {
+            rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+            if (rest.empty()) break;
+            std::size_t end = 0;
+            if (rest.front() == '"') {
+                end = std::min(rest.find('"', 1), rest.size());
+                if (!joined.empty() && !alternating) joined += ' ';
+                joined += rest.substr(1, end - 1);
+                ++end;
+            } else {
+                end = std::min(rest.find(' '), rest.size());
+                if (!joined.empty() && !alternating) joined += ' ';
+                joined += rest.substr(0, end);
+            }
+            rest.remove_prefix(std::min(end, rest.size()));
+        }
+    } else {
+        joined = line;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        if (joined[i] != '\\' || i + 1 == joined.size()) {
+            text += joined[i];
+            continue;
+        }
+        const char escape = joined[++i];
+        if (escape == 'f') {
+            ++i;  // a font change: \fB, \fI, \fR or \fP
+        } else if (escape == '-' || escape == 'e') {
+            text += escape == '-' ? '-' : '\\';
+        } else if (escape != '&') {
+            text += '\\';
+            text += escape;
+        }
+    }
+    return text;
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -50,14 +114,20 @@ bool IsOptionWord(std::string_view word) {
             (word[1] == '-' && word.size() > 2));
 }
 
+// The terms of a section's entries: the line after each .TP.
+std::vector<std::string> Terms(const std::vector<std::string>& section) {
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i + 1 < section.size(); ++i) {
+        if (section[i] == ".TP") terms.push_back(Plain(section[i + 1]));
+    }
+    return terms;
+}
+
 // The option names of the OPTIONS entries, each with whether its entry shows a value after it.
-std::map<std::string, bool> DocumentedOptions(const manpage::Page& page) {
+std::map<std::string, bool> DocumentedOptions(const std::vector<std::string>& lines) {
     std::map<std::string, bool> options;
-    const manpage::Section* section = manpage::FindSection(page, "OPTIONS");
-    if (!section) return options;
-    for (const manpage::Block& block : section->blocks) {
-        if (block.kind != manpage::BlockKind::Definition) continue;
-        const std::vector<std::string> words = Words(manpage::PlainText(block.term).value_or(""));
+    for (const std::string& term : Terms(Section(lines, "OPTIONS"))) {
+        const std::vector<std::string> words = Words(term);
         const bool showsValue =
             std::ranges::any_of(words, [](const std::string& w) { return !IsOptionWord(w); });
         for (const std::string& word : words) {
@@ -67,31 +137,22 @@ std::map<std::string, bool> DocumentedOptions(const manpage::Page& page) {
     return options;
 }
 
-// Every option a reader meets on the page, in prose as a long option, in examples in either form.
-std::set<std::string> MentionedOptions(const manpage::Page& page) {
+// Every option a reader meets anywhere on the page.
+std::set<std::string> MentionedOptions(const std::vector<std::string>& lines) {
     std::set<std::string> mentioned;
-    const auto add = [&](std::string_view text, bool code) {
-        for (std::string_view word : Words(text)) {
+    for (const std::string& line : lines) {
+        for (std::string_view word : Words(Plain(line))) {
             // Words sit in brackets or end a sentence, and a value may follow after "=".
             word.remove_prefix(std::min(word.find_first_not_of("(["), word.size()));
-            word = word.substr(0, word.find_first_of("=)]."));
-            if (IsOptionWord(word) && (code || word.starts_with("--"))) mentioned.emplace(word);
-        }
-    };
-    for (const manpage::Section& section : page.sections) {
-        for (const manpage::Block& block : section.blocks) {
-            const bool code = block.kind == manpage::BlockKind::Code;
-            add(manpage::PlainText(block.term).value_or(""), false);
-            for (const std::string& line : block.lines) {
-                add(code ? line : manpage::PlainText(line).value_or(""), code);
-            }
+            word = word.substr(0, word.find_first_of("=)].:;"));
+            if (IsOptionWord(word)) mentioned.emplace(word);
         }
     }
     return mentioned;
 }
 
 TEST(CliManual, DocumentsEveryOptionOfTheParser) {
-    const std::map<std::string, bool> documented = DocumentedOptions(LoadPage());
+    const std::map<std::string, bool> documented = DocumentedOptions(SourceLines());
     for (const std::string_view name : cli::OptionNames()) {
         EXPECT_TRUE(documented.contains(std::string(name)))
             << "option " << name << " has no entry under OPTIONS in " << PageFile;
@@ -99,10 +160,11 @@ TEST(CliManual, DocumentsEveryOptionOfTheParser) {
 }
 
 TEST(CliManual, NamesNoOptionTheParserDoesNotKnow) {
-    const manpage::Page page = LoadPage();
+    const std::vector<std::string> lines = SourceLines();
     const std::vector<std::string_view> known = cli::OptionNames();
-    std::set<std::string> named = MentionedOptions(page);
-    for (const auto& [name, showsValue] : DocumentedOptions(page)) named.insert(name);
+    std::set<std::string> named = MentionedOptions(lines);
+    for (const auto& [name, showsValue] : DocumentedOptions(lines)) named.insert(name);
+    ASSERT_FALSE(named.empty()) << PageFile << " names no option at all";
     for (const std::string& name : named) {
         EXPECT_NE(std::ranges::find(known, name), known.end())
             << PageFile << " names option " << name << ", which varnello-cli does not know";
@@ -113,28 +175,39 @@ TEST(CliManual, ShowsAValueExactlyForOptionsThatTakeOne) {
     // An option that takes a value cannot stand alone at the end of the line; a flag can.
     // Unknown names fail on their own above.
     const std::vector<std::string_view> known = cli::OptionNames();
-    for (const auto& [name, showsValue] : DocumentedOptions(LoadPage())) {
+    for (const auto& [name, showsValue] : DocumentedOptions(SourceLines())) {
         if (std::ranges::find(known, name) == known.end()) continue;
         SCOPED_TRACE(name);
         const std::vector<std::string> args = {name};
-        std::string error;
-        const bool standsAlone = cli::ParseOptions(args, error).has_value();
+        cli::CliOptions parsed;
+        cli::CliFailure failure;
+        const bool standsAlone = cli::ParseOptions(args, parsed, failure);
         EXPECT_EQ(showsValue, !standsAlone)
             << (showsValue ? "the entry shows a value, but the option is a flag"
                            : "the option takes a value, but the entry shows none");
     }
 }
 
-TEST(CliManual, ListsTheProgramsExitStatuses) {
-    const manpage::Page page = LoadPage();
-    const manpage::Section* section = manpage::FindSection(page, "EXIT STATUS");
-    ASSERT_NE(section, nullptr) << PageFile << " has no EXIT STATUS section";
-    std::vector<std::string> listed;
-    for (const manpage::Block& block : section->blocks) {
-        if (block.kind == manpage::BlockKind::Definition) {
-            listed.push_back(manpage::PlainText(block.term).value_or(""));
+TEST(CliManual, WritesTheDashesOfOptionsAsMinusSigns) {
+    // A bare "-" in roff is a hyphen, which may print as U+2010: an option copied from the page
+    // would then not work. Only \- is the minus sign the shell needs.
+    for (const std::string& line : SourceLines()) {
+        if (line.starts_with('.') && line.find(' ') == std::string::npos) continue;
+        std::string source = line;
+        for (std::size_t at; (at = source.find("\\f")) != std::string::npos;) {
+            source.erase(at, 3);
+        }
+        for (std::string_view word : Words(source)) {
+            word.remove_prefix(std::min(word.find_first_not_of("([\""), word.size()));
+            EXPECT_FALSE(IsOptionWord(word))
+                << PageFile << " writes " << word << " with a hyphen; write it with \\- in:\n"
+                << line;
         }
     }
+}
+
+TEST(CliManual, ListsTheProgramsExitStatuses) {
+    const std::vector<std::string> listed = Terms(Section(SourceLines(), "EXIT STATUS"));
     const std::vector<std::string> statuses = {std::to_string(cli::ExitOk),
                                                std::to_string(cli::ExitIoError),
                                                std::to_string(cli::ExitUsage)};

@@ -28,7 +28,7 @@ TEST(SeaCrossing, StepsFromTheWetEndTruncating) {
         {{7, 8, 100}, {50, 60, 300}, 100, {7, 8, 100}},     // a wet end at sea level: t = 0
         {{0, 0, -5}, {40, -40, 5}, 0, {20, -20, 0}},        // sea level 0, a negative wet end
         // Heights 65535 apart, which only a foreign file holds: d = 65535 in 32 bits (16 bits
-        // would make it -1), so t = 32868 x 5000 div 65535 = 2507 and the step stays short.
+        // would make it -1), so t = 32868 * 5000 / 65535 = 2507 and the step stays short.
         {{0, 0, -32768}, {10000, -10000, 32767}, 100, {5014, -5014, 100}},
         {{0, 0, -32768}, {4, 4, 32767}, 5000, {2, 2, 5000}},  // t = 2881 at the highest sea
     };

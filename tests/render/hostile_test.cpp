@@ -15,6 +15,7 @@
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
+#include "tests/support/landscapes.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -84,16 +85,9 @@ const Fixture Fixtures[] = {
 std::vector<std::uint8_t> FileBytes(const Fixture& f) {
     const std::uint32_t n = 1u << (f.depth - 1);
     const std::uint32_t count = (n + 1) * (n + 2) / 2;
-    std::vector<std::uint8_t> bytes{f.depth};
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const TVertex v = f.vertex(i);
-        for (const std::int16_t c : {v.X, v.Y, v.Z}) {
-            const auto u = static_cast<std::uint16_t>(c);
-            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-        }
-    }
-    return bytes;
+    std::vector<TVertex> records;
+    for (std::uint32_t i = 0; i < count; ++i) records.push_back(f.vertex(i));
+    return test_support::LandscapeBytes(f.depth, records);
 }
 
 TEST(HostileLandscape, NeverBreaksAPass) {

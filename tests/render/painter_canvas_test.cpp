@@ -121,10 +121,7 @@ TEST(PainterCanvas, DrawsOnePixelOutlinesWithoutAntialiasing) {
     EXPECT_EQ(image.pixel(15, 39), qRgb(255, 255, 255));
 }
 
-TEST(ClearToButtonFace, FillsTheOutputInThePalettesButtonColour) {
-    test_support::RenderStateGuard guard;
-    render::OutputWidth = 30;
-    render::OutputHeight = 20;
+TEST(ClearToButtonFace, FillsTheGivenSizeInThePalettesButtonColour) {
     const QColor button = QGuiApplication::palette().color(QPalette::Button);
     const render::TColor face = static_cast<render::TColor>(button.red()) |
                                 static_cast<render::TColor>(button.green()) << 8 |
@@ -132,7 +129,7 @@ TEST(ClearToButtonFace, FillsTheOutputInThePalettesButtonColour) {
     EXPECT_EQ(render::ButtonFaceColor(), face);
 
     test_support::RecordingCanvas recording;
-    render::ClearToButtonFace(recording);
+    render::ClearToButtonFace(recording, {30, 20});
     using Kind = test_support::CanvasOp::Kind;
     ASSERT_EQ(recording.ops.size(), 5u);
     EXPECT_EQ(recording.ops[0].kind, Kind::Pen);
@@ -147,10 +144,48 @@ TEST(ClearToButtonFace, FillsTheOutputInThePalettesButtonColour) {
     QImage image = Blank(40, 30);
     QPainter painter(&image);
     render::PainterCanvas canvas(painter);
-    render::ClearToButtonFace(canvas);
+    render::ClearToButtonFace(canvas, {30, 20});
     painter.end();
     EXPECT_EQ(QColor(image.pixel(29, 19)), button);
     EXPECT_EQ(image.pixel(30, 19), qRgb(255, 255, 255));
+}
+
+// The window's pass clears more than its picture and lets events in between the clear and the
+// scene; the output size of the picture holds only from the scene on.
+TEST(DrawPicture, ClearsThenRunsWhatComesBetweenThenDrawsTheScene) {
+    test_support::TerrainStateGuard terrainGuard;
+    test_support::RenderStateGuard renderGuard;
+    test_support::GenerateSeeded(3, 5);
+    render::UseScreenColors();
+    test_support::RecordingCanvas scene;
+    render::NoProgress progress;
+    render::DrawScene(scene, progress, 200, 300);
+    // What a print pass leaves behind.
+    render::OutputWidth = 900;
+    render::OutputHeight = 700;
+
+    test_support::RecordingCanvas recording;
+    std::size_t opsBetween = 0;
+    std::int16_t widthBetween = 0;
+    render::DrawPicture(recording, progress, {300, 200}, {900, 700}, [&] {
+        opsBetween = recording.ops.size();
+        widthBetween = render::OutputWidth;
+    });
+    using Kind = test_support::CanvasOp::Kind;
+    ASSERT_EQ(opsBetween, 5u);
+    EXPECT_EQ(recording.ops[3].kind, Kind::FillRect);
+    EXPECT_EQ(recording.ops[3].points, (std::vector<ScreenPoint>{{0, 0}, {900, 700}}));
+    EXPECT_EQ(widthBetween, 900);
+    EXPECT_EQ(render::OutputWidth, 300);
+    EXPECT_EQ(render::OutputHeight, 200);
+    ASSERT_EQ(recording.ops.size(), opsBetween + scene.ops.size());
+    EXPECT_EQ(recording.Shapes(), scene.Shapes());
+
+    // A picture of its own clears just its size.
+    test_support::RecordingCanvas own;
+    render::DrawPicture(own, progress, {300, 200});
+    EXPECT_EQ(own.ops[3].points, (std::vector<ScreenPoint>{{0, 0}, {300, 200}}));
+    EXPECT_EQ(own.Shapes(), scene.Shapes());
 }
 
 TEST(PainterCanvas, DrawsARenderedLandscapeInPaletteGraysOnly) {

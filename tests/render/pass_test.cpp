@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/settings.h"
 #include "tests/render/render_fixture.h"

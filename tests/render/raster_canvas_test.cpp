@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "render/colors.h"
-#include "render/pass.h"
+#include "render/progress.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/settings.h"
@@ -384,18 +384,16 @@ TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
         QImage picture(c.width, c.height, QImage::Format_RGB32);
         picture.fill(Qt::black);
         QImage reference = picture.copy();
+        // The picture as the window and the command line draw it: cleared, then the scene.
+        const render::PictureSize size{c.width, c.height};
         {
             QPainter painter(&reference);
             render::PainterCanvas canvas(painter, grays);
-            render::OutputWidth = c.width;
-            render::OutputHeight = c.height;
-            render::ClearToButtonFace(canvas);
-            render::DrawScene(canvas, progress, c.height, c.width);
+            render::DrawPicture(canvas, progress, size);
         }
         {
             render::RasterCanvas canvas(picture, grays);
-            render::ClearToButtonFace(canvas);
-            render::DrawScene(canvas, progress, c.height, c.width);
+            render::DrawPicture(canvas, progress, size);
         }
         EXPECT_EQ(test_support::FirstDifference(picture, reference), "");
     }

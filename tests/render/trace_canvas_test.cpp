@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/settings.h"
 #include "tests/support/render_state_guard.h"
 

@@ -37,14 +37,10 @@ using test_support::TerrainStateGuard;
 using test_support::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
 
-// A 1-ply landscape file worked by hand: depth 1, then CornerB, CornerA and CornerC, each X, Y, Z
-// little-endian. Its values differ from anything the fixture generates.
-const Bytes OnePlyFile = {
-    1,                                   // depth
-    0x00, 0x00, 0x00, 0x00, 0x0A, 0x00,  // CornerB (0, 0, 10)
-    0x88, 0x13, 0x00, 0x00, 0x14, 0x00,  // CornerA (5000, 0, 20)
-    0xC4, 0x09, 0x88, 0x13, 0xE2, 0xFF,  // CornerC (2500, 5000, -30)
-};
+// A 1-ply landscape file: CornerB, CornerA and CornerC at values that differ from anything the
+// fixture generates.
+constexpr TVertex OnePlyRecords[] = {{0, 0, 10}, {5000, 0, 20}, {2500, 5000, -30}};
+const Bytes OnePlyFile = test_support::LandscapeBytes(1, OnePlyRecords);
 
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "render/colors.h"
+#include "render/polygon.h"
 #include "render/qt/painter_canvas.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
@@ -40,36 +40,31 @@
 #include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/window_settings.h"
 
 namespace {
 
 using test_support::TempDir;
 
 // Answers every dialog at once: a file dialog with the file the storm chose, a message box with
-// OK. What the boxes said is kept, since only a failed open may show one.
-class ScriptedDialogs final : public ui::DialogRunner {
-public:
-    bool Run(QDialog& dialog) override {
-        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-            messages.push_back(box->text());
-            return true;
-        }
-        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
-            files->selectFile(nextFile);
-            return true;
-        }
-        messages.push_back(QStringLiteral("unexpected dialog ") + dialog.objectName());
-        return false;
+// OK. What the boxes said is kept, since only a failed open may show one; any other dialog is
+// kept as a message of its own, which fails the check.
+ui_test::ScriptedDialogs Dialogs;
+QString NextFile;
+
+bool AnswerStormDialog(QDialog& dialog) {
+    if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+        files->selectFile(NextFile);
+        return true;
     }
-
-    QString nextFile;
-    std::vector<QString> messages;
-};
-
-ScriptedDialogs Dialogs;
+    Dialogs.messages.push_back(
+        {QMessageBox::NoIcon, QStringLiteral("unexpected dialog ") + dialog.objectName()});
+    return false;
+}
 
 // Landscape files for Open: good ones at several depths, and broken ones named for their fault.
 struct StormFiles {
@@ -84,13 +79,11 @@ struct StormFiles {
             Add(good, "plys-" + std::to_string(plys) + ".vn", {});
         }
         // Loads, but its heights lie as far apart as 16 bits allow.
-        Add(good, "heights-65535-apart.vn",
-            std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0xFF, 0x7F, 0x88, 0x13, 0, 0, 0, 0x80, 0xC4,
-                                      0x09, 0x88, 0x13, 0, 0});
-        const std::vector<std::uint8_t> oneShort(terrain::LandscapeFileSize(3) - 1, 3);
-        Add(broken, "empty.vn", std::vector<std::uint8_t>{});
-        Add(broken, "depth-byte-9.vn", std::vector<std::uint8_t>(19, 9));
-        Add(broken, "one-byte-short.vn", oneShort);
+        constexpr terrain::TVertex farApart[] = {{0, 0, 32767}, {5000, 0, -32768}, {2500, 5000, 0}};
+        Add(good, "heights-65535-apart.vn", test_support::LandscapeBytes(1, farApart));
+        for (const test_support::BrokenLandscape& b : test_support::BrokenLandscapes()) {
+            Add(broken, b.FileName(), b.bytes);
+        }
     }
 
 private:
@@ -111,7 +104,7 @@ private:
 struct Program {
     QWidget aboutBox, keyboardHelp;
     ui::TVarnello window{Dialogs, {QStringLiteral("varnello"), QStringLiteral("4")}};
-    ui::TOptionsDlg options{window};
+    ui::TOptionsDlg options{window, &window};
 
     Program() { window.AttachWindows(options, aboutBox, keyboardHelp); }
 
@@ -355,7 +348,7 @@ private:
             const std::vector<QString>& list = kind == Kind::OpenGood ? files_.good : files_.broken;
             const QString file = list[Below(static_cast<std::uint32_t>(list.size()))];
             Queue([this, file] {
-                Dialogs.nextFile = file;
+                NextFile = file;
                 program_.Button("SpeedButton2")->click();
             });
             break;
@@ -419,9 +412,10 @@ TEST(Storm, CommandsDuringPassesLeaveAConsistentWindowAndAFreshPicture) {
         SCOPED_TRACE(testing::Message() << "storm seed " << seed);
         const test_support::TerrainStateGuard terrainGuard;
         const test_support::RenderStateGuard renderGuard;
+        const ui::WindowSettingsGuard windowGuard;
         // What the program starts with.
         render::DrawMode = render::OutlinedMode;
-        render::DrawSpeed = 2;
+        ui::DrawSpeed = 2;
         terrain::SeaLevel = 100;
         Dialogs.messages.clear();
 
@@ -442,9 +436,9 @@ TEST(Storm, CommandsDuringPassesLeaveAConsistentWindowAndAFreshPicture) {
 
         EXPECT_FALSE(render::Drawing);
         EXPECT_FALSE(render::AbortRequested);
-        for (const QString& message : Dialogs.messages) {
-            EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot open ")))
-                << message.toStdString();
+        for (const ui_test::ScriptedDialogs::Message& message : Dialogs.messages) {
+            EXPECT_TRUE(message.text.startsWith(QStringLiteral("Cannot open ")))
+                << message.text.toStdString();
         }
         ExpectPanelsAgree(program, storm.DialogChangedPlys());
         const QImage stormed = program.window.Picture().copy();
@@ -460,6 +454,7 @@ TEST(Storm, CommandsDuringPassesLeaveAConsistentWindowAndAFreshPicture) {
 int main(int argc, char** argv) {
     // CTest sets the offscreen platform for the runs but not for listing the tests at build time.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Dialogs.Answer = AnswerStormDialog;
     ui::Application application(argc, argv, Dialogs);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

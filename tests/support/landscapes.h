@@ -1,11 +1,17 @@
 #pragma once
-// A generated landscape for tests: a seeded sequence and one generation, as the program makes it.
+// Landscapes for tests: one generated as the program makes it, landscape files built in code from
+// their records, and broken files named for their fault.
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "terrain/generate.h"
 #include "terrain/grid.h"
+#include "terrain/landscape_file.h"
 #include "terrain/random.h"
+#include "terrain/vertex.h"
 
 namespace test_support {
 
@@ -13,6 +19,49 @@ inline void GenerateSeeded(std::uint8_t plys, std::uint32_t seed) {
     terrain::SeedRandom(seed);
     terrain::Plys = plys;
     terrain::GenerateTerrain();
+}
+
+// The depth byte, then each record's X, Y and Z as signed 16-bit little-endian values.
+inline std::vector<std::uint8_t> LandscapeBytes(std::uint8_t depth,
+                                                std::span<const terrain::TVertex> records) {
+    std::vector<std::uint8_t> bytes{depth};
+    for (const terrain::TVertex& v : records) {
+        for (const std::int16_t c : {v.X, v.Y, v.Z}) {
+            const auto u = static_cast<std::uint16_t>(c);
+            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        }
+    }
+    return bytes;
+}
+
+// A file the loader must refuse, and the reason it gives.
+struct BrokenLandscape {
+    const char* fault;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+
+    // The fault as a file name: "depth-byte-9.vn".
+    std::string FileName() const {
+        std::string name = fault;
+        for (char& c : name) c = c == ' ' ? '-' : c;
+        return name + ".vn";
+    }
+};
+
+inline std::vector<BrokenLandscape> BrokenLandscapes() {
+    std::vector<std::uint8_t> oneShort(terrain::LandscapeFileSize(3) - 1, 0);
+    oneShort[0] = 3;
+    return {
+        {"empty", {}, "not a landscape file: the file is empty"},
+        {"depth byte 0",
+         {0, 1, 2, 3, 4, 5, 6},
+         "not a landscape file: depth byte 0 (must be 1 to 8)"},
+        {"depth byte 9", std::vector<std::uint8_t>(60000, 9),
+         "not a landscape file: depth byte 9 (must be 1 to 8)"},
+        {"one byte short", oneShort, "file ends after 90 of 91 bytes"},
+        {"depth alone", {8}, "file ends after 1 of 50311 bytes"},
+    };
 }
 
 }  // namespace test_support

@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "render/state.h"
-#include "tests/support/state_guard.h"
 
 namespace test_support {
 
-using RenderStateGuard = StateGuard<render::RenderState>;
+using RenderStateGuard = render::RenderStateGuard;
 
 // Field by field, so that a failure names what changed.
 inline void ExpectSameRender(const render::RenderState& before) {
     const render::RenderState now = render::RenderState::Current();
     EXPECT_EQ(now.DrawMode, before.DrawMode);
-    EXPECT_EQ(now.DrawSpeed, before.DrawSpeed);
     EXPECT_EQ(now.OutputWidth, before.OutputWidth);
     EXPECT_EQ(now.OutputHeight, before.OutputHeight);
     EXPECT_EQ(now.LandColors, before.LandColors);

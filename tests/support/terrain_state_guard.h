@@ -7,11 +7,10 @@
 #include <algorithm>
 
 #include "terrain/state.h"
-#include "tests/support/state_guard.h"
 
 namespace test_support {
 
-using TerrainStateGuard = StateGuard<terrain::TerrainState>;
+using TerrainStateGuard = terrain::TerrainStateGuard;
 
 // The landscape itself, field by field so that a failure names what changed, and the grid by its
 // first changed vertex. A load that succeeds promises this much: it sets the amplitudes for the

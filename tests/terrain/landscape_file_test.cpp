@@ -110,29 +110,12 @@ TEST(LandscapeFile, TakesAnyVertexValues) {
 }
 
 TEST(LandscapeFile, BrokenFilesChangeNothing) {
-    struct Case {
-        const char* fault;
-        std::vector<std::uint8_t> bytes;
-        const char* reason;
-    };
-    std::vector<std::uint8_t> oneShort(LandscapeFileSize(3) - 1, 0);
-    oneShort[0] = 3;
-    const Case cases[] = {
-        {"empty", {}, "not a landscape file: the file is empty"},
-        {"depth byte 0",
-         {0, 1, 2, 3, 4, 5, 6},
-         "not a landscape file: depth byte 0 (must be 1 to 8)"},
-        {"depth byte 9", std::vector<std::uint8_t>(60000, 9),
-         "not a landscape file: depth byte 9 (must be 1 to 8)"},
-        {"one byte short", oneShort, "file ends after 90 of 91 bytes"},
-        {"depth alone", {8}, "file ends after 1 of 50311 bytes"},
-    };
     TerrainStateGuard guard;
     TempDir dir;
     GenerateSeeded(5, 3);
     const TerrainState before = TerrainState::Current();
     const std::uint64_t draws = RandomCalls();
-    for (const Case& c : cases) {
+    for (const test_support::BrokenLandscape& c : test_support::BrokenLandscapes()) {
         SCOPED_TRACE(c.fault);
         WriteBytes(dir / "broken.vn", c.bytes);
         FileError error;

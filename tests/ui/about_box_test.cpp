@@ -8,6 +8,7 @@
 #include <set>
 
 #include "render/colors.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/qt/picture.h"
 #include "render/settings.h"
@@ -18,6 +19,7 @@
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 #include "tests/ui/help_window_checks.h"
+#include "ui/window_settings.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void DisturbModuleState() {
     test_support::GenerateSeeded(8, 4242);
     terrain::SeaLevel = 3777;
     render::DrawMode = render::RenderedMode;
-    render::DrawSpeed = 0;
+    ui::DrawSpeed = 0;
     render::UsePrinterColors();
     render::OutputWidth = 4961;
     render::OutputHeight = 7016;
@@ -68,17 +70,21 @@ TEST(AboutPicture, IsAFilledLandscapeOnTheButtonFace) {
 TEST(AboutPicture, LeavesEveryModuleVariableAsItWas) {
     const test_support::TerrainStateGuard terrainGuard;
     const test_support::RenderStateGuard renderGuard;
+    const ui::WindowSettingsGuard windowGuard;
     DisturbModuleState();
     const terrain::TerrainState terrainBefore = terrain::TerrainState::Current();
     const render::RenderState renderBefore = render::RenderState::Current();
+    const ui::WindowSettings windowBefore = ui::WindowSettings::Current();
     ui::DrawAboutPicture();
     test_support::ExpectSameTerrain(terrainBefore);
     test_support::ExpectSameRender(renderBefore);
+    EXPECT_EQ(ui::DrawSpeed, windowBefore.DrawSpeed);
 }
 
 TEST(AboutPicture, DoesNotDependOnTheStateItFinds) {
     const test_support::TerrainStateGuard terrainGuard;
     const test_support::RenderStateGuard renderGuard;
+    const ui::WindowSettingsGuard windowGuard;
     const QImage first = ui::DrawAboutPicture();
     DisturbModuleState();
     EXPECT_EQ(ui::DrawAboutPicture(), first);

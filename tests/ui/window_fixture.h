@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStyle>
@@ -31,36 +30,12 @@
 #include "terrain/grid.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
-#include "ui/dialog_runner.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/window_settings.h"
 
 namespace ui_test {
-
-// Answers the dialogs as a test says. Message boxes are recorded and confirmed; any other
-// dialog goes to Answer, which cancels unless a test sets it.
-class ScriptedDialogs final : public ui::DialogRunner {
-public:
-    struct Message {
-        QMessageBox::Icon icon;
-        QString text;
-    };
-
-    bool Run(QDialog& dialog) override {
-        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-            messages.push_back({box->icon(), box->text()});
-            return true;
-        }
-        return Answer ? Answer(dialog) : false;
-    }
-    void Reset() {
-        Answer = nullptr;
-        messages.clear();
-    }
-
-    std::function<bool(QDialog&)> Answer;
-    std::vector<Message> messages;
-};
 
 // The one runner of the test program; the application reports exceptions through it too.
 ScriptedDialogs& Dialogs();
@@ -165,17 +140,9 @@ inline testing::AssertionResult SameTrace(const std::string& actual, const std::
     }
 }
 
-// What a screen pass writes before its first shape: the clear in the button face.
-inline std::string ClearTrace() {
-    std::ostringstream out;
-    render::TraceCanvas canvas(out);
-    render::ClearToButtonFace(canvas);
-    return out.str();
-}
-
 class WindowTest : public testing::Test {
 protected:
-    WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window) {
+    WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window, &window) {
         Dialogs().Reset();
         window.AttachWindows(options, aboutBox, keyboardHelp);
         window.SetCanvasFactory([this](QPainter& painter, std::span<const QRgb> palette) {
@@ -206,16 +173,22 @@ protected:
     }
     QSize PictureSize() const { return Find(QStringLiteral("Image"))->size(); }
     std::string LastTrace() const { return passes.back()->trace.str(); }
-    // The trace a screen pass of the current state writes now.
+    // The trace a screen pass of the current state writes now, the clear before it included.
     std::string FreshScreenTrace() const {
         render::UseScreenColors();
         const QSize size = PictureSize();
-        return ClearTrace() + FreshTrace(static_cast<std::int16_t>(size.height()),
-                                         static_cast<std::int16_t>(size.width()));
+        std::ostringstream out;
+        render::TraceCanvas canvas(out);
+        render::NoProgress progress;
+        render::DrawPicture(
+            canvas, progress,
+            {static_cast<std::int16_t>(size.width()), static_cast<std::int16_t>(size.height())});
+        return out.str();
     }
 
     test_support::TerrainStateGuard terrainGuard;
     test_support::RenderStateGuard renderGuard;
+    ui::WindowSettingsGuard windowGuard;
     QWidget aboutBox;
     QWidget keyboardHelp;
     ui::TVarnello window;
