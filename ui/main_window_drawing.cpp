@@ -72,6 +72,8 @@ void TVarnello::FormResize() {
     Bitmap = std::move(bitmap);
     Image->SetBitmap(Bitmap);
     ProcessEvents();
+    // A file that fails to open has warned; a random landscape takes its place.
+    if (!Generated && !StartFile.isEmpty()) Generated = OpenLandscape(std::exchange(StartFile, {}));
     if (!Generated) GenerateLandscape();
     if (Generated) DrawLandscape();
 }
