@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
@@ -130,10 +129,8 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
     setObjectName(QStringLiteral("Varnello"));
     setWindowTitle(QStringLiteral("Varnello 3.0"));
     setFont(FormFont(17));
-    // The window is 640 x 480 outside: the client area is that less a 4-pixel frame on every
-    // side and a 20-pixel caption.
     move(338, 176);
-    resize(632, 452);
+    resize(ClientSizeWithin({640, 480}));
 
     auto* client = new QWidget(this);
     auto* rows = new QVBoxLayout(client);
@@ -295,6 +292,8 @@ void TVarnello::CreateMenu() {
             action->setStatusTip(QLatin1String(item.hint));
             if (item.command) connect(action, &QAction::triggered, this, item.command);
         }
+        // Queued, so that it looks once the menu bar has finished with the closing menu.
+        connect(menu, &QMenu::aboutToHide, this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
     };
     const Item fileItems[] = {
         {"FileNewItem", "&New", "Create a new file", &TVarnello::FileNew},
@@ -322,6 +321,7 @@ void TVarnello::CreateMenu() {
     addMenu("EditMenu", tr("&Edit"), editItems);
     addMenu("Options1", tr("&Options"), optionItems);
     addMenu("HelpMenu", tr("&Help"), helpItems);
+    mainMenu->installEventFilter(this);
 }
 
 void TVarnello::CreateDialogs() {
@@ -333,10 +333,6 @@ void TVarnello::CreateDialogs() {
         "SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
         {QStringLiteral("Landscape file (*.vn)"), QStringLiteral("Bitmap file (*.bmp)")}, this);
     SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
-
-    PrintDialog = new QPrintDialog(PagePrinter.get(), this);
-    PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    // The page set-up dialog is made when first asked for: it needs an installed printer.
 }
 
 void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp) {

@@ -24,9 +24,7 @@ class QButtonGroup;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QPageSetupDialog;
 class QPainter;
-class QPrintDialog;
 class QPrinter;
 class QProgressBar;
 
@@ -116,8 +114,11 @@ private:
     void CreateStatusBar(QWidget* parent);
     void CreateSeaLevelPanel(QWidget* parent);
     void CreateMenu();
-    // The file and print dialogs and the printer are made at the first command that needs them:
-    // building them costs more than the first picture.
+    // Takes the keyboard back from the menu bar once none of its menus is open.
+    void ReleaseMenuBar();
+    // The file dialogs and the printer are made at the first command that needs them: building
+    // them costs more than the first picture. The print and page set-up dialogs are made at each
+    // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
     // Lets the event loop dispatch what is pending. During a print pass the user's input waits
@@ -136,6 +137,8 @@ private:
     // run when it has ended; Defer tells whether the command must wait.
     bool Defer(Command command);
     void RunDeferredCommands();
+    // Runs a dialog through Dialogs and closes any popup it leaves open.
+    bool RunDialog(QDialog& dialog);
     // Loads the file and brings the ply panel and buttons to its depth; a failed load warns and
     // changes nothing. Tells whether the file was loaded.
     bool OpenLandscape(const QString& fileName);
@@ -149,8 +152,6 @@ private:
 
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
-    QPrintDialog* PrintDialog = nullptr;
-    QPageSetupDialog* PrintSetupDialog = nullptr;  // made at its first use
     PictureView* Image = nullptr;
     QFrame* StatusPnl = nullptr;
     QLabel* PlyPnl = nullptr;

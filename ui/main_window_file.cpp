@@ -3,6 +3,7 @@
 // back the user's input and any redraw until the page is done, so nothing changes under it.
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -95,9 +96,20 @@ private:
 
 }  // namespace
 
+bool TVarnello::RunDialog(QDialog& dialog) {
+    const bool confirmed = Dialogs.Run(dialog);
+    // A dialog can end while a popup of its own is still open: a file name's completion list
+    // stays on the screen when Return accepts the name that it shows, and it takes the next
+    // click. A modal dialog has just ended, so every popup still open is one of its own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
+    }
+    return confirmed;
+}
+
 void TVarnello::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
-    Dialogs.Run(box);
+    RunDialog(box);
 }
 
 void TVarnello::FileNew() {
@@ -107,7 +119,7 @@ void TVarnello::FileNew() {
 
 void TVarnello::FileOpen() {
     CreateDialogs();
-    if (!Dialogs.Run(*OpenDialog)) return;
+    if (!RunDialog(*OpenDialog)) return;
     if (OpenLandscape(OpenDialog->selectedFiles().value(0))) DrawLandscape();
 }
 
@@ -127,7 +139,7 @@ bool TVarnello::OpenLandscape(const QString& fileName) {
 void TVarnello::FileSaveAs() {
     if (Defer(&TVarnello::FileSaveAs)) return;
     CreateDialogs();
-    if (!Dialogs.Run(*SaveDialog)) return;
+    if (!RunDialog(*SaveDialog)) return;
     // The filter the user picked plays no part; the name's extension alone decides.
     const QString fileName = SaveDialog->selectedFiles().value(0);
     const QString extension = SaveExtension(fileName);
@@ -155,8 +167,12 @@ void TVarnello::SavePicture(const QString& fileName) {
 void TVarnello::FilePrint() {
     if (Defer(&TVarnello::FilePrint)) return;
     CreateDialogs();
-    // The program reads nothing back from the dialog; it prints one page.
-    if (!Dialogs.Run(*PrintDialog)) return;
+    // The program reads nothing back from the dialog; it prints one page. A dialog kept from an
+    // earlier print would put back the page it was shown with over what the page set-up has
+    // chosen since; made now, it starts from the printer, with the file printed to last time.
+    QPrintDialog printDialog(PagePrinter.get(), this);
+    printDialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (!RunDialog(printDialog)) return;
     std::exception_ptr failure;
     try {
         PrintPage();
@@ -209,17 +225,18 @@ void TVarnello::PrintPage() {
 
 void TVarnello::FilePrintSetup() {
     CreateDialogs();
-    // Qt sets up pages for an installed printer only; without one there is nothing to set up.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // There the page set-up is the system's own dialog, which knows installed printers only.
     if (PagePrinter->outputFormat() != QPrinter::NativeFormat) {
         ShowMessage(tr("There is no printer to set up."));
         return;
     }
-    if (!PrintSetupDialog) {
-        PrintSetupDialog = new QPageSetupDialog(PagePrinter.get(), this);
-        PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
-    }
-    // Qt keeps what was chosen in the printer for later printing.
-    Dialogs.Run(*PrintSetupDialog);
+#endif
+    // Made at each use, so that it starts from the printer's page as the last print left it.
+    // Qt keeps what is chosen in the printer for later printing, also on the PDF printer.
+    QPageSetupDialog printSetupDialog(PagePrinter.get(), this);
+    printSetupDialog.setObjectName(QStringLiteral("PrintSetupDialog"));
+    RunDialog(printSetupDialog);
 }
 
 void TVarnello::FileExit() { close(); }

@@ -51,6 +51,10 @@ TEST(PlyCaption, AddsThePluralAboveOnePly) {
 TEST_F(WindowTest, StartsWithTheCommandLineDepthInOutlinedMode) {
     EXPECT_EQ(window.windowTitle(), "Varnello 3.0");
     EXPECT_EQ(window.objectName(), "Varnello");
+    // Placed by its frame; the client area is the designed outer 640 x 480 less a frame of 4 on
+    // every side and a caption of 20.
+    EXPECT_EQ(window.pos(), QPoint(338, 176));
+    EXPECT_EQ(window.size(), QSize(632, 452));
     EXPECT_EQ(terrain::Plys, 7);
     EXPECT_EQ(terrain::GridSize, 64);
     EXPECT_EQ(Pressed("PlyGroup"), "Ply7");
