@@ -47,8 +47,10 @@ bool WriteFiles(const std::vector<OutputFile>& files, CliFailure& failure) {
     return true;
 }
 
-std::string PngBytes(const exporter::Heightmap& map) {
+std::string PngBytes(const exporter::Heightmap& map, const std::string& description) {
     QImage image(map.side, map.side, QImage::Format_Grayscale16);
+    image.setText(QStringLiteral("Software"), QString::fromStdString(Software()));
+    image.setText(QStringLiteral("Description"), QString::fromStdString(description));
     for (int row = 0; row < map.side; ++row) {
         auto* line = reinterpret_cast<quint16*>(image.scanLine(row));
         for (int column = 0; column < map.side; ++column) {
@@ -63,40 +65,47 @@ std::string PngBytes(const exporter::Heightmap& map) {
     return bytes.toStdString();
 }
 
-std::vector<OutputFile> MeshFiles(const std::filesystem::path& file, const exporter::Mesh& mesh) {
+std::vector<OutputFile> MeshFiles(const std::filesystem::path& file, const exporter::Mesh& mesh,
+                                  const std::string& description) {
     const std::string extension = LowerExtension(file);
-    if (extension == ".stl") return {{file, exporter::StlBytes(mesh)}};
-    if (extension == ".ply") return {{file, exporter::PlyBytes(mesh)}};
+    if (extension == ".stl") return {{file, exporter::StlBytes(mesh, description)}};
+    if (extension == ".ply") return {{file, exporter::PlyBytes(mesh, description)}};
     std::filesystem::path library = file;
     library.replace_extension(".mtl");
     return {{library, exporter::MtlText()},
-            {file, exporter::ObjText(mesh, library.filename().string())}};
+            {file, exporter::ObjText(mesh, library.filename().string(), description)}};
 }
 
 }  // namespace
 
-bool RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed,
-                CliFailure& failure) {
+bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, CliFailure& failure) {
     if (options.exportFile) {
-        const exporter::Mesh mesh = exporter::BuildSolid(exporter::MeshDepth(), options.baseDepth);
+        const std::uint8_t depth = exporter::MeshDepth();
+        const exporter::Mesh mesh = exporter::BuildSolid(depth, options.baseDepth);
         if (mesh.triangles.empty()) {
             failure = {"cannot export " + options.exportFile->string() +
                            ": the ground triangle of the landscape has no area",
                        ExitIoError};
             return false;
         }
-        if (!WriteFiles(MeshFiles(*options.exportFile, mesh), failure)) return false;
+        if (!WriteFiles(
+                MeshFiles(*options.exportFile, mesh, Describe(origin, depth, terrain::SeaLevel)),
+                failure)) {
+            return false;
+        }
     }
     if (options.heightmap) {
         const exporter::Heightmap map = exporter::MakeHeightmap();
         const bool png = LowerExtension(*options.heightmap) == ".png";
         std::filesystem::path sidecar = *options.heightmap;
         sidecar.replace_extension(".json");
-        const exporter::SidecarFacts facts{terrain::GridDepth(), seed, terrain::SeaLevel,
+        const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
                                            terrain::WorldScale};
-        if (!WriteFiles({{*options.heightmap, png ? PngBytes(map) : exporter::PgmBytes(map)},
-                         {sidecar, exporter::SidecarJson(map, facts)}},
-                        failure)) {
+        const std::string description = Describe(origin, facts.plys, facts.seaLevel);
+        if (!WriteFiles(
+                {{*options.heightmap, png ? PngBytes(map, description) : exporter::PgmBytes(map)},
+                 {sidecar, exporter::SidecarJson(map, facts)}},
+                failure)) {
             return false;
         }
     }

@@ -7,15 +7,16 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/description.h"
 #include "cli/failure.h"
 #include "cli/options.h"
 
 namespace cli {
 
 // Writes what --export and --heightmap ask for, each file through a temporary that replaces
-// the target only when complete. Fails naming the file and the reason.
-bool RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed,
-                CliFailure& failure);
+// the target only when complete, each describing the landscape it holds. Fails naming the file
+// and the reason.
+bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, CliFailure& failure);
 
 // The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
 // the area of all of them, at the sea level and depth of the picture.

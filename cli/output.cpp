@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "cli/description.h"
+#include "cli/pdf_date.h"
 #include "cli/stage_times.h"
 #include "render/pass.h"
 #include "render/qt/painter_canvas.h"
@@ -74,9 +77,11 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
     return true;
 }
 
-bool WriteBitmap(QSaveFile& saved, PictureFormat format, render::PictureSize size,
-                 render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
-                 std::string& why) {
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+bool WriteBitmap(QSaveFile& saved, PictureFormat format, const std::string& description,
+                 render::PictureSize size, render::Progress& progress, OutputTimes& took,
+                 Stopwatch& sincePass, std::string& why) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull()) {
         why = "not enough memory for a picture of " + std::to_string(size.width) + "x" +
@@ -84,6 +89,9 @@ bool WriteBitmap(QSaveFile& saved, PictureFormat format, render::PictureSize siz
         return false;
     }
     if (!Paint(image, size, progress, took, sincePass, why)) return false;
+    // PNG keeps these as text chunks; BMP has no place for them.
+    image.setText(QStringLiteral("Software"), Text(Software()));
+    image.setText(QStringLiteral("Description"), Text(description));
     if (!image.save(&saved, format == PictureFormat::Png ? "PNG" : "BMP")) {
         why = saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
         return false;
@@ -91,40 +99,62 @@ bool WriteBitmap(QSaveFile& saved, PictureFormat format, render::PictureSize siz
     return true;
 }
 
-bool WriteSvg(QSaveFile& saved, render::PictureSize size, render::Progress& progress,
-              OutputTimes& took, Stopwatch& sincePass, std::string& why) {
+bool WriteSvg(QSaveFile& saved, const std::string& description, render::PictureSize size,
+              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
+              std::string& why) {
     QSvgGenerator svg;
     svg.setOutputDevice(&saved);
     svg.setSize(QSize(size.width, size.height));
     svg.setViewBox(QRect(0, 0, size.width, size.height));
-    svg.setTitle(QStringLiteral("Varnello landscape"));
+    svg.setTitle(Text(description));
+    svg.setDescription(Text("Drawn by " + Software()));
     // Viewers take 96 units to the inch, so at that resolution the size the generator writes in
     // millimetres shows as the picture's pixels.
     svg.setResolution(96);
     return Paint(svg, size, progress, took, sincePass, why);
 }
 
-bool WritePdf(QSaveFile& saved, render::PictureSize size, render::Progress& progress,
-              OutputTimes& took, Stopwatch& sincePass, std::string& why) {
-    QPdfWriter pdf(&saved);
-    pdf.setCreator(QStringLiteral("varnello-cli"));
-    // One pixel of the picture to one point of a page of exactly its size.
-    pdf.setResolution(72);
-    pdf.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Point));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    return Paint(pdf, size, progress, took, sincePass, why);
+// Drawn into memory first, so that its date can be set before it reaches the file.
+bool WritePdf(QSaveFile& saved, const std::string& description, render::PictureSize size,
+              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
+              std::string& why) {
+    std::optional<std::int64_t> epoch;
+    if (!SourceDateEpoch(epoch, why)) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(Text(description));
+        pdf.setCreator(Text(Software()));
+        // One pixel of the picture to one point of a page of exactly its size.
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (!Paint(pdf, size, progress, took, sincePass, why)) return false;
+    }
+    if (epoch && !SetPdfCreationDate(bytes, *epoch)) {
+        why = "cannot set its date from SOURCE_DATE_EPOCH";
+        return false;
+    }
+    if (saved.write(bytes) != bytes.size()) {
+        why = Reason(saved);
+        return false;
+    }
+    return true;
 }
 
-bool Draw(QSaveFile& saved, PictureFormat format, render::PictureSize size,
-          render::Progress& progress, OutputTimes& took, Stopwatch& sincePass, std::string& why) {
+bool Draw(QSaveFile& saved, PictureFormat format, const std::string& description,
+          render::PictureSize size, render::Progress& progress, OutputTimes& took,
+          Stopwatch& sincePass, std::string& why) {
     switch (format) {
     case PictureFormat::Bmp:
     case PictureFormat::Png:
-        return WriteBitmap(saved, format, size, progress, took, sincePass, why);
+        return WriteBitmap(saved, format, description, size, progress, took, sincePass, why);
     case PictureFormat::Svg:
-        return WriteSvg(saved, size, progress, took, sincePass, why);
+        return WriteSvg(saved, description, size, progress, took, sincePass, why);
     case PictureFormat::Pdf:
-        return WritePdf(saved, size, progress, took, sincePass, why);
+        return WritePdf(saved, description, size, progress, took, sincePass, why);
     }
     return false;
 }
@@ -179,13 +209,15 @@ GuiSession::GuiSession() {
 
 GuiSession::~GuiSession() = default;
 
-bool WritePicture(const std::filesystem::path& file, PictureFormat format, render::PictureSize size,
+bool WritePicture(const std::filesystem::path& file, PictureFormat format,
+                  const std::string& description, render::PictureSize size,
                   render::Progress& progress, OutputTimes& took, CliFailure& failure) {
     QSaveFile saved(FileName(file));
     Stopwatch sincePass;
     std::string why;
     // Without a commit the temporary is removed and the target left as it was.
-    if (!Open(saved, why) || !Draw(saved, format, size, progress, took, sincePass, why) ||
+    if (!Open(saved, why) ||
+        !Draw(saved, format, description, size, progress, took, sincePass, why) ||
         !Commit(saved, why)) {
         failure = {"cannot write " + file.string() + ": " + why, ExitIoError};
         return false;

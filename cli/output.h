@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/failure.h"
 #include "render/progress.h"
@@ -42,10 +43,13 @@ private:
     std::unique_ptr<QGuiApplication> app_;  // only when no application existed before
 };
 
-// The picture as the window shows it: cleared in the button-face colour, then the pass, its
-// grays matched to the 64-gray palette. Bitmaps as pixels; SVG and PDF as vector drawings of the
-// same operations, one pixel to one unit (a PDF point). Fails naming the file and the reason.
-bool WritePicture(const std::filesystem::path& file, PictureFormat format, render::PictureSize size,
+// The picture as the window shows it: cleared in the button-face colour (white under the
+// printer colours), then the pass, its grays matched to the 64-gray palette. Bitmaps as pixels;
+// SVG and PDF as vector drawings of the same operations, one pixel to one unit (a PDF point).
+// PNG, SVG and PDF carry the description (cli/description.h) and the program that wrote them; a
+// PDF is dated from SOURCE_DATE_EPOCH when that is set. Fails naming the file and the reason.
+bool WritePicture(const std::filesystem::path& file, PictureFormat format,
+                  const std::string& description, render::PictureSize size,
                   render::Progress& progress, OutputTimes& took, CliFailure& failure);
 
 // The pass's operations, one line each, to the file; the name "-" means out instead.

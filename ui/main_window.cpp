@@ -21,6 +21,7 @@
 #include "terrain/random.h"
 #include "terrain/settings.h"
 #include "terrain/wrap16.h"
+#include "ui/command_line.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
 #include "ui/options_dialog.h"
@@ -114,15 +115,6 @@ QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode
 
 }  // namespace
 
-std::int16_t CommandLinePlys(const QStringList& arguments) {
-    if (arguments.size() < 2) return terrain::DefaultPlys;
-    bool converted = false;
-    const int value = arguments[1].toInt(&converted);
-    return converted && value >= terrain::MinPlys && value <= terrain::MaxPlys
-               ? static_cast<std::int16_t>(value)
-               : terrain::DefaultPlys;
-}
-
 QString PlyCaption(std::int16_t plys) {
     return QString::number(plys) + (plys > 1 ? QStringLiteral(" plys") : QStringLiteral(" ply"));
 }
@@ -168,6 +160,7 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
 
     terrain::SeedRandom(terrain::ClockSeed());
     SetPlys(CommandLinePlys(arguments));
+    StartFile = CommandLineFile(arguments);
 }
 
 TVarnello::~TVarnello() = default;

@@ -34,10 +34,6 @@ class PictureView;
 class ScrollBar;
 class TOptionsDlg;
 
-// The starting depth from the program's arguments (the program's name first): the first
-// argument when it is a whole integer from 1 to 8, else 7. Further arguments are ignored.
-std::int16_t CommandLinePlys(const QStringList& arguments);
-
 // Letters a to z become A to Z; every other character stays as it is.
 inline QChar AsciiUpper(QChar c) {
     return c >= u'a' && c <= u'z' ? QChar(c.unicode() - u'a' + u'A') : c;
@@ -56,8 +52,9 @@ public:
     using CanvasFactory =
         std::function<std::unique_ptr<render::Canvas>(QPainter&, std::span<const QRgb>)>;
 
-    // Seeds the generator and takes the depth from arguments. No landscape is made before the
-    // picture first gets its size (FormResize). dialogs must outlive the window.
+    // Seeds the generator and takes the depth, or a landscape file to open in place of the first
+    // random landscape, from arguments (ui/command_line.h). No landscape is made or opened before
+    // the picture first gets its size (FormResize). dialogs must outlive the window.
     TVarnello(DialogRunner& dialogs, const QStringList& arguments);
     ~TVarnello() override;
 
@@ -142,6 +139,9 @@ private:
     void RunDeferredCommands();
     // Runs a dialog through Dialogs and closes any popup it leaves open.
     bool RunDialog(QDialog& dialog);
+    // Loads the file and brings the ply panel and buttons to its depth; a failed load warns and
+    // changes nothing. Tells whether the file was loaded.
+    bool OpenLandscape(const QString& fileName);
     void PrintPage();
     void SavePicture(const QString& fileName);
     void ShowMessage(const QString& text);
@@ -167,7 +167,10 @@ private:
     QWidget* AboutBox = nullptr;
     QWidget* KeyboardHelp = nullptr;
 
+    // Set once the first landscape is made, by GenerateLandscape or by opening StartFile; the
+    // first resize makes one while it is false.
     bool Generated = false;
+    QString StartFile;            // named on the command line, until the first resize opens it
     std::int32_t FacetTotal = 0;  // finest facets of the running pass
     std::int32_t FacetsDone = 0;  // of them counted by StepProgress
 

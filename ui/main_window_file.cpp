@@ -120,17 +120,20 @@ void TVarnello::FileNew() {
 void TVarnello::FileOpen() {
     CreateDialogs();
     if (!RunDialog(*OpenDialog)) return;
-    const QString fileName = OpenDialog->selectedFiles().value(0);
+    if (OpenLandscape(OpenDialog->selectedFiles().value(0))) DrawLandscape();
+}
+
+bool TVarnello::OpenLandscape(const QString& fileName) {
     terrain::FileError error;
     // A failed load changes nothing, so the picture, the depth and the buttons stay.
     if (!terrain::LoadLandscape(ToPath(fileName), &error)) {
         ShowMessage(
             tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
-        return;
+        return false;
     }
     // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
     SetPlys(terrain::Plys);
-    DrawLandscape();
+    return true;
 }
 
 void TVarnello::FileSaveAs() {

@@ -166,12 +166,7 @@ TEST_F(FileCommandTest, CancelledDialogsDoNothing) {
 
 TEST_F(FileCommandTest, OpenTakesTheFilesDepthWithoutGenerating) {
     std::array<terrain::TVertex, terrain::MaxVertices> saved{};
-    {
-        test_support::TerrainStateGuard keep;
-        test_support::GenerateSeeded(3, 1234);
-        ASSERT_TRUE(terrain::SaveLandscape(dir / "three.vn"));
-        saved = terrain::VertexGrid;
-    }
+    ASSERT_TRUE(test_support::SaveSeeded(3, 1234, dir / "three.vn", saved));
     ASSERT_EQ(terrain::Plys, 7);
     AnswerFileDialog(InDir("three.vn"));
     Click("SpeedButton2");
