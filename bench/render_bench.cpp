@@ -189,10 +189,11 @@ BENCHMARK(BM_PassAndReplay)
 // The picture drawn as the window draws it, through the raster canvas, beside the replay of the
 // same operations into QPainter twice: as Qt is used plainly, and at its best, with a clip
 // rectangle equal to the image that keeps its outlines on their direct path. The window's size
-// and a full-HD screen, outlined and rendered, 8 plys; the canvas's outline store either new for
-// every pass (a first picture: store 0) or kept from the pass before (a redraw of the same
-// shapes: store 1). Counters: pass_ms, replay_ms and clipped_ms (CPU time per pass), and the
-// ratios pass / replay and pass / clipped replay.
+// and a full-HD screen, outlined and rendered, 8 plys; the store handed to the canvas either new
+// for every pass (a first picture: store 0) or kept from the pass before (a redraw: store 1),
+// which must not matter, since the canvas draws every outline from its corners. Counters:
+// pass_ms, replay_ms and clipped_ms (CPU time per pass), and the ratios pass / replay and pass /
+// clipped replay.
 constexpr std::array<PictureSize, 2> RasterSizes{{{588, 336}, {1920, 1080}}};
 
 void BM_RasterPass(benchmark::State& state) {
