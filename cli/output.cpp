@@ -5,14 +5,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
+#include "cli/output_device.h"
 #include "cli/stage_times.h"
+#include "cli/standard_output.h"
+#include "files/safe_file.h"
 #include "render/pass.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
@@ -28,23 +28,13 @@ char PlatformOption[] = "-platform";
 char Offscreen[] = "offscreen";
 char* GuiArgv[] = {GuiName, PlatformOption, Offscreen, nullptr};
 
-QString FileName(const std::filesystem::path& file) {
-    return QString::fromStdString(file.string());
-}
+// Where a picture's or a trace's bytes go: standard output for the name "-", else the file,
+// whose failures name it.
+bool IsStandardOutput(const std::filesystem::path& file) { return file == "-"; }
 
-std::string Reason(const QSaveFile& file) { return file.errorString().toStdString(); }
-
-// Opens the temporary that stands in for file until Commit.
-bool Open(QSaveFile& saved, std::string& why) {
-    if (saved.open(QIODevice::WriteOnly)) return true;
-    why = Reason(saved);
-    return false;
-}
-
-bool Commit(QSaveFile& saved, std::string& why) {
-    if (saved.commit()) return true;
-    why = Reason(saved);
-    return false;
+CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why) {
+    if (IsStandardOutput(file)) return {"cannot write standard output: " + why, ExitIoError};
+    return {"cannot write " + file.string() + ": " + why, ExitIoError};
 }
 
 // The picture on any paint device of its size. The pass is timed from the end of the clear, and
@@ -69,7 +59,7 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
     return true;
 }
 
-bool WriteBitmap(QSaveFile& saved, PictureFormat format, render::PictureSize size,
+bool WriteBitmap(QIODevice& device, FileFormat format, render::PictureSize size,
                  render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
                  std::string& why) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
@@ -79,17 +69,17 @@ bool WriteBitmap(QSaveFile& saved, PictureFormat format, render::PictureSize siz
         return false;
     }
     if (!Paint(image, size, progress, took, sincePass, why)) return false;
-    if (!image.save(&saved, format == PictureFormat::Png ? "PNG" : "BMP")) {
-        why = saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
+    if (!image.save(&device, format == FileFormat::Png ? "PNG" : "BMP")) {
+        why = "cannot encode the picture";
         return false;
     }
     return true;
 }
 
-bool WriteSvg(QSaveFile& saved, render::PictureSize size, render::Progress& progress,
+bool WriteSvg(QIODevice& device, render::PictureSize size, render::Progress& progress,
               OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QSvgGenerator svg;
-    svg.setOutputDevice(&saved);
+    svg.setOutputDevice(&device);
     svg.setSize(QSize(size.width, size.height));
     svg.setViewBox(QRect(0, 0, size.width, size.height));
     svg.setTitle(QStringLiteral("Varnello landscape"));
@@ -99,9 +89,9 @@ bool WriteSvg(QSaveFile& saved, render::PictureSize size, render::Progress& prog
     return Paint(svg, size, progress, took, sincePass, why);
 }
 
-bool WritePdf(QSaveFile& saved, render::PictureSize size, render::Progress& progress,
+bool WritePdf(QIODevice& device, render::PictureSize size, render::Progress& progress,
               OutputTimes& took, Stopwatch& sincePass, std::string& why) {
-    QPdfWriter pdf(&saved);
+    QPdfWriter pdf(&device);
     pdf.setCreator(QStringLiteral("varnello-cli"));
     // One pixel of the picture to one point of a page of exactly its size.
     pdf.setResolution(72);
@@ -110,18 +100,26 @@ bool WritePdf(QSaveFile& saved, render::PictureSize size, render::Progress& prog
     return Paint(pdf, size, progress, took, sincePass, why);
 }
 
-bool Draw(QSaveFile& saved, PictureFormat format, render::PictureSize size,
+bool Draw(QIODevice& device, FileFormat format, render::PictureSize size,
           render::Progress& progress, OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     switch (format) {
-    case PictureFormat::Bmp:
-    case PictureFormat::Png:
-        return WriteBitmap(saved, format, size, progress, took, sincePass, why);
-    case PictureFormat::Svg:
-        return WriteSvg(saved, size, progress, took, sincePass, why);
-    case PictureFormat::Pdf:
-        return WritePdf(saved, size, progress, took, sincePass, why);
+    case FileFormat::Svg:
+        return WriteSvg(device, size, progress, took, sincePass, why);
+    case FileFormat::Pdf:
+        return WritePdf(device, size, progress, took, sincePass, why);
+    default:
+        return WriteBitmap(device, format, size, progress, took, sincePass, why);
     }
-    return false;
+}
+
+// Draws into the device, then reports what went wrong, a failed write before the writer's own
+// complaint, which only follows from it.
+bool DrawInto(OutputDevice& device, FileFormat format, render::PictureSize size,
+              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
+              std::string& why) {
+    const bool drawn = Draw(device, format, size, progress, took, sincePass, why);
+    if (!device.failure().empty()) why = device.failure();
+    return drawn && device.failure().empty();
 }
 
 // The trace to a file: drawn into memory first, so that a pass that raises leaves no file.
@@ -133,30 +131,20 @@ bool WriteTraceFile(const std::filesystem::path& file, render::PictureSize size,
     took.passMs =
         StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
     const Stopwatch sincePass;
-    QSaveFile saved(FileName(file));
-    if (!Open(saved, why)) return false;
-    const std::string bytes = text.str();
-    if (saved.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        why = Reason(saved);
+    files::WriteError error;
+    if (!files::WriteWhole(file, text.str(), error)) {
+        why = error.reason;
         return false;
     }
-    if (!Commit(saved, why)) return false;
     took.writeMs = sincePass.Milliseconds();
     return true;
 }
 
 }  // namespace
 
-std::optional<PictureFormat> FormatOf(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".bmp") return PictureFormat::Bmp;
-    if (extension == ".png") return PictureFormat::Png;
-    if (extension == ".svg") return PictureFormat::Svg;
-    if (extension == ".pdf") return PictureFormat::Pdf;
-    return std::nullopt;
+std::int64_t BmpFileSize(render::PictureSize size) {
+    const std::int64_t row = (3 * std::int64_t{size.width} + 3) / 4 * 4;
+    return 54 + row * size.height;
 }
 
 GuiSession::GuiSession() {
@@ -174,15 +162,34 @@ GuiSession::GuiSession() {
 
 GuiSession::~GuiSession() = default;
 
-bool WritePicture(const std::filesystem::path& file, PictureFormat format, render::PictureSize size,
-                  render::Progress& progress, OutputTimes& took, CliFailure& failure) {
-    QSaveFile saved(FileName(file));
+bool WritePicture(const std::filesystem::path& file, FileFormat format, render::PictureSize size,
+                  render::Progress& progress, std::ostream& out, OutputTimes& took,
+                  CliFailure& failure) {
     Stopwatch sincePass;
     std::string why;
+    if (IsStandardOutput(file)) {
+        OutputDevice device(out);
+        if (!DrawInto(device, format, size, progress, took, sincePass, why)) {
+            failure = CannotWrite(file, why);
+            return false;
+        }
+        return true;
+    }
+    files::OutputFile output;
+    files::WriteError error;
+    // The file is opened before the pass, so that a folder that is missing costs no drawing.
+    if (!output.Open(file, error)) {
+        failure = CannotWrite(file, error.reason);
+        return false;
+    }
+    OutputDevice device(output);
     // Without a commit the temporary is removed and the target left as it was.
-    if (!Open(saved, why) || !Draw(saved, format, size, progress, took, sincePass, why) ||
-        !Commit(saved, why)) {
-        failure = {"cannot write " + file.string() + ": " + why, ExitIoError};
+    if (!DrawInto(device, format, size, progress, took, sincePass, why)) {
+        failure = CannotWrite(file, why);
+        return false;
+    }
+    if (!output.Commit(error)) {
+        failure = CannotWrite(file, error.reason);
         return false;
     }
     took.writeMs = sincePass.Milliseconds();
@@ -192,18 +199,17 @@ bool WritePicture(const std::filesystem::path& file, PictureFormat format, rende
 bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::PictureSize size,
                 OutputTimes& took, CliFailure& failure) {
     std::string why;
-    if (file == "-") {
+    if (IsStandardOutput(file)) {
         render::NoProgress progress;
         render::TraceCanvas canvas(out);
         took.passMs =
             StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
-        out.flush();
-        if (out) return true;
-        why = "cannot write to standard output";
+        if (out.flush()) return true;
+        why = WriteFailure(out);
     } else if (WriteTraceFile(file, size, took, why)) {
         return true;
     }
-    failure = {"cannot write trace " + file.string() + ": " + why, ExitIoError};
+    failure = CannotWrite(file, why);
     return false;
 }
 
