@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -54,20 +53,21 @@ int Close(int& fd) {
     return result == 0 ? 0 : errno;
 }
 
-std::string RandomSuffix() {
+// Six letters that differ from call to call and from process to process: a counter, the process
+// and the clock, stirred by splitmix64's finaliser. A name that is taken anyway makes the caller
+// draw again.
+std::string UniqueSuffix() {
+    static std::atomic<std::uint64_t> calls{0};
+    std::uint64_t mixed =
+        calls.fetch_add(1) + (static_cast<std::uint64_t>(::getpid()) << 40) +
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9u;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBu;
+    mixed ^= mixed >> 31;
     constexpr std::string_view Letters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::array<std::uint8_t, 6> noise{};
-    if (::getrandom(noise.data(), noise.size(), 0) != static_cast<ssize_t>(noise.size())) {
-        // Without the kernel's randomness the names still differ by process and by time.
-        const auto mixed = static_cast<std::uint64_t>(::getpid()) * 2654435761u ^
-                           static_cast<std::uint64_t>(::time(nullptr));
-        for (std::size_t k = 0; k < noise.size(); ++k) {
-            noise[k] = static_cast<std::uint8_t>(mixed >> (8 * k));
-        }
-    }
     std::string suffix;
-    for (const std::uint8_t n : noise) suffix += Letters[n % Letters.size()];
+    for (int k = 0; k < 6; ++k, mixed /= Letters.size()) suffix += Letters[mixed % Letters.size()];
     return suffix;
 }
 
@@ -139,8 +139,9 @@ struct OutputFile::State {
         const fs::path folder = replaced.parent_path().empty() ? "." : replaced.parent_path();
         const std::string stem = replaced.filename().string().substr(0, TemporaryStemLength);
         const ::mode_t mode = existed ? 0600 : 0666;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            writePath = folder / ("." + stem + "." + RandomSuffix());
+        int code = EEXIST;
+        for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+            writePath = folder / ("." + stem + "." + UniqueSuffix());
             const SignalsHeld held;
             fd = ::open(writePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) {
@@ -148,9 +149,9 @@ struct OutputFile::State {
                 slot = RememberTemporary(writePath.c_str());
                 return true;
             }
-            if (errno != EEXIST) break;
+            code = errno;
         }
-        return Fail(error, "create", errno);
+        return Fail(error, "create", code);
     }
 
     // A write that failed fails the output for good, since what follows it cannot make a whole
