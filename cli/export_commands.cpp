@@ -41,8 +41,10 @@ bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, 
     return false;
 }
 
-std::string PngBytes(const exporter::Heightmap& map) {
+std::string PngBytes(const exporter::Heightmap& map, const std::string& description) {
     QImage image(map.side, map.side, QImage::Format_Grayscale16);
+    image.setText(QStringLiteral("Software"), QString::fromStdString(Software()));
+    image.setText(QStringLiteral("Description"), QString::fromStdString(description));
     for (int row = 0; row < map.side; ++row) {
         auto* line = reinterpret_cast<quint16*>(image.scanLine(row));
         for (int column = 0; column < map.side; ++column) {
@@ -58,24 +60,25 @@ std::string PngBytes(const exporter::Heightmap& map) {
 }
 
 std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
-                      const std::filesystem::path& library) {
+                      const std::filesystem::path& library, const std::string& description) {
     switch (format) {
     case FileFormat::Stl:
-        return exporter::StlBytes(mesh);
+        return exporter::StlBytes(mesh, description);
     case FileFormat::Ply:
-        return exporter::PlyBytes(mesh);
+        return exporter::PlyBytes(mesh, description);
     default:
-        return exporter::ObjText(mesh, library.filename().string());
+        return exporter::ObjText(mesh, library.filename().string(), description);
     }
 }
 
 }  // namespace
 
-bool RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed,
-                std::ostream& out, CliFailure& failure) {
+bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
+                CliFailure& failure) {
     if (options.exportFile) {
         const std::filesystem::path& file = *options.exportFile;
-        const exporter::Mesh mesh = exporter::BuildSolid(exporter::MeshDepth(), options.baseDepth);
+        const std::uint8_t depth = exporter::MeshDepth();
+        const exporter::Mesh mesh = exporter::BuildSolid(depth, options.baseDepth);
         if (mesh.triangles.empty()) {
             failure = {"cannot export " + file.string() +
                            ": the ground triangle of the landscape has no area",
@@ -83,7 +86,8 @@ bool RunExports(const CliOptions& options, const std::optional<std::uint32_t>& s
             return false;
         }
         const std::filesystem::path library = MaterialLibraryOf(file);
-        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library);
+        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library,
+                                                Describe(origin, depth, terrain::SeaLevel));
         const std::string libraryText = exporter::MtlText();
         OutputFiles outputs = {{file, meshBytes}};
         if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
@@ -92,10 +96,12 @@ bool RunExports(const CliOptions& options, const std::optional<std::uint32_t>& s
     if (options.heightmap) {
         const std::filesystem::path& file = *options.heightmap;
         const exporter::Heightmap map = exporter::MakeHeightmap();
-        const std::string grays =
-            options.heightmapFormat == FileFormat::Png ? PngBytes(map) : exporter::PgmBytes(map);
-        const exporter::SidecarFacts facts{terrain::GridDepth(), seed, terrain::SeaLevel,
+        const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
                                            terrain::WorldScale};
+        const std::string description = Describe(origin, facts.plys, facts.seaLevel);
+        const std::string grays = options.heightmapFormat == FileFormat::Png
+                                      ? PngBytes(map, description)
+                                      : exporter::PgmBytes(map);
         const std::string sidecar = exporter::SidecarJson(map, facts);
         if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;

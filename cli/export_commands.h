@@ -7,17 +7,19 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/description.h"
 #include "cli/failure.h"
 #include "cli/options.h"
 
 namespace cli {
 
-// Writes what --export and --heightmap ask for. The files that belong together (an .obj and its
-// .mtl, a heightmap and its .json) are written with files::WriteTogether, so a failure leaves no
-// partial file and two runs at once never a mixed pair. The name "-" means out, and a heightmap
-// written there goes without its sidecar. Fails naming the file and the reason.
-bool RunExports(const CliOptions& options, const std::optional<std::uint32_t>& seed,
-                std::ostream& out, CliFailure& failure);
+// Writes what --export and --heightmap ask for, each file describing the landscape it holds.
+// The files that belong together (an .obj and its .mtl, a heightmap and its .json) are written
+// with files::WriteTogether, so a failure leaves no partial file and two runs at once never a
+// mixed pair. The name "-" means out, and a heightmap written there goes without its sidecar.
+// Fails naming the file and the reason.
+bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
+                CliFailure& failure);
 
 // The files beside an output: the material library of an .obj mesh, the sidecar of a heightmap.
 std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh);

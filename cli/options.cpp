@@ -98,7 +98,8 @@ const std::vector<OptionRow>& Table() {
              o.plys = plys;
              return true;
          }},
-        {"--seed", "", "S", "random seed, 0 to 4294967295 (default: from the clock)",
+        {"--seed", "", "S",
+         "random seed, 0 to 4294967295 (default: from the clock); a loaded landscape has none",
          "a whole number from 0 to 4294967295",
          [](CliOptions& o, std::string_view v) {
              std::uint32_t seed = 0;
@@ -108,7 +109,8 @@ const std::vector<OptionRow>& Table() {
          }},
         {"--sea-level", "", "L",
          "height of the water surface, " + Range(MinSeaLevel, MaxSeaLevel) + " (default " +
-             std::to_string(terrain::DefaultSeaLevel) + ")",
+             std::to_string(terrain::DefaultSeaLevel) +
+             "): a generated landscape is shaped around it, a loaded one flooded to it",
          WholeNumber(MinSeaLevel, MaxSeaLevel),
          [](CliOptions& o, std::string_view v) {
              return ParseInteger(v, MinSeaLevel, MaxSeaLevel, o.seaLevel);
@@ -140,7 +142,8 @@ const std::vector<OptionRow>& Table() {
          WholeNumber(1, 30000),
          [](CliOptions& o, std::string_view v) { return ParseInteger(v, 1, 30000, o.baseDepth); }},
         {"--sweep", "", "FROM:TO:STEP",
-         "one picture per sea level from FROM to TO, named by -o PATTERN (e.g. flood-%04d.png)",
+         "one picture per sea level from FROM to TO, the same landscape flooded ever higher, named "
+         "by -o PATTERN (e.g. flood-%04d.png)",
          "three whole numbers FROM:TO:STEP, sea levels " + Range(MinSeaLevel, MaxSeaLevel) +
              " with FROM not above TO and a STEP from 1 to " + std::to_string(MaxSeaLevel),
          [](CliOptions& o, std::string_view v) {
@@ -169,7 +172,7 @@ const std::vector<OptionRow>& Table() {
          "a size WxH with each side from 1 to 32767",
          [](CliOptions& o, std::string_view v) { return ParseSize(v, o.width, o.height); }},
         {"--printer-colors", "", "",
-         "draw in the printer's black on white instead of the screen colours", "",
+         "draw as on paper: black outlines and white fills on white (rendered land stays gray)", "",
          [](CliOptions& o, std::string_view) { return SetFlag(o.printerColors); }},
         {"--output", "-o", "FILE",
          "draw the picture into FILE: .bmp, .png, .svg or .pdf (- standard output); with --sweep "
@@ -185,7 +188,7 @@ const std::vector<OptionRow>& Table() {
              return o.format.has_value();
          }},
         {"--trace", "", "FILE",
-         "write the drawing operations, one a line, to FILE (- for standard output)",
+         "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
          "a file name or -",
          [](CliOptions& o, std::string_view v) {
              if (v.empty()) return false;
@@ -200,7 +203,7 @@ const std::vector<OptionRow>& Table() {
          "", [](CliOptions& o, std::string_view) { return SetFlag(o.info); }},
         {"--help", "-h", "", "show this help and exit", "",
          [](CliOptions& o, std::string_view) { return SetFlag(o.help); }},
-        {"--version", "", "", "show the version and exit", "",
+        {"--version", "", "", "show the version and the licence and exit", "",
          [](CliOptions& o, std::string_view) { return SetFlag(o.version); }},
     };
     return rows;
@@ -285,12 +288,47 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
     return Refuse(failure, "option --format: no output here writes " + std::string(NameOf(*asked)));
 }
 
+// No line of the help is wider than a terminal's 80 columns.
+constexpr std::size_t HelpColumns = 80;
+
+// Writes text as lines that break at spaces before HelpColumns, the first going on from column
+// `column` of a line already begun, the others indented by `indent` spaces. A word longer than a
+// line has it to itself.
+void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
+                  std::size_t indent) {
+    bool lineHasWord = false;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (lineHasWord && column + 1 + word.size() > HelpColumns) {
+            out << "\n" << std::string(indent, ' ');
+            column = indent;
+            lineHasWord = false;
+        }
+        if (lineHasWord) {
+            out << ' ';
+            ++column;
+        }
+        out << word;
+        column += word.size();
+        lineHasWord = true;
+    }
+    out << "\n";
+}
+
 }  // namespace
 
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     options = {};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
+        // "--" ends the options. The program takes nothing else, so nothing may follow it.
+        if (arg == "--") {
+            if (i + 1 == args.size()) break;
+            return Refuse(failure, "unexpected argument '" + args[i + 1] +
+                                       "' after -- (varnello-cli takes options only; see --help)");
+        }
         std::optional<std::string_view> inlineValue;
         if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
             inlineValue = arg.substr(eq + 1);
@@ -321,7 +359,7 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
 
 std::string HelpText() {
     std::ostringstream text;
-    text << "Usage: varnello-cli [OPTION]...\n"
+    text << "Usage: varnello-cli [OPTION]... [--]\n"
             "Generate a fractal landscape, or load one, and report, save or draw it.\n\n"
             "Options:\n";
     // The names column is as wide as its longest entry, plus a gap of two.
@@ -334,12 +372,16 @@ std::string HelpText() {
         width = std::max(width, column.size());
         names.push_back(std::move(column));
     }
+    const std::size_t helpColumn = 2 + width + 2;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ') << Table()[i].help
-             << "\n";
+        text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ');
+        WriteWrapped(text, Table()[i].help, helpColumn, helpColumn);
     }
-    text << "\nExit status: 0 on success, 1 when a file cannot be read or written, 2 for a wrong "
-            "option.\n";
+    text << "\n";
+    WriteWrapped(text,
+                 "-- ends the options. Exit status: 0 on success, 1 when a file cannot be "
+                 "read or written, 2 for a wrong option.",
+                 0, 0);
     return text.str();
 }
 

@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
@@ -9,7 +10,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "cli/description.h"
 #include "cli/output_device.h"
+#include "cli/pdf_date.h"
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
 #include "files/safe_file.h"
@@ -59,9 +62,11 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
     return true;
 }
 
-bool WriteBitmap(QIODevice& device, FileFormat format, render::PictureSize size,
-                 render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
-                 std::string& why) {
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& description,
+                 render::PictureSize size, render::Progress& progress, OutputTimes& took,
+                 Stopwatch& sincePass, std::string& why) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull()) {
         why = "not enough memory for a picture of " + std::to_string(size.width) + "x" +
@@ -69,6 +74,9 @@ bool WriteBitmap(QIODevice& device, FileFormat format, render::PictureSize size,
         return false;
     }
     if (!Paint(image, size, progress, took, sincePass, why)) return false;
+    // PNG keeps these as text chunks; BMP has no place for them.
+    image.setText(QStringLiteral("Software"), Text(Software()));
+    image.setText(QStringLiteral("Description"), Text(description));
     if (!image.save(&device, format == FileFormat::Png ? "PNG" : "BMP")) {
         why = "cannot encode the picture";
         return false;
@@ -76,48 +84,67 @@ bool WriteBitmap(QIODevice& device, FileFormat format, render::PictureSize size,
     return true;
 }
 
-bool WriteSvg(QIODevice& device, render::PictureSize size, render::Progress& progress,
-              OutputTimes& took, Stopwatch& sincePass, std::string& why) {
+bool WriteSvg(QIODevice& device, const std::string& description, render::PictureSize size,
+              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
+              std::string& why) {
     QSvgGenerator svg;
     svg.setOutputDevice(&device);
     svg.setSize(QSize(size.width, size.height));
     svg.setViewBox(QRect(0, 0, size.width, size.height));
-    svg.setTitle(QStringLiteral("Varnello landscape"));
+    svg.setTitle(Text(description));
+    svg.setDescription(Text("Drawn by " + Software()));
     // Viewers take 96 units to the inch, so at that resolution the size the generator writes in
     // millimetres shows as the picture's pixels.
     svg.setResolution(96);
     return Paint(svg, size, progress, took, sincePass, why);
 }
 
-bool WritePdf(QIODevice& device, render::PictureSize size, render::Progress& progress,
-              OutputTimes& took, Stopwatch& sincePass, std::string& why) {
-    QPdfWriter pdf(&device);
-    pdf.setCreator(QStringLiteral("varnello-cli"));
-    // One pixel of the picture to one point of a page of exactly its size.
-    pdf.setResolution(72);
-    pdf.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Point));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    return Paint(pdf, size, progress, took, sincePass, why);
+// Drawn into memory first, so that its date can be set before it reaches the file.
+bool WritePdf(QIODevice& device, const std::string& description, render::PictureSize size,
+              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
+              std::string& why) {
+    std::optional<std::int64_t> epoch;
+    if (!SourceDateEpoch(epoch, why)) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(Text(description));
+        pdf.setCreator(Text(Software()));
+        // One pixel of the picture to one point of a page of exactly its size.
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (!Paint(pdf, size, progress, took, sincePass, why)) return false;
+    }
+    if (epoch && !SetPdfCreationDate(bytes, *epoch)) {
+        why = "cannot set its date from SOURCE_DATE_EPOCH";
+        return false;
+    }
+    // A failed write is the device's to tell.
+    return device.write(bytes) == bytes.size();
 }
 
-bool Draw(QIODevice& device, FileFormat format, render::PictureSize size,
-          render::Progress& progress, OutputTimes& took, Stopwatch& sincePass, std::string& why) {
+bool Draw(QIODevice& device, FileFormat format, const std::string& description,
+          render::PictureSize size, render::Progress& progress, OutputTimes& took,
+          Stopwatch& sincePass, std::string& why) {
     switch (format) {
     case FileFormat::Svg:
-        return WriteSvg(device, size, progress, took, sincePass, why);
+        return WriteSvg(device, description, size, progress, took, sincePass, why);
     case FileFormat::Pdf:
-        return WritePdf(device, size, progress, took, sincePass, why);
+        return WritePdf(device, description, size, progress, took, sincePass, why);
     default:
-        return WriteBitmap(device, format, size, progress, took, sincePass, why);
+        return WriteBitmap(device, format, description, size, progress, took, sincePass, why);
     }
 }
 
 // Draws into the device, then reports what went wrong, a failed write before the writer's own
 // complaint, which only follows from it.
-bool DrawInto(OutputDevice& device, FileFormat format, render::PictureSize size,
-              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
-              std::string& why) {
-    const bool drawn = Draw(device, format, size, progress, took, sincePass, why);
+bool DrawInto(OutputDevice& device, FileFormat format, const std::string& description,
+              render::PictureSize size, render::Progress& progress, OutputTimes& took,
+              Stopwatch& sincePass, std::string& why) {
+    const bool drawn = Draw(device, format, description, size, progress, took, sincePass, why);
     if (!device.failure().empty()) why = device.failure();
     return drawn && device.failure().empty();
 }
@@ -162,14 +189,15 @@ GuiSession::GuiSession() {
 
 GuiSession::~GuiSession() = default;
 
-bool WritePicture(const std::filesystem::path& file, FileFormat format, render::PictureSize size,
+bool WritePicture(const std::filesystem::path& file, FileFormat format,
+                  const std::string& description, render::PictureSize size,
                   render::Progress& progress, std::ostream& out, OutputTimes& took,
                   CliFailure& failure) {
     Stopwatch sincePass;
     std::string why;
     if (IsStandardOutput(file)) {
         OutputDevice device(out);
-        if (!DrawInto(device, format, size, progress, took, sincePass, why)) {
+        if (!DrawInto(device, format, description, size, progress, took, sincePass, why)) {
             failure = CannotWrite(file, why);
             return false;
         }
@@ -184,7 +212,7 @@ bool WritePicture(const std::filesystem::path& file, FileFormat format, render::
     }
     OutputDevice device(output);
     // Without a commit the temporary is removed and the target left as it was.
-    if (!DrawInto(device, format, size, progress, took, sincePass, why)) {
+    if (!DrawInto(device, format, description, size, progress, took, sincePass, why)) {
         failure = CannotWrite(file, why);
         return false;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/failure.h"
 #include "cli/formats.h"
@@ -44,11 +45,14 @@ private:
     std::unique_ptr<QGuiApplication> app_;  // only when no application existed before
 };
 
-// The picture as the window shows it: cleared in the button-face colour, then the pass, its
-// grays matched to the 64-gray palette. Bitmaps as pixels; SVG and PDF as vector drawings of the
-// same operations, one pixel to one unit (a PDF point). The name "-" means out. Fails naming the
+// The picture as the window shows it: cleared in the button-face colour (white under the
+// printer colours), then the pass, its grays matched to the 64-gray palette. Bitmaps as pixels;
+// SVG and PDF as vector drawings of the same operations, one pixel to one unit (a PDF point).
+// PNG, SVG and PDF carry the description (cli/description.h) and the program that wrote them; a
+// PDF is dated from SOURCE_DATE_EPOCH when that is set. The name "-" means out. Fails naming the
 // file and the reason.
-bool WritePicture(const std::filesystem::path& file, FileFormat format, render::PictureSize size,
+bool WritePicture(const std::filesystem::path& file, FileFormat format,
+                  const std::string& description, render::PictureSize size,
                   render::Progress& progress, std::ostream& out, OutputTimes& took,
                   CliFailure& failure);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cli/description.h"
 #include "cli/export_commands.h"
 #include "cli/failure.h"
 #include "cli/options.h"
@@ -12,6 +13,7 @@
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
 #include "cli/sweep.h"
+#include "release/release.h"
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/settings.h"
@@ -26,7 +28,6 @@ namespace cli {
 namespace {
 
 constexpr std::string_view ProgramName = "varnello-cli";
-constexpr std::string_view Version = VARNELLO_VERSION;  // the project version, from CMake
 
 void Generate(std::uint8_t plys, std::uint32_t seed) {
     terrain::SeedRandom(seed);
@@ -97,8 +98,9 @@ bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFail
 
 // Draws each picture at its sea level, under one progress bar on a terminal when the whole job
 // is long; stops at the first failure, naming its file. The sea level is as before afterwards.
-bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictures,
-                  std::ostream& out, std::ostream& err, StageTimes& times, CliFailure& failure) {
+bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
+                  std::span<const SweepPicture> pictures, std::ostream& out, std::ostream& err,
+                  StageTimes& times, CliFailure& failure) {
     const GuiSession gui;
     const render::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
@@ -114,7 +116,9 @@ bool DrawPictures(const CliOptions& options, std::span<const SweepPicture> pictu
     const bool drawn = std::ranges::all_of(pictures, [&](const SweepPicture& picture) {
         terrain::SeaLevel = picture.seaLevel;
         OutputTimes took;
-        if (!WritePicture(picture.file, options.outputFormat, size, progress, out, took, failure)) {
+        const std::string description = Describe(origin, terrain::Plys, picture.seaLevel);
+        if (!WritePicture(picture.file, options.outputFormat, description, size, progress, out,
+                          took, failure)) {
             return false;
         }
         Record(times, took);
@@ -137,20 +141,27 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         return true;
     }
     if (options.version) {
-        out << ProgramName << " " << Version << "\n";
+        out << release::VersionText(ProgramName);
         return true;
+    }
+    // Not an error: the run does what it would without the seed, and scripts that always pass
+    // one keep working.
+    if (options.load && options.seed) {
+        err << ProgramName << ": --seed is ignored: the landscape comes from "
+            << options.load->string() << "\n";
     }
 
     terrain::SeaLevel = options.seaLevel;
     StageTimes times;
     std::optional<std::uint32_t> seed;
     if (!MakeLandscape(options, seed, times, failure)) return false;
+    const LandscapeOrigin origin{seed, options.seaLevel};
     if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
     if (options.info) {
         PrintInfo(out, seed);
         PrintWaterShare(out);
     }
-    if (!RunExports(options, seed, out, failure)) return false;
+    if (!RunExports(options, origin, out, failure)) return false;
 
     SelectDrawing(options);
     if (options.trace) {
@@ -164,7 +175,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         options.sweep    ? SweepPictures(*options.sweep, options.output->string())
         : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
                          : std::vector<SweepPicture>{};
-    if (!pictures.empty() && !DrawPictures(options, pictures, out, err, times, failure)) {
+    if (!pictures.empty() && !DrawPictures(options, origin, pictures, out, err, times, failure)) {
         return false;
     }
     if (options.time) times.Print(err);

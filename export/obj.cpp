@@ -22,9 +22,10 @@ constexpr std::array<Material, 3> Materials{{
 
 }  // namespace
 
-std::string ObjText(const Mesh& mesh, std::string_view mtlFileName) {
+std::string ObjText(const Mesh& mesh, std::string_view mtlFileName, std::string_view description) {
     std::ostringstream out;
-    out << "# Varnello landscape in world units: X and Y on the ground, Z up\n"
+    out << "# " << description << "\n"
+        << "# World units: X and Y on the ground, Z up\n"
         << "mtllib " << mtlFileName << "\n";
     for (const MeshPoint& p : mesh.points) out << "v " << p.X << " " << p.Y << " " << p.Z << "\n";
     std::string_view group;

@@ -10,8 +10,9 @@
 
 namespace exporter {
 
-// The .obj text, naming mtlFileName (a bare file name, in the same folder) as its library.
-std::string ObjText(const Mesh& mesh, std::string_view mtlFileName);
+// The .obj text, opening with the description as a comment and naming mtlFileName (a bare file
+// name, in the same folder) as its library.
+std::string ObjText(const Mesh& mesh, std::string_view mtlFileName, std::string_view description);
 
 // The .mtl text with the three materials in the screen's colours.
 std::string MtlText();

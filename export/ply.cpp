@@ -7,7 +7,7 @@
 
 namespace exporter {
 
-std::string PlyBytes(const Mesh& mesh) {
+std::string PlyBytes(const Mesh& mesh, std::string_view description) {
     // Number the (point, part) pairs in the order the faces first use them.
     std::map<std::pair<std::uint32_t, Part>, std::uint32_t> vertexOf;
     std::vector<std::pair<std::uint32_t, Part>> vertices;
@@ -20,8 +20,9 @@ std::string PlyBytes(const Mesh& mesh) {
         }
     }
 
-    std::string out = "ply\nformat binary_little_endian 1.0\n"
-                      "comment Varnello landscape in world units, Z up\n";
+    std::string out = "ply\nformat binary_little_endian 1.0\n";
+    out.append("comment ").append(description).append("\n");
+    out += "comment world units, Z up\n";
     out += "element vertex " + std::to_string(vertices.size()) + "\n";
     out += "property float x\nproperty float y\nproperty float z\n"
            "property uchar red\nproperty uchar green\nproperty uchar blue\n";

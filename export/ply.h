@@ -4,11 +4,13 @@
 // since the colour belongs to the vertex.
 
 #include <string>
+#include <string_view>
 
 #include "export/mesh.h"
 
 namespace exporter {
 
-std::string PlyBytes(const Mesh& mesh);
+// The header's first comment is the description.
+std::string PlyBytes(const Mesh& mesh, std::string_view description);
 
 }  // namespace exporter

@@ -6,10 +6,9 @@
 
 namespace exporter {
 
-std::string StlBytes(const Mesh& mesh) {
-    // A header that began with "solid" would pass for the text form of the format.
-    std::string out("Varnello landscape: binary STL in world units, Z up");
-    out.resize(80, ' ');
+std::string StlBytes(const Mesh& mesh, std::string_view description) {
+    std::string out(description.substr(0, StlHeaderSize));
+    out.resize(StlHeaderSize, ' ');
     PutU32LittleEndian(out, static_cast<std::uint32_t>(mesh.triangles.size()));
     for (const MeshTriangle& t : mesh.triangles) {
         const MeshPoint& a = mesh.points[t.corners[0]];

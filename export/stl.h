@@ -3,11 +3,16 @@
 // corners (32-bit floats, little-endian, world units) and a zero attribute word.
 
 #include <string>
+#include <string_view>
 
 #include "export/mesh.h"
 
 namespace exporter {
 
-std::string StlBytes(const Mesh& mesh);
+inline constexpr std::size_t StlHeaderSize = 80;
+
+// The header holds the description, padded with spaces, cut at 80 bytes. It must not begin with
+// "solid", or the file would pass for the text form of the format.
+std::string StlBytes(const Mesh& mesh, std::string_view description);
 
 }  // namespace exporter

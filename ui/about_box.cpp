@@ -70,9 +70,10 @@ TAboutBox::TAboutBox(const QImage& picture, QWidget* parent) : QDialog(parent) {
     ProgName = FormLabel(*this, QStringLiteral("ProgName"), tr("Varnello 3.0"), {120, 12, 325, 35},
                          Qt::AlignLeft, LabelLines::AsWritten);
     ProgName->setFont(FormFont(30));
+    // The licence and the copyright in the two lines the label was designed for.
     Copyright = FormLabel(*this, QStringLiteral("Copyright"),
-                          tr("Copyright \u00A9 2026\nthe Varnello developers"), {12, 172, 185, 41},
-                          Qt::AlignLeft, LabelLines::AsWritten);
+                          tr("MIT licence, \u00A9 2026\nthe Varnello developers"),
+                          {12, 172, 185, 41}, Qt::AlignLeft, LabelLines::AsWritten);
     Commissioned = FormLabel(*this, QStringLiteral("Commissioned"),
                              tr("Varnello grows a landscape from one triangle, split again and "
                                 "again with random rises and falls, and paints it from the back "

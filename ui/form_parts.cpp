@@ -13,6 +13,11 @@ QFont FormFont(int pixelHeight) {
     return font;
 }
 
+QSize ClientSizeWithin(QSize outer) {
+    constexpr int frame = 4, caption = 20;
+    return outer - QSize(2 * frame, 2 * frame + caption);
+}
+
 QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, const QRect& geometry,
                   Qt::Alignment alignment, LabelLines lines) {
     auto* label = new QLabel(text, &parent);

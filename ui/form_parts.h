@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -17,6 +18,11 @@ namespace ui {
 // Arial, or its metric twin Liberation Sans where Arial is not installed, with a character
 // height of pixelHeight pixels.
 QFont FormFont(int pixelHeight);
+
+// The client area of a window with an ordinary sizeable frame whose outer size was designed as
+// outer: the designs count a frame 4 pixels wide on every side and a caption 20 pixels high.
+// Qt sizes a window by its client area and places it by its frame.
+QSize ClientSizeWithin(QSize outer);
 
 // How a label breaks its text into lines: only at the line breaks in it, or also wherever a line
 // reaches the label's width.

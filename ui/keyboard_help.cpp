@@ -37,7 +37,7 @@ TKeyboardHelp::TKeyboardHelp(QWidget* parent) : QDialog(parent, Qt::Window) {
     setWindowTitle(tr("Keyboard Commands"));
     setFont(FormFont(17));
     move(590, 431);
-    resize(435, 332);
+    resize(ClientSizeWithin({435, 332}));
 
     BitBtn1 = OkBitBtn(*this, QStringLiteral("BitBtn1"), {319, 248});
     Panel1 = new BevelPanel(QStringLiteral("Panel1"), {20, 16, 388, 41}, this);

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 #include "terrain/random.h"
 #include "terrain/settings.h"
 #include "terrain/wrap16.h"
+#include "ui/command_line.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
 #include "ui/options_dialog.h"
@@ -115,15 +115,6 @@ QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode
 
 }  // namespace
 
-std::int16_t CommandLinePlys(const QStringList& arguments) {
-    if (arguments.size() < 2) return terrain::DefaultPlys;
-    bool converted = false;
-    const int value = arguments[1].toInt(&converted);
-    return converted && value >= terrain::MinPlys && value <= terrain::MaxPlys
-               ? static_cast<std::int16_t>(value)
-               : terrain::DefaultPlys;
-}
-
 QString PlyCaption(std::int16_t plys) {
     return QString::number(plys) + (plys > 1 ? QStringLiteral(" plys") : QStringLiteral(" ply"));
 }
@@ -138,10 +129,8 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
     setObjectName(QStringLiteral("Varnello"));
     setWindowTitle(QStringLiteral("Varnello 3.0"));
     setFont(FormFont(17));
-    // The window is 640 x 480 outside: the client area is that less a 4-pixel frame on every
-    // side and a 20-pixel caption.
     move(338, 176);
-    resize(632, 452);
+    resize(ClientSizeWithin({640, 480}));
 
     auto* client = new QWidget(this);
     auto* rows = new QVBoxLayout(client);
@@ -171,6 +160,7 @@ TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
 
     terrain::SeedRandom(terrain::ClockSeed());
     SetPlys(CommandLinePlys(arguments));
+    StartFile = CommandLineFile(arguments);
 }
 
 TVarnello::~TVarnello() = default;
@@ -302,6 +292,8 @@ void TVarnello::CreateMenu() {
             action->setStatusTip(QLatin1String(item.hint));
             if (item.command) connect(action, &QAction::triggered, this, item.command);
         }
+        // Queued, so that it looks once the menu bar has finished with the closing menu.
+        connect(menu, &QMenu::aboutToHide, this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
     };
     const Item fileItems[] = {
         {"FileNewItem", "&New", "Create a new file", &TVarnello::FileNew},
@@ -329,6 +321,7 @@ void TVarnello::CreateMenu() {
     addMenu("EditMenu", tr("&Edit"), editItems);
     addMenu("Options1", tr("&Options"), optionItems);
     addMenu("HelpMenu", tr("&Help"), helpItems);
+    mainMenu->installEventFilter(this);
 }
 
 void TVarnello::CreateDialogs() {
@@ -340,10 +333,6 @@ void TVarnello::CreateDialogs() {
         "SaveDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile,
         {QStringLiteral("Landscape file (*.vn)"), QStringLiteral("Bitmap file (*.bmp)")}, this);
     SaveDialog->setDefaultSuffix(QStringLiteral("vn"));
-
-    PrintDialog = new QPrintDialog(PagePrinter.get(), this);
-    PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    // The page set-up dialog is made when first asked for: it needs an installed printer.
 }
 
 void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp) {

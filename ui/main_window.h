@@ -24,9 +24,7 @@ class QButtonGroup;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QPageSetupDialog;
 class QPainter;
-class QPrintDialog;
 class QPrinter;
 class QProgressBar;
 
@@ -35,10 +33,6 @@ namespace ui {
 class PictureView;
 class ScrollBar;
 class TOptionsDlg;
-
-// The starting depth from the program's arguments (the program's name first): the first
-// argument when it is a whole integer from 1 to 8, else 7. Further arguments are ignored.
-std::int16_t CommandLinePlys(const QStringList& arguments);
 
 // Letters a to z become A to Z; every other character stays as it is.
 inline QChar AsciiUpper(QChar c) {
@@ -58,8 +52,9 @@ public:
     using CanvasFactory =
         std::function<std::unique_ptr<render::Canvas>(QPainter&, std::span<const QRgb>)>;
 
-    // Seeds the generator and takes the depth from arguments. No landscape is made before the
-    // picture first gets its size (FormResize). dialogs must outlive the window.
+    // Seeds the generator and takes the depth, or a landscape file to open in place of the first
+    // random landscape, from arguments (ui/command_line.h). No landscape is made or opened before
+    // the picture first gets its size (FormResize). dialogs must outlive the window.
     TVarnello(DialogRunner& dialogs, const QStringList& arguments);
     ~TVarnello() override;
 
@@ -119,8 +114,11 @@ private:
     void CreateStatusBar(QWidget* parent);
     void CreateSeaLevelPanel(QWidget* parent);
     void CreateMenu();
-    // The file and print dialogs and the printer are made at the first command that needs them:
-    // building them costs more than the first picture.
+    // Takes the keyboard back from the menu bar once none of its menus is open.
+    void ReleaseMenuBar();
+    // The file dialogs and the printer are made at the first command that needs them: building
+    // them costs more than the first picture. The print and page set-up dialogs are made at each
+    // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
     // Lets the event loop dispatch what is pending. During a print pass the user's input waits
@@ -139,6 +137,11 @@ private:
     // run when it has ended; Defer tells whether the command must wait.
     bool Defer(Command command);
     void RunDeferredCommands();
+    // Runs a dialog through Dialogs and closes any popup it leaves open.
+    bool RunDialog(QDialog& dialog);
+    // Loads the file and brings the ply panel and buttons to its depth; a failed load warns and
+    // changes nothing. Tells whether the file was loaded.
+    bool OpenLandscape(const QString& fileName);
     void PrintPage();
     void SavePicture(const QString& fileName);
     void ShowMessage(const QString& text);
@@ -149,8 +152,6 @@ private:
 
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
-    QPrintDialog* PrintDialog = nullptr;
-    QPageSetupDialog* PrintSetupDialog = nullptr;  // made at its first use
     PictureView* Image = nullptr;
     QFrame* StatusPnl = nullptr;
     QLabel* PlyPnl = nullptr;
@@ -166,7 +167,10 @@ private:
     QWidget* AboutBox = nullptr;
     QWidget* KeyboardHelp = nullptr;
 
+    // Set once the first landscape is made, by GenerateLandscape or by opening StartFile; the
+    // first resize makes one while it is false.
     bool Generated = false;
+    QString StartFile;            // named on the command line, until the first resize opens it
     std::int32_t FacetTotal = 0;  // finest facets of the running pass
     std::int32_t FacetsDone = 0;  // of them counted by StepProgress
 

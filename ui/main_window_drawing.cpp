@@ -71,7 +71,12 @@ void TVarnello::FormResize() {
     bitmap->fill(QGuiApplication::palette().color(QPalette::Button));
     Bitmap = std::move(bitmap);
     Image->SetBitmap(Bitmap);
-    ProcessEvents();
+    ResizeQueued = false;
+    // During a pass this runs inside the pass's own event processing, in the middle of laying
+    // out the window; that processing goes on with whatever is pending once this returns.
+    if (!render::Drawing) ProcessEvents();
+    // A file that fails to open has warned; a random landscape takes its place.
+    if (!Generated && !StartFile.isEmpty()) Generated = OpenLandscape(std::exchange(StartFile, {}));
     if (!Generated) GenerateLandscape();
     if (Generated) DrawLandscape();
 }

@@ -2,6 +2,7 @@
 // asked for while a screen pass is suspended, they wait until it has ended. A print pass holds
 // back the user's input and any redraw until the page is done, so nothing changes under it.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
@@ -107,9 +108,20 @@ private:
 
 }  // namespace
 
+bool TVarnello::RunDialog(QDialog& dialog) {
+    const bool confirmed = Dialogs.Run(dialog);
+    // A dialog can end while a popup of its own is still open: a file name's completion list
+    // stays on the screen when Return accepts the name that it shows, and it takes the next
+    // click. A modal dialog has just ended, so every popup still open is one of its own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
+    }
+    return confirmed;
+}
+
 void TVarnello::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
-    Dialogs.Run(box);
+    RunDialog(box);
 }
 
 void TVarnello::FileNew() {
@@ -119,25 +131,28 @@ void TVarnello::FileNew() {
 
 void TVarnello::FileOpen() {
     CreateDialogs();
-    if (!Dialogs.Run(*OpenDialog)) return;
-    const QString fileName = OpenDialog->selectedFiles().value(0);
+    if (!RunDialog(*OpenDialog)) return;
+    if (OpenLandscape(OpenDialog->selectedFiles().value(0))) DrawLandscape();
+}
+
+bool TVarnello::OpenLandscape(const QString& fileName) {
     terrain::FileError error;
     // A failed load changes nothing, so the picture, the depth and the buttons stay.
     // A device or a FIFO is no landscape, and reading one could wait for ever.
     if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
         ShowMessage(
             tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
-        return;
+        return false;
     }
     // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
     SetPlys(terrain::Plys);
-    DrawLandscape();
+    return true;
 }
 
 void TVarnello::FileSaveAs() {
     if (Defer(&TVarnello::FileSaveAs)) return;
     CreateDialogs();
-    if (!Dialogs.Run(*SaveDialog)) return;
+    if (!RunDialog(*SaveDialog)) return;
     // The filter the user picked plays no part; the name's extension alone decides.
     const QString fileName = SaveDialog->selectedFiles().value(0);
     const QString extension = SaveExtension(fileName);
@@ -173,8 +188,12 @@ void TVarnello::SavePicture(const QString& fileName) {
 void TVarnello::FilePrint() {
     if (Defer(&TVarnello::FilePrint)) return;
     CreateDialogs();
-    // The program reads nothing back from the dialog; it prints one page.
-    if (!Dialogs.Run(*PrintDialog)) return;
+    // The program reads nothing back from the dialog; it prints one page. A dialog kept from an
+    // earlier print would put back the page it was shown with over what the page set-up has
+    // chosen since; made now, it starts from the printer, with the file printed to last time.
+    QPrintDialog printDialog(PagePrinter.get(), this);
+    printDialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (!RunDialog(printDialog)) return;
     std::exception_ptr failure;
     try {
         PrintPage();
@@ -235,17 +254,18 @@ void TVarnello::PrintPage() {
 
 void TVarnello::FilePrintSetup() {
     CreateDialogs();
-    // Qt sets up pages for an installed printer only; without one there is nothing to set up.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // There the page set-up is the system's own dialog, which knows installed printers only.
     if (PagePrinter->outputFormat() != QPrinter::NativeFormat) {
         ShowMessage(tr("There is no printer to set up."));
         return;
     }
-    if (!PrintSetupDialog) {
-        PrintSetupDialog = new QPageSetupDialog(PagePrinter.get(), this);
-        PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
-    }
-    // Qt keeps what was chosen in the printer for later printing.
-    Dialogs.Run(*PrintSetupDialog);
+#endif
+    // Made at each use, so that it starts from the printer's page as the last print left it.
+    // Qt keeps what is chosen in the printer for later printing, also on the PDF printer.
+    QPageSetupDialog printSetupDialog(PagePrinter.get(), this);
+    printSetupDialog.setObjectName(QStringLiteral("PrintSetupDialog"));
+    RunDialog(printSetupDialog);
 }
 
 void TVarnello::FileExit() { close(); }

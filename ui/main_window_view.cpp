@@ -2,11 +2,15 @@
 // value asked for with the current one and acts only on a change; a new depth makes a new
 // landscape, a new mode or sea level only redraws.
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
+#include <utility>
 
+#include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -95,9 +99,28 @@ void TVarnello::SealevelPnlResize() {
                          SealevelPnl->height() - SeaLevelSldr->y() - SeaLevelLbl->y());
 }
 
+void TVarnello::ReleaseMenuBar() {
+    // The menu bar takes the keyboard focus when Alt is tapped, when a menu is opened with its
+    // access key and when the arrow keys walk from one menu to the next, and it keeps it after
+    // its menus have closed: no other control of the window takes the focus back. While it has
+    // it, the plain letters of the view commands open the menus that share them (F the File
+    // menu, O the Options menu), so the window takes the focus back as soon as no menu is open.
+    if (QApplication::activePopupWidget() || focusWidget() != menuBar()) return;
+    menuBar()->clearFocus();
+}
+
 bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar() && event->type() == QEvent::FocusIn) {
+        // Looked at once the menu bar has taken the focus and opened the menu it took it for.
+        QMetaObject::invokeMethod(this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::Resize) {
-        if (watched == Image && !ResizeQueued) {
+        if (watched == Image && (render::Drawing || Printing)) {
+            // A pass has let events in: the bitmap and the output size follow the picture at
+            // once, and the pass stops right after this point instead of drawing on at the old
+            // size until a queued call comes round.
+            FormResize();
+        } else if (watched == Image && !ResizeQueued) {
             // FormResize lets events in and may run a whole pass, so it runs from the event
             // loop once the picture has its new size, never in the middle of showing or laying
             // out the window; a burst of resizes is served once.
@@ -105,8 +128,8 @@ bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    ResizeQueued = false;
-                    FormResize();
+                    // A pass may have served the resize meanwhile.
+                    if (std::exchange(ResizeQueued, false)) FormResize();
                 },
                 Qt::QueuedConnection);
         }

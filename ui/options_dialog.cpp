@@ -13,6 +13,7 @@
 #include "terrain/grid.h"
 #include "terrain/wrap16.h"
 #include "ui/form_parts.h"
+#include "ui/scroll_bar.h"
 #include "ui/window_settings.h"
 
 namespace ui {
@@ -58,7 +59,7 @@ TOptionsDlg::TOptionsDlg(DisplayCommands& main, QWidget* parent)
     auto* detailLbl = new QLabel(tr("&Detail"), this);
     detailLbl->setObjectName(QStringLiteral("DetailLbl"));
     detailLbl->setGeometry(33, 148, 46, 20);
-    DetailLvl = new QScrollBar(Qt::Horizontal, this);
+    DetailLvl = new ScrollBar(Qt::Horizontal, this);
     DetailLvl->setObjectName(QStringLiteral("DetailLvl"));
     DetailLvl->setGeometry(33, 176, 320, 22);
     DetailLvl->setRange(terrain::MinPlys, terrain::MaxPlys);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "render/colors.h"
 #include "render/pass.h"
 
 namespace render {
@@ -27,10 +28,16 @@ TColor ButtonFaceColor() {
            static_cast<TColor>(face.blue()) << 16;
 }
 
-void ClearToButtonFace(Canvas& canvas, PictureSize cleared) {
-    const TColor face = ButtonFaceColor();
-    canvas.SetPenColor(face);
-    canvas.SetBrushColor(face);
+TColor BackgroundColor() {
+    const bool printerColors =
+        LandColors == PrinterLand && WaterColors == PrinterWater && WallColors == PrinterWall;
+    return printerColors ? PaperColor : ButtonFaceColor();
+}
+
+void ClearToBackground(Canvas& canvas, PictureSize cleared) {
+    const TColor background = BackgroundColor();
+    canvas.SetPenColor(background);
+    canvas.SetBrushColor(background);
     canvas.SetSolidBrush();
     canvas.FillRect(0, 0, cleared.width, cleared.height);
     canvas.SetPenColor(Black);
@@ -38,7 +45,7 @@ void ClearToButtonFace(Canvas& canvas, PictureSize cleared) {
 
 void DrawPicture(Canvas& canvas, Progress& progress, PictureSize size, PictureSize cleared,
                  const std::function<void()>& beforeScene) {
-    ClearToButtonFace(canvas, cleared);
+    ClearToBackground(canvas, cleared);
     beforeScene();
     DrawScene(canvas, progress, size.height, size.width);
 }

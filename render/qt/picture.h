@@ -1,6 +1,6 @@
 #pragma once
 // What the window and the command line share to make a picture: the 64-gray palette that the
-// picture's grays are matched against, and the steps of a picture, a clear in the button-face
+// picture's grays are matched against, and the steps of a picture, a clear in its background
 // colour and then the scene.
 
 #include <QRgb>
@@ -29,12 +29,19 @@ struct PictureSize {
     std::int16_t height;
 };
 
-// Pen and brush in the button-face colour, a solid brush, the rectangle from (0, 0) to cleared
+// White, the paper's colour, which the printer colours are made for.
+inline constexpr TColor PaperColor = 0x00FFFFFF;
+
+// The colour a picture is cleared to: PaperColor while the printer colours are in force, so that
+// such a picture looks as the printed page does, else the button face.
+TColor BackgroundColor();
+
+// Pen and brush in the background colour, a solid brush, the rectangle from (0, 0) to cleared
 // filled, then the pen set to black: the picture emptied before its scene is drawn.
-void ClearToButtonFace(Canvas& canvas, PictureSize cleared);
+void ClearToBackground(Canvas& canvas, PictureSize cleared);
 
 // One picture of the landscape in the colour set and mode in force: the canvas cleared to the
-// button face as far as cleared, then beforeScene, then the scene at size (DrawScene, which sets
+// background as far as cleared, then beforeScene, then the scene at size (DrawScene, which sets
 // the output size). EAbortedDrawing passes through and leaves what was drawn on the canvas.
 //
 // The window's bitmap may hold more than its new picture (after a print the output size is the

@@ -56,7 +56,78 @@ TEST(Cli, HelpListsEveryOption) {
     for (std::string_view name : cli::OptionNames()) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
-    EXPECT_EQ(RunCliWith({"--version"}).out, "varnello-cli 3.0.0\n");
+}
+
+TEST(Cli, HelpFitsEightyColumns) {
+    const std::string help = RunCliWith({"--help"}).out;
+    std::istringstream lines(help);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_LE(line.size(), 80u) << line;
+        // A help text that runs on continues in its column, below the first line's.
+        if (line.starts_with("        ")) {
+            EXPECT_EQ(line.find_first_not_of(' '), 28u) << line;
+        }
+    }
+    EXPECT_GT(count, cli::OptionNames().size());
+}
+
+TEST(Cli, VersionNamesTheLicence) {
+    const Result r = RunCliWith({"--version"});
+    EXPECT_EQ(r.status, cli::ExitOk);
+    EXPECT_TRUE(r.out.starts_with("varnello-cli 3.0.0\nCopyright 2026 the Varnello developers.\n"))
+        << r.out;
+    EXPECT_NE(r.out.find("free software under the MIT licence"), std::string::npos) << r.out;
+}
+
+TEST(Cli, DoubleDashEndsTheOptions) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"at the end, after options",
+         {"--plys", "2", "--seed", "3", "--info", "--"},
+         cli::ExitOk,
+         ""},
+        {"alone", {"--"}, cli::ExitOk, ""},
+        // The program takes no file names or other arguments of its own.
+        {"an option after it",
+         {"--", "--info"},
+         cli::ExitUsage,
+         "varnello-cli: unexpected argument '--info' after -- (varnello-cli takes options only; "
+         "see --help)\n"},
+        // As a value it is only a value: here the name of a landscape file.
+        {"a value",
+         {"--load", "--"},
+         cli::ExitIoError,
+         "varnello-cli: cannot load --: cannot open: No such file or directory\n"},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = RunCliWith(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_TRUE(RunCliWith(cases[0].args).out.starts_with("plys 2\nvertices 6\n"));
+}
+
+// A loaded landscape has no seed to use; the run says so and does what it would without one.
+TEST(Cli, SeedWithALoadedLandscapeIsIgnoredAloud) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::string file = (dir / "hills.vn").string();
+    ASSERT_EQ(RunCliWith({"--plys", "3", "--seed", "1", "--save", file}).status, cli::ExitOk);
+    const Result plain = RunCliWith({"--load", file, "--info"});
+    const Result seeded = RunCliWith({"--load", file, "--seed", "99", "--info"});
+    EXPECT_EQ(seeded.status, cli::ExitOk);
+    EXPECT_EQ(seeded.err,
+              "varnello-cli: --seed is ignored: the landscape comes from " + file + "\n");
+    EXPECT_EQ(seeded.out, plain.out);
+    EXPECT_EQ(plain.err, "");
 }
 
 // The command line makes exactly the landscape that seeding and one generation make.

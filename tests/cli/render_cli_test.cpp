@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "cli/progress_bar.h"
@@ -127,6 +128,28 @@ TEST_F(RenderCliTest, WritesPicturesAtTheSizeAsked) {
     const std::string pdfBytes = ReadFile(pdf);
     EXPECT_TRUE(pdfBytes.starts_with("%PDF-"));
     EXPECT_NE(pdfBytes.find("/MediaBox [0 0 640.000000 400.000000]"), std::string::npos);
+}
+
+// As on paper: the printer colours draw on white, not on the window's button face. Filled land
+// is white inside its black outline; outlined, the paper shows through.
+TEST_F(RenderCliTest, PrinterColoursDrawOnWhite) {
+    const fs::path png = dir_ / "page.png";
+    for (const char* mode : {"filled", "outlined"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Run(Drawing({"--sea-level", "0", "--mode", mode, "--printer-colors", "-o",
+                               png.string()})),
+                  cli::ExitOk)
+            << err_.str();
+        const QImage image =
+            QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+        }
+        EXPECT_EQ(colours, (std::set<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}));
+        EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(307, 273), qRgb(255, 255, 255));
+    }
 }
 
 TEST_F(RenderCliTest, ReportsAnUnwritableFileAndLeavesNothingBehind) {

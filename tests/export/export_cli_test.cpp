@@ -10,6 +10,7 @@
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/stl.h"
+#include "release/release.h"
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
 #include "tests/export/hand_grid.h"
@@ -79,7 +80,9 @@ TEST(ExportCli, WritesTheMeshOfTheLandscape) {
     terrain::SeaLevel = 300;
     test_support::GenerateSeeded(4, 31);
     EXPECT_EQ(AsText(ReadBytes(dir / "HILLS.STL")),
-              exporter::StlBytes(exporter::BuildSolid(4, 50)));
+              exporter::StlBytes(exporter::BuildSolid(4, 50),
+                                 "Varnello " + std::string(release::Version) +
+                                     " landscape: plys 4, seed 31, sea level 300"));
 
     ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--export", (dir / "hills.obj").string()})
                   .status,

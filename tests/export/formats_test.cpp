@@ -94,7 +94,7 @@ TEST(Stl, IsAWatertightSolidWhoseTopIsTheLandscape) {
     for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
         SCOPED_TRACE(testing::Message() << "plys " << int(plys));
         DryLandscape(plys);
-        const Mesh stl = ParseStl(exporter::StlBytes(exporter::BuildSolid(plys, 200)));
+        const Mesh stl = ParseStl(exporter::StlBytes(exporter::BuildSolid(plys, 200), "a hill"));
         export_test::ExpectClosedSolid(stl);
         std::set<std::tuple<int, int, int>> top, grid;
         std::size_t facets = 0;
@@ -113,16 +113,46 @@ TEST(Stl, IsAWatertightSolidWhoseTopIsTheLandscape) {
     }
 }
 
+// The header is the description, padded to its 80 bytes with spaces or cut at them.
+TEST(Stl, HeaderHoldsTheDescription) {
+    struct Case {
+        const char* name;
+        std::string description;
+        std::string header;
+    };
+    const std::string eighty(80, 'x');
+    const Case cases[] = {
+        // The usual line, much shorter than the header.
+        {"short", "Varnello landscape: plys 1",
+         "Varnello landscape: plys 1" + std::string(54, ' ')},
+        // Exactly the header's size: no padding.
+        {"80 bytes", eighty, eighty},
+        // Longer: what fits is kept and the triangle count stays at byte 80.
+        {"81 bytes", eighty + "y", eighty},
+    };
+    TerrainStateGuard guard;
+    DryLandscape(1);
+    const exporter::Mesh mesh = exporter::BuildSolid(1, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = exporter::StlBytes(mesh, c.description);
+        EXPECT_EQ(bytes.substr(0, 80), c.header);
+        EXPECT_EQ(U32(bytes, 80), mesh.triangles.size());
+    }
+}
+
 TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
     TerrainStateGuard guard;
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
     const Mesh mesh = exporter::BuildSolid(3, 200);
-    std::istringstream in(exporter::ObjText(mesh, "hills.mtl"));
+    std::istringstream in(exporter::ObjText(mesh, "hills.mtl", "Hills: plys 3, seed 77"));
     std::size_t points = 0;
     std::map<std::string, std::size_t> faces;
     std::map<std::string, std::string> groupOf;
     std::string line, group, material, library;
+    std::getline(in, line);
+    EXPECT_EQ(line, "# Hills: plys 3, seed 77");
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string kind;
@@ -166,7 +196,7 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
     const Mesh mesh = exporter::BuildSolid(3, 200);
-    const std::string bytes = exporter::PlyBytes(mesh);
+    const std::string bytes = exporter::PlyBytes(mesh, "Hills: plys 3, seed 77");
     const std::string endHeader = "end_header\n";
     const std::size_t body = bytes.find(endHeader) + endHeader.size();
     std::istringstream header(bytes.substr(0, body));
@@ -181,6 +211,7 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "ply");
     EXPECT_EQ(lines[1], "format binary_little_endian 1.0");
+    EXPECT_EQ(lines[2], "comment Hills: plys 3, seed 77");
     EXPECT_EQ(faces, mesh.triangles.size());
     ASSERT_EQ(bytes.size(), body + vertices * 15 + faces * 13);
 

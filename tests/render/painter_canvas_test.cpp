@@ -121,33 +121,53 @@ TEST(PainterCanvas, DrawsOnePixelOutlinesWithoutAntialiasing) {
     EXPECT_EQ(image.pixel(15, 39), qRgb(255, 255, 255));
 }
 
-TEST(ClearToButtonFace, FillsTheGivenSizeInThePalettesButtonColour) {
+TEST(ClearToBackground, FillsTheGivenSizeInTheColourOfTheColourSet) {
     const QColor button = QGuiApplication::palette().color(QPalette::Button);
     const render::TColor face = static_cast<render::TColor>(button.red()) |
                                 static_cast<render::TColor>(button.green()) << 8 |
                                 static_cast<render::TColor>(button.blue()) << 16;
     EXPECT_EQ(render::ButtonFaceColor(), face);
 
-    test_support::RecordingCanvas recording;
-    render::ClearToButtonFace(recording, {30, 20});
-    using Kind = test_support::CanvasOp::Kind;
-    ASSERT_EQ(recording.ops.size(), 5u);
-    EXPECT_EQ(recording.ops[0].kind, Kind::Pen);
-    EXPECT_EQ(recording.ops[0].color, face);
-    EXPECT_EQ(recording.ops[1].kind, Kind::Brush);
-    EXPECT_EQ(recording.ops[1].color, face);
-    EXPECT_EQ(recording.ops[2].kind, Kind::SolidBrush);
-    EXPECT_EQ(recording.ops[3].points, (std::vector<ScreenPoint>{{0, 0}, {30, 20}}));
-    EXPECT_EQ(recording.ops[4].kind, Kind::Pen);
-    EXPECT_EQ(recording.ops[4].color, 0u);
+    struct Case {
+        const char* name;
+        void (*useColors)();
+        render::TColor background;
+        QRgb pixel;
+    };
+    const Case cases[] = {
+        // The window's picture: the button face of the application's palette.
+        {"screen colours", render::UseScreenColors, face, button.rgb()},
+        // As on the printed page: black outlines and white fills on white paper.
+        {"printer colours", render::UsePrinterColors, 0x00FFFFFF, qRgb(255, 255, 255)},
+    };
+    test_support::RenderStateGuard renderGuard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.useColors();
+        EXPECT_EQ(render::BackgroundColor(), c.background);
 
-    QImage image = Blank(40, 30);
-    QPainter painter(&image);
-    render::PainterCanvas canvas(painter);
-    render::ClearToButtonFace(canvas, {30, 20});
-    painter.end();
-    EXPECT_EQ(QColor(image.pixel(29, 19)), button);
-    EXPECT_EQ(image.pixel(30, 19), qRgb(255, 255, 255));
+        test_support::RecordingCanvas recording;
+        render::ClearToBackground(recording, {30, 20});
+        using Kind = test_support::CanvasOp::Kind;
+        ASSERT_EQ(recording.ops.size(), 5u);
+        EXPECT_EQ(recording.ops[0].kind, Kind::Pen);
+        EXPECT_EQ(recording.ops[0].color, c.background);
+        EXPECT_EQ(recording.ops[1].kind, Kind::Brush);
+        EXPECT_EQ(recording.ops[1].color, c.background);
+        EXPECT_EQ(recording.ops[2].kind, Kind::SolidBrush);
+        EXPECT_EQ(recording.ops[3].points, (std::vector<ScreenPoint>{{0, 0}, {30, 20}}));
+        EXPECT_EQ(recording.ops[4].kind, Kind::Pen);
+        EXPECT_EQ(recording.ops[4].color, 0u);
+
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        render::PainterCanvas canvas(painter);
+        render::ClearToBackground(canvas, {30, 20});
+        painter.end();
+        EXPECT_EQ(image.pixel(29, 19), c.pixel);
+        EXPECT_EQ(image.pixel(30, 19), qRgb(255, 0, 0));
+    }
 }
 
 // The window's pass clears more than its picture and lets events in between the clear and the

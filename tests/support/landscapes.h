@@ -2,7 +2,9 @@
 // Landscapes for tests: one generated as the program makes it, landscape files built in code from
 // their records, and broken files named for their fault.
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/random.h"
+#include "terrain/state.h"
 #include "terrain/vertex.h"
 
 namespace test_support {
@@ -19,6 +22,16 @@ inline void GenerateSeeded(std::uint8_t plys, std::uint32_t seed) {
     terrain::SeedRandom(seed);
     terrain::Plys = plys;
     terrain::GenerateTerrain();
+}
+
+// Writes the landscape that this depth and seed generate to file and returns its grid, leaving
+// the module state as it was; false when the file cannot be written.
+inline bool SaveSeeded(std::uint8_t plys, std::uint32_t seed, const std::filesystem::path& file,
+                       std::array<terrain::TVertex, terrain::MaxVertices>& grid) {
+    const terrain::TerrainStateGuard keep;
+    GenerateSeeded(plys, seed);
+    grid = terrain::VertexGrid;
+    return terrain::SaveLandscape(file);
 }
 
 // The depth byte, then each record's X, Y and Z as signed 16-bit little-endian values.

@@ -147,7 +147,10 @@ TEST_F(AboutBoxTest, LabelsLieTransparentlyOverThePicture) {
     const auto* progName = about_.findChild<QLabel*>("ProgName");
     EXPECT_EQ(progName->text(), "Varnello 3.0");
     EXPECT_EQ(progName->font().pixelSize(), 30);
-    EXPECT_TRUE(about_.findChild<QLabel*>("Copyright")->text().contains("2026"));
+    // The licence and the copyright holders fit the designed label, which is not widened.
+    const auto* copyright = about_.findChild<QLabel*>("Copyright");
+    EXPECT_EQ(copyright->text(), "MIT licence, \u00A9 2026\nthe Varnello developers");
+    EXPECT_EQ(copyright->width(), 185);
     EXPECT_TRUE(about_.findChild<QLabel*>("Commissioned")->wordWrap());
 }
 

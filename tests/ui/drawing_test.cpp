@@ -193,11 +193,29 @@ TEST_F(WindowTest, NewLandscapeOfAnotherDepthDuringAPassIsDrawnWhole) {
 
 TEST_F(WindowTest, ResizeDuringAPassRestartsItAtTheNewSizeWithTheSameLandscape) {
     const auto grid = terrain::VertexGrid;
+    struct Seen {
+        QSize picture, bitmap, output;
+        bool abortRequested = false;
+        int shapes = 0;
+    } seen;
     OnShape = [&](std::size_t pass, int shapes) {
-        if (pass == 1 && shapes == 100) Post([&] { window.resize(500, 380); });
+        if (pass != 1 || shapes != 100) return;
+        Post([&] {
+            window.resize(500, 380);
+            seen = {PictureSize(), window.Picture().size(),
+                    QSize(render::OutputWidth, render::OutputHeight), render::AbortRequested,
+                    passes[1]->shapes};
+        });
     };
     window.DrawLandscape();
     ASSERT_EQ(passes.size(), 3u);
+    // The resize took effect at once: bitmap and output size follow the picture, and the pass
+    // drew nothing more after the point where the resize came in.
+    EXPECT_EQ(seen.bitmap, seen.picture);
+    EXPECT_EQ(seen.output, seen.picture);
+    EXPECT_TRUE(seen.abortRequested);
+    EXPECT_EQ(passes[1]->shapes, seen.shapes);
+    EXPECT_EQ(seen.picture, PictureSize());
     EXPECT_EQ(window.Picture().size(), PictureSize());
     EXPECT_EQ(render::OutputWidth, PictureSize().width());
     EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));

@@ -5,13 +5,18 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QPageSetupDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <stdexcept>
@@ -165,12 +170,7 @@ TEST_F(FileCommandTest, CancelledDialogsDoNothing) {
 
 TEST_F(FileCommandTest, OpenTakesTheFilesDepthWithoutGenerating) {
     std::array<terrain::TVertex, terrain::MaxVertices> saved{};
-    {
-        test_support::TerrainStateGuard keep;
-        test_support::GenerateSeeded(3, 1234);
-        ASSERT_TRUE(terrain::SaveLandscape(dir / "three.vn"));
-        saved = terrain::VertexGrid;
-    }
+    ASSERT_TRUE(test_support::SaveSeeded(3, 1234, dir / "three.vn", saved));
     ASSERT_EQ(terrain::Plys, 7);
     AnswerFileDialog(InDir("three.vn"));
     Click("SpeedButton2");
@@ -263,6 +263,105 @@ TEST_F(FileCommandTest, AFullDiskLeavesTheEarlierPictureAndPageWhole) {
         EXPECT_EQ(ReadBytes(dir / c.name), earlier);
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.name});
         std::filesystem::remove(dir / c.name);
+    }
+}
+
+// The file dialogs typed into as a user types, key by key through the window system, so that the
+// name's completion list shows as it does for the user.
+class TypedFileNameTest : public FileCommandTest {
+protected:
+    TypedFileNameTest() {
+        test_support::TerrainStateGuard keep;
+        test_support::GenerateSeeded(3, 5);
+        EXPECT_TRUE(terrain::SaveLandscape(dir / "alpine.vn"));
+    }
+    static std::string OpenPopup() {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup ? popup->metaObject()->className() : "";
+    }
+    // Shows the dialog, types the name into it and then the keys, and answers as the dialog
+    // ended. Whether the name's completion list showed before the keys is kept in listShown.
+    void AnswerByTyping(const QString& name, const std::vector<Qt::Key>& keys) {
+        Dialogs().Answer = [this, name, keys](QDialog& dialog) {
+            // Shown and in front, so that its name field has the keyboard as it has for the user.
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            // Over what the field kept from the last time.
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : name) {
+                QTest::keyClick(dialog.windowHandle(), c.toLatin1());
+            }
+            // The dialog lists the folder in a thread of its own; the list shows once it has.
+            listShown = QTest::qWaitFor([] { return !OpenPopup().empty(); }, 2000);
+            for (const Qt::Key key : keys) {
+                QTest::keyClick(dialog.windowHandle(), key);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_FALSE(dialog.isVisible());
+            return dialog.result() == QDialog::Accepted;
+        };
+    }
+    // The windows of the program that are shown, the main window aside.
+    std::vector<std::string> OtherWindowsShown() const {
+        std::vector<std::string> shown;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != &window && w->isVisible()) {
+                shown.push_back(w->metaObject()->className());
+            }
+        }
+        return shown;
+    }
+
+    bool listShown = false;
+};
+
+TEST_F(TypedFileNameTest, NoPopupOutlivesTheFileDialog) {
+    struct Case {
+        const char* why;
+        const char* typed;
+        std::vector<Qt::Key> keys;  // after the name, once its completion list shows
+        const char* saved;          // the file Save As writes; none for Open
+    };
+    const Case cases[] = {
+        {"Return while the list shows the one match", "alpine.vn", {Qt::Key_Return}, nullptr},
+        {"the match picked from the list, then Return",
+         "alp",
+         {Qt::Key_Down, Qt::Key_Return, Qt::Key_Return},
+         nullptr},
+        {"the list closed with Esc, then Return",
+         "alpine.vn",
+         {Qt::Key_Escape, Qt::Key_Return},
+         nullptr},
+        {"Enter on the keypad while the list shows", "alpine.vn", {Qt::Key_Enter}, nullptr},
+        {"a new name that begins an existing one, saved while the list shows that one",
+         "alp",
+         {Qt::Key_Return},
+         "alp.vn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AnswerByTyping(InDir(c.typed), c.keys);
+        if (c.saved) {
+            window.FileSaveAs();
+            EXPECT_TRUE(std::filesystem::exists(dir / c.saved));
+        } else {
+            window.FileOpen();
+            EXPECT_EQ(terrain::Plys, 3);
+        }
+        EXPECT_TRUE(listShown);
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(OpenPopup(), "");
+        EXPECT_EQ(OtherWindowsShown(), std::vector<std::string>{});
+        // The next click reaches the window.
+        window.SetPlys(7);
+        QToolButton* ply5 = Find<QToolButton>("Ply5");
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          ply5->mapTo(&window, ply5->rect().center()));
+        EXPECT_EQ(terrain::Plys, 5);
+        // Whatever a failing case left open must not spoil the next one.
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
     }
 }
 
@@ -418,19 +517,111 @@ TEST_F(FileCommandTest, SaveCopyAndPrintAskedForDuringAPassTakeTheFinishedPictur
     EXPECT_EQ(QImage(InDir("picture.bmp")).convertToFormat(QImage::Format_RGB32), Picture());
 }
 
-TEST_F(FileCommandTest, PrintSetupRunsThePageSetUpOrSaysThereIsNoPrinter) {
-    bool setUp = false;
-    Dialogs().Answer = [&](QDialog& dialog) {
-        setUp = qobject_cast<QPageSetupDialog*>(&dialog) != nullptr;
-        return false;
-    };
-    Find<QAction>("FilePrintSetupItem")->trigger();
-    // Which one depends on whether the machine has a printer installed.
-    EXPECT_NE(setUp, !Messages().empty());
-    if (!setUp) {
-        EXPECT_EQ(Messages()[0], "There is no printer to set up.");
+// The print and page set-up dialogs run modally, as they do for the user, while a script plays
+// the user's part inside them; the page set-up applies what was chosen only as its run ends.
+class PrintDialogsTest : public FileCommandTest {
+protected:
+    void AnswerModally(std::function<void(QDialog&)> user) {
+        Dialogs().Answer = [user](QDialog& dialog) {
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog, user] { user(dialog); }, Qt::QueuedConnection);
+            return dialog.exec() == QDialog::Accepted;
+        };
     }
-    EXPECT_EQ(passes.size(), 1u);
+    // Presses one of the dialog's buttons: Print or OK, or Cancel.
+    static void Press(QDialog& dialog, QDialogButtonBox::StandardButton which) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QPushButton* button = buttons ? buttons->button(which) : nullptr;
+        if (!button) {
+            ADD_FAILURE() << "no such button";
+            dialog.reject();
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The print dialog's field for the name of the file printed to.
+    static QLineEdit* OutputFile(QDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        EXPECT_NE(field, nullptr);
+        return field;
+    }
+    // The size of the printed page in points, as the file gives it.
+    static QSize PageSize(const QString& pdf) {
+        QFile file(pdf);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QRegularExpression mediaBox(QStringLiteral(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])"));
+        const QRegularExpressionMatch match = mediaBox.match(QString::fromLatin1(file.readAll()));
+        if (!match.hasMatch()) return {};
+        return QSize(qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble()));
+    }
+};
+
+TEST_F(PrintDialogsTest, PrintDialogOffersTheFileOfTheLastPrint) {
+    const QString pdf = InDir("landscape.pdf");
+    std::vector<QString> offered;
+    AnswerModally([&](QDialog& dialog) {
+        QLineEdit* file = OutputFile(dialog);
+        offered.push_back(file->text());
+        // The user names the file the first time only.
+        if (offered.size() == 1) file->setText(pdf);
+        Press(dialog, QDialogButtonBox::Ok);
+    });
+    // Each print is checked by the file it writes; removed in between, so that the dialog need
+    // not ask whether to replace it.
+    for (int print = 1; print <= 3; ++print) {
+        SCOPED_TRACE(testing::Message() << "print " << print);
+        QFile::remove(pdf);
+        if (print == 3) {
+            Find<QAction>("FilePrintItem")->trigger();
+        } else {
+            Click("SpeedButton4");
+        }
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"landscape.pdf"});
+    }
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[1], pdf);
+    EXPECT_EQ(offered[2], pdf);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PrintDialogsTest, PageSetUpChoosesThePageOfLaterPrints) {
+    struct Case {
+        const char* size;  // chosen in the page set-up, or none when it is cancelled
+        bool landscape;
+        QSize page;  // the printed page in points
+    };
+    const Case cases[] = {
+        {"A5", true, {595, 420}},      // a smaller sheet, turned on its side
+        {"A3", false, {842, 1191}},    // a larger one, upright
+        {nullptr, true, {842, 1191}},  // cancelled: the page stays as it was chosen last
+        {"A4", false, {595, 842}},     // back to the sheet a new printer starts with
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size ? c.size : "cancelled");
+        AnswerModally([&](QDialog& dialog) {
+            auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            ASSERT_NE(sizes, nullptr);
+            if (c.size) sizes->setCurrentIndex(sizes->findText(QLatin1String(c.size)));
+            auto* turn = dialog.findChild<QRadioButton*>(c.landscape ? QStringLiteral("landscape")
+                                                                     : QStringLiteral("portrait"));
+            ASSERT_NE(turn, nullptr);
+            turn->click();
+            Press(dialog, c.size ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        });
+        Find<QAction>("FilePrintSetupItem")->trigger();
+
+        const QString pdf = InDir(std::string(c.size ? c.size : "same") + ".pdf");
+        AnswerModally([&](QDialog& dialog) {
+            OutputFile(dialog)->setText(pdf);
+            Press(dialog, QDialogButtonBox::Ok);
+        });
+        Click("SpeedButton4");
+        EXPECT_EQ(PageSize(pdf), c.page);
+        // The picture fills the page it was drawn on, also when the page is turned.
+        EXPECT_EQ(render::OutputWidth > render::OutputHeight, c.page.width() > c.page.height());
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(FileCommandTest, CopyPutsTheWholePictureOnTheClipboard) {

@@ -31,7 +31,10 @@ TEST(KeyboardHelp, ControlsSitWhereTheWindowWasDesigned) {
     };
     const TKeyboardHelp help;
     EXPECT_EQ(help.windowTitle(), "Keyboard Commands");
-    EXPECT_EQ(help.geometry(), QRect(590, 431, 435, 332));
+    // Placed by its frame; the client area is the designed outer 435 x 332 less a frame of 4 on
+    // every side and a caption of 20.
+    EXPECT_EQ(help.pos(), QPoint(590, 431));
+    EXPECT_EQ(help.size(), QSize(427, 304));
     EXPECT_EQ(help.font().pixelSize(), 17);
     // An ordinary window that the user may resize.
     EXPECT_NE(help.minimumSize(), help.maximumSize());

@@ -10,6 +10,7 @@
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/command_line.h"
 
 namespace {
 
@@ -21,16 +22,19 @@ TEST(CommandLinePlys, TakesAWholeFirstArgumentFromOneToEight) {
         std::int16_t plys;
     };
     const Case cases[] = {
-        {{}, 7},            // no argument: the default depth
-        {{"1"}, 1},         // the lowest depth
-        {{"8"}, 8},         // the highest
-        {{"9"}, 7},         // above the range
-        {{"0"}, 7},         // below it
-        {{"-3"}, 7},        // negative
-        {{"abc"}, 7},       // not a number
-        {{"7x"}, 7},        // a number followed by more: not converted as a whole
-        {{"4", "abc"}, 4},  // a second argument is ignored
-        {{"abc", "4"}, 7},  // also when only it would convert
+        {{}, 7},                 // no argument: the default depth
+        {{"1"}, 1},              // the lowest depth
+        {{"8"}, 8},              // the highest
+        {{"9"}, 7},              // above the range
+        {{"0"}, 7},              // below it
+        {{"-3"}, 7},             // negative
+        {{"abc"}, 7},            // not a number
+        {{"7x"}, 7},             // a number followed by more: not converted as a whole
+        {{"4", "abc"}, 4},       // a second argument is ignored
+        {{"abc", "4"}, 7},       // also when only it would convert
+        {{"--", "4"}, 4},        // a leading -- ends the options; the depth follows it
+        {{"--", "--", "4"}, 7},  // only the first -- does: the second is the argument
+        {{"hills.vn"}, 7},       // a landscape file: its own depth comes when it opens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -47,6 +51,10 @@ TEST(PlyCaption, AddsThePluralAboveOnePly) {
 TEST_F(WindowTest, StartsWithTheCommandLineDepthInOutlinedMode) {
     EXPECT_EQ(window.windowTitle(), "Varnello 3.0");
     EXPECT_EQ(window.objectName(), "Varnello");
+    // Placed by its frame; the client area is the designed outer 640 x 480 less a frame of 4 on
+    // every side and a caption of 20.
+    EXPECT_EQ(window.pos(), QPoint(338, 176));
+    EXPECT_EQ(window.size(), QSize(632, 452));
     EXPECT_EQ(terrain::Plys, 7);
     EXPECT_EQ(terrain::GridSize, 64);
     EXPECT_EQ(Pressed("PlyGroup"), "Ply7");

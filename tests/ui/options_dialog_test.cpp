@@ -136,6 +136,70 @@ TEST_F(OptionsDialogTest, DetailChangesTheDepthWithoutGeneratingUntilAsked) {
     EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
 }
 
+// The detail bar moves by the scroll codes of a horizontal scroll bar: a line to the left for
+// its left arrow and the Left and Up keys, a page to the left for the track left of the thumb
+// and Page Up, to the left end for Home, the same to the right for their mirror images; the thumb
+// goes where it is dragged.
+TEST_F(OptionsDialogTest, DetailBarMovesAsItsScrollCodesSay) {
+    enum class Input : std::uint8_t { Key, Click, Drag };
+    struct Case {
+        const char* code;
+        Input input;
+        int key;                  // a Qt::Key, for Input::Key
+        QStyle::SubControl part;  // clicked, for Input::Click
+        int from, to;             // the bar's position, which is the depth
+    };
+    constexpr Case cases[] = {
+        {"line left", Input::Key, Qt::Key_Left, {}, 4, 3},                   // Left lowers it
+        {"line left", Input::Key, Qt::Key_Up, {}, 4, 3},                     // as Up does
+        {"line left", Input::Click, 0, QStyle::SC_ScrollBarSubLine, 4, 3},   // and the left arrow
+        {"line left", Input::Key, Qt::Key_Left, {}, 1, 1},                   // not below 1
+        {"line right", Input::Key, Qt::Key_Right, {}, 4, 5},                 // Right raises it
+        {"line right", Input::Key, Qt::Key_Down, {}, 4, 5},                  // as Down does
+        {"line right", Input::Click, 0, QStyle::SC_ScrollBarAddLine, 4, 5},  // and the right arrow
+        {"line right", Input::Key, Qt::Key_Right, {}, 8, 8},                 // not above 8
+        {"page left", Input::Key, Qt::Key_PageUp, {}, 5, 3},                 // by the large change
+        {"page left", Input::Click, 0, QStyle::SC_ScrollBarSubPage, 5, 3},   // the track's left
+        {"page left", Input::Key, Qt::Key_PageUp, {}, 2, 1},                 // stops at 1
+        {"page right", Input::Key, Qt::Key_PageDown, {}, 5, 7},              // by the large change
+        {"page right", Input::Click, 0, QStyle::SC_ScrollBarAddPage, 5, 7},  // the track's right
+        {"page right", Input::Key, Qt::Key_PageDown, {}, 7, 8},              // stops at 8
+        {"left end", Input::Key, Qt::Key_Home, {}, 6, 1},                    // the shallowest
+        {"right end", Input::Key, Qt::Key_End, {}, 3, 8},                    // the deepest
+        {"thumb", Input::Drag, 0, {}, 3, 8},  // dragged to the right end
+        {"thumb", Input::Drag, 0, {}, 6, 1},  // and to the left end
+    };
+    OpenFromMenu();
+    auto* detail = Find<QScrollBar>("DetailLvl");
+    detail->setFocus();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "row " << i << ": " << c.code << " from " << c.from);
+        detail->setValue(c.from);
+        switch (c.input) {
+        case Input::Key:
+            // To the dialog, which hands it to the focused bar as it does a user's key.
+            QTest::keyClick(options.windowHandle(), static_cast<Qt::Key>(c.key));
+            break;
+        case Input::Click:
+            ui_test::ClickScrollBar(*detail, c.part);
+            break;
+        case Input::Drag: {
+            const QPoint thumb =
+                ui_test::ScrollBarPart(*detail, QStyle::SC_ScrollBarSlider).center();
+            const QPoint end(c.to > c.from ? detail->width() : 0, thumb.y());
+            QTest::mousePress(detail, Qt::LeftButton, {}, thumb);
+            QTest::mouseMove(detail, (thumb + end) / 2);
+            QTest::mouseMove(detail, end);
+            QTest::mouseRelease(detail, Qt::LeftButton, {}, end);
+            break;
+        }
+        }
+        EXPECT_EQ(detail->value(), c.to);
+        EXPECT_EQ(terrain::Plys, c.to);
+    }
+}
+
 TEST_F(OptionsDialogTest, SpeedChoiceSetsTheDisplaySpeed) {
     OpenFromMenu();
     Choose("DisplaySpeedItems", 0);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -120,6 +124,142 @@ TEST_F(ViewCommandTest, ModeButtonsRedrawOnlyInANewMode) {
     ExpectShowing(4, 1);
     EXPECT_EQ(Text("ModePnl"), "Fill Mode");
     EXPECT_FALSE(DialogSynchronised());
+}
+
+// The menu bar driven through the window system, as a user's keys and clicks reach it: a key
+// goes to the open menu if there is one, else to the window's focused control.
+class MenuKeysTest : public ViewCommandTest {
+protected:
+    void Activate() {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // Steps separated by spaces: "Alt" taps the Alt key alone, "[File]" clicks a menu's title,
+    // "picture" clicks the picture, anything else is a key as QKeySequence writes it ("Alt+F",
+    // "Esc", "Right"). The event loop runs after each step, as it does between a user's actions.
+    void Do(const char* steps) {
+        for (const QString& step : QString::fromLatin1(steps).split(u' ')) {
+            if (step == QLatin1String("Alt")) {
+                QTest::keyClick(window.windowHandle(), Qt::Key_Alt);
+            } else if (step.startsWith(u'[')) {
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, TitleCentre(step));
+            } else if (step == QLatin1String("picture")) {
+                QWidget* image = Find(QStringLiteral("Image"));
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                                  image->mapTo(&window, image->rect().center()));
+            } else {
+                const QKeyCombination key = QKeySequence::fromString(step)[0];
+                ASSERT_NE(key.key(), Qt::Key_unknown) << step.toStdString();
+                QTest::keyClick(window.windowHandle(), key.key(), key.keyboardModifiers());
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+    static QString OpenMenu() {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup ? popup->objectName() : QString();
+    }
+
+private:
+    // Where the title of a menu, written "[File]", lies in the window.
+    QPoint TitleCentre(const QString& step) const {
+        const QString title = step.mid(1, step.size() - 2);
+        QMenuBar* bar = window.menuBar();
+        for (QAction* action : bar->actions()) {
+            if (action->text().remove(u'&') == title) {
+                return bar->mapTo(&window, bar->actionGeometry(action).center());
+            }
+        }
+        ADD_FAILURE() << "no menu " << title.toStdString();
+        return {};
+    }
+};
+
+TEST_F(MenuKeysTest, ViewKeysWorkWhateverWasDoneWithTheMenusBefore) {
+    // What was done with the menus before the key, in the steps of Do.
+    constexpr const char* befores[] = {
+        "Shift",              // nothing with the menus at all
+        "Alt",                // Alt tapped alone
+        "Alt Esc",            // Alt tapped, then Esc
+        "Alt+Esc",            // Esc pressed with Alt held
+        "Alt+F Esc",          // File opened by its access key, closed with Esc
+        "Alt+F Esc Esc",      // the same, and Esc once more
+        "Alt+E C",            // Edit's Copy chosen by access keys
+        "Alt+O Esc",          // Options opened by its access key, closed
+        "Alt+H Esc",          // Help likewise
+        "Alt+F Right Esc",    // the arrows walked from File to Edit
+        "Alt+F Left Esc",     // and from File round to Help
+        "Alt+F Down Up Esc",  // and down File and back up
+        "[File] Esc",         // File opened with the mouse, closed with Esc
+        "[Options] picture",  // Options opened with the mouse, closed by a click on the picture
+        "[File] [File]",      // File's title clicked to open the menu and again to close it
+    };
+    struct Key {
+        char key;
+        std::uint8_t plys, mode;        // at the start
+        std::uint8_t newPlys, newMode;  // afterwards
+        bool regenerated;
+        std::size_t redraws;
+    };
+    constexpr Key keys[] = {
+        {'O', 3, 1, 3, 0, false, 1},  // shares its letter with the Options menu
+        {'F', 3, 0, 3, 1, false, 1},  // shares its letter with the File menu
+        {'R', 3, 0, 3, 2, false, 1},  // the third mode
+        {' ', 3, 0, 3, 0, true, 1},   // a new landscape at the same depth
+        {'1', 3, 0, 1, 0, true, 1},   // the shallowest depth
+        {'2', 3, 0, 2, 0, true, 1},   // one below the current depth
+        {'3', 3, 0, 3, 0, false, 0},  // the current depth does nothing
+        {'4', 3, 0, 4, 0, true, 1},   // one above it
+        {'5', 3, 0, 5, 0, true, 1},   // two above
+        {'6', 3, 0, 6, 0, true, 1},   // three above
+        {'7', 3, 0, 7, 0, true, 1},   // the program's starting depth
+        {'8', 3, 0, 8, 0, true, 1},   // the deepest
+        {'+', 3, 0, 4, 0, true, 1},   // one deeper
+        {'-', 3, 0, 2, 0, true, 1},   // one shallower
+    };
+    for (const char* before : befores) {
+        for (const Key& k : keys) {
+            SCOPED_TRACE(testing::Message() << before << ", then '" << k.key << "'");
+            Activate();
+            Start(k.plys, k.mode);
+            Do(before);
+            ASSERT_EQ(OpenMenu(), QString());
+            QTest::keyClick(window.windowHandle(), k.key);
+            EXPECT_EQ(OpenMenu(), QString());
+            EXPECT_EQ(Regenerated(), k.regenerated);
+            EXPECT_EQ(Redraws(), k.redraws);
+            ExpectShowing(k.newPlys, k.newMode);
+            // A menu that the key opened by mistake must not take the next case's keys.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        }
+    }
+}
+
+TEST_F(MenuKeysTest, AltAndAnAccessKeyOpenTheMenu) {
+    struct Case {
+        const char* steps;
+        const char* menu;
+    };
+    constexpr Case cases[] = {
+        {"Alt+F", "FileMenu"},            // File by its access key
+        {"Alt+E", "EditMenu"},            // Edit by its
+        {"Alt+O", "Options1"},            // Options, whose O is also a view key
+        {"Alt+H", "HelpMenu"},            // Help
+        {"Alt+F Esc Alt+O", "Options1"},  // also once a menu has been closed
+        {"Alt Alt+H", "HelpMenu"},        // and after a lone Alt
+    };
+    Start(3, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Activate();
+        Do(c.steps);
+        EXPECT_EQ(OpenMenu(), c.menu);
+        Do("Esc");
+        EXPECT_EQ(OpenMenu(), QString());
+    }
+    // None of it changed the view.
+    EXPECT_EQ(Redraws(), 0u);
+    EXPECT_FALSE(Regenerated());
 }
 
 // The sea-level slider, driven with the mouse as a user drives it.
