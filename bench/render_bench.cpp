@@ -20,8 +20,10 @@
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/progress.h"
+#include "render/projection.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
+#include "render/qt/raster_canvas.h"
 #include "render/settings.h"
 #include "render/trace_canvas.h"
 #include "tests/support/landscapes.h"
@@ -182,6 +184,62 @@ void BM_PassAndReplay(benchmark::State& state) {
 BENCHMARK(BM_PassAndReplay)
     ->ArgNames({"plys", "mode", "size"})
     ->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// The picture drawn as the window draws it, through the raster canvas, beside the replay of the
+// same operations into QPainter twice: as Qt is used plainly, and at its best, with a clip
+// rectangle equal to the image that keeps its outlines on their direct path. The window's size
+// and a full-HD screen, outlined and rendered, 8 plys; the canvas's outline store either new for
+// every pass (a first picture: store 0) or kept from the pass before (a redraw of the same
+// shapes: store 1). Counters: pass_ms, replay_ms and clipped_ms (CPU time per pass), and the
+// ratios pass / replay and pass / clipped replay.
+constexpr std::array<PictureSize, 2> RasterSizes{{{588, 336}, {1920, 1080}}};
+
+void BM_RasterPass(benchmark::State& state) {
+    PrepareScene(state);
+    const PictureSize size = RasterSizes[static_cast<std::size_t>(state.range(2))];
+    QImage image(size.width, size.height, PictureFormat);
+    image.fill(Qt::white);
+    const auto grays = render::GrayPalette();
+    render::NoProgress progress;
+    const test_support::PainterReplay replay = RecordReplay(image, size);
+
+    const bool keepStore = state.range(3) == 1;
+    render::OutlineStamps kept;
+    const auto pass = [&] {
+        render::RasterCanvas canvas(image, grays, keepStore ? &kept : nullptr);
+        render::DrawScene(canvas, progress, size.height, size.width);
+    };
+    const auto play = [&](bool clipped) {
+        QPainter painter(&image);
+        if (clipped) painter.setClipRect(image.rect());
+        replay.Play(painter);
+    };
+    pass();
+    play(false);
+    play(true);
+    double passMs = 0, replayMs = 0, clippedMs = 0;
+    for (auto _ : state) {
+        const double start = CpuMilliseconds();
+        pass();
+        const double afterPass = CpuMilliseconds();
+        play(false);
+        const double afterReplay = CpuMilliseconds();
+        play(true);
+        clippedMs += CpuMilliseconds() - afterReplay;
+        replayMs += afterReplay - afterPass;
+        passMs += afterPass - start;
+    }
+    using benchmark::Counter;
+    state.counters["pass_ms"] = Counter(passMs, Counter::kAvgIterations);
+    state.counters["replay_ms"] = Counter(replayMs, Counter::kAvgIterations);
+    state.counters["clipped_ms"] = Counter(clippedMs, Counter::kAvgIterations);
+    state.counters["ratio"] = passMs / replayMs;
+    state.counters["ratio_clipped"] = passMs / clippedMs;
+}
+BENCHMARK(BM_RasterPass)
+    ->ArgNames({"plys", "mode", "size", "store"})
+    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The ways of drawing the same pixels through Qt that were weighed for the picture's canvas:

@@ -49,6 +49,11 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
         why = "cannot draw on the picture";
         return false;
     }
+    // On an image the clip is the image and keeps Qt's outlines on their direct path; on SVG
+    // and PDF it would only add clip paths.
+    if (const auto* image = dynamic_cast<const QImage*>(&device)) {
+        painter.setClipRect(image->rect());
+    }
     const auto grays = render::GrayPalette();
     render::PainterCanvas canvas(painter, grays);
     Stopwatch pass;

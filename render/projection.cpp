@@ -24,9 +24,16 @@ std::int32_t Toward(std::int16_t size, double p, double e, double t) {
 
 TRealVector ScaleVertex(const terrain::TVertex& v) { return {Scale(v.X), Scale(v.Y), Scale(v.Z)}; }
 
+namespace {
+
+// The eye point never changes, so it is scaled once.
+const TRealVector ScaledEye = ScaleVertex(EyePoint);
+
+}  // namespace
+
 ScreenPoint Project(const terrain::TVertex& v) {
     const TRealVector p = ScaleVertex(v);
-    const TRealVector e = ScaleVertex(EyePoint);
+    const TRealVector& e = ScaledEye;
     const double t = static_cast<double>(static_cast<long double>(p.Y) / e.Y);
     const std::int32_t x = Toward(OutputWidth, p.X, e.X, t);
     // Height grows upward, pixel rows downward.

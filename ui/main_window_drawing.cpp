@@ -143,6 +143,7 @@ void TVarnello::RunScreenPasses() {
             // Bitmap, and the painter must not lose its device before the pass is abandoned.
             const std::shared_ptr<QImage> bitmap = Bitmap;
             QPainter painter(bitmap.get());
+            painter.setClipRect(bitmap->rect());  // keeps Qt's outlines on their direct path
             const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, BitmapPalette);
             render::UseScreenColors();
             const BusyCursor busy;

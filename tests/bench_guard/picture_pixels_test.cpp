@@ -15,6 +15,7 @@
 #include "render/qt/picture.h"
 #include "render/settings.h"
 #include "terrain/settings.h"
+#include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/painter_replay.h"
 #include "tests/support/recording_canvas.h"
@@ -25,22 +26,6 @@ namespace {
 
 enum class Colours : std::uint8_t { Screen, Printer };
 enum class Palette : std::uint8_t { WindowGrays, None };
-
-// The first differing pixel as "x,y: #rrggbb against #rrggbb", or nothing when the two agree.
-std::string FirstDifference(const QImage& picture, const QImage& reference) {
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (picture.pixel(x, y) != reference.pixel(x, y)) {
-                return QString("%1,%2: %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(QColor(picture.pixel(x, y)).name(), QColor(reference.pixel(x, y)).name())
-                    .toStdString();
-            }
-        }
-    }
-    return {};
-}
 
 TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
     struct Case {
@@ -104,8 +89,17 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         QImage picture(c.imageWidth, c.imageHeight, QImage::Format_RGB32);
         picture.fill(QColor(0xEF, 0xEF, 0xEF));
         QImage reference = picture.copy();
+        QImage clipped = picture.copy();
         {
             QPainter painter(&picture);
+            render::PainterCanvas canvas(painter, palette);
+            render::DrawScene(canvas, progress, c.height, c.width);
+        }
+        {
+            // The window and the command line clip raster pictures to themselves, which takes
+            // Qt's outlines off the clipping blend; the pixels must not notice.
+            QPainter painter(&clipped);
+            painter.setClipRect(clipped.rect());
             render::PainterCanvas canvas(painter, palette);
             render::DrawScene(canvas, progress, c.height, c.width);
         }
@@ -118,7 +112,9 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
             QPainter painter(&reference);
             replay.Play(painter);
         }
-        EXPECT_EQ(FirstDifference(picture, reference), "");
+        EXPECT_EQ(test_support::FirstDifference(picture, reference), "");
+        EXPECT_EQ(test_support::FirstDifference(clipped, reference), "")
+            << "clipped to the picture";
     }
 }
 

@@ -1,0 +1,120 @@
+// Scan conversion in 16.16 fixed point. Every edge that is not horizontal runs from its upper end
+// down to, but not including, the row of its lower end. Its slope per row is the exact quotient
+// truncated toward zero; its crossing with the first row starts half a slope (rounded down) from
+// the upper end and moves by one slope a row, so the rounding error grows along the edge exactly
+// as it does in Qt's aliased rasterizer. A row is filled between pairs of crossings in order,
+// from the pixel whose centre a crossing rounds to, up to the next crossing's pixel, excluded.
+//
+//   upper end (x0, y0)
+//        *
+//         `.   row y0: the first crossing, at x0 + slope / 2
+//           `.   each later row: one slope further
+//             o   the lower end's row belongs to the next edge
+
+#include "render/raster/span_fill.h"
+
+#include <algorithm>
+#include <array>
+
+namespace raster {
+namespace {
+
+using Fixed = std::int64_t;  // 16.16; a crossing far outside the buffer stays exact
+
+constexpr int FractionBits = 16;
+constexpr Fixed Half = Fixed{1} << (FractionBits - 1);
+
+struct Edge {
+    std::int32_t top;     // first row crossed
+    std::int32_t bottom;  // first row no longer crossed
+    Fixed x;              // crossing with row top
+    Fixed slope;          // change of the crossing per row
+};
+
+// The pixel whose centre the fixed-point crossing rounds to, half up.
+constexpr Fixed PixelOf(Fixed x) { return (x + Half) >> FractionBits; }
+
+// The exact quotient truncated toward zero, in 32 bits where it fits (the common case, and the
+// faster division), else in 64.
+Fixed SlopeOf(std::int32_t dx, std::int32_t dy) {
+    constexpr std::int32_t Fits = std::int32_t{1} << (31 - FractionBits);
+    if (dx > -Fits && dx < Fits) return Fixed{dx * (std::int32_t{1} << FractionBits) / dy};
+    return (Fixed{dx} << FractionBits) / dy;
+}
+
+void FillSpan(const PixelBuffer& buffer, std::uint32_t* row, Fixed from, Fixed to,
+              std::uint32_t pixel) {
+    const Fixed left = std::max<Fixed>(PixelOf(from), 0);
+    const Fixed right = std::min<Fixed>(PixelOf(to), buffer.width);
+    if (left < right) std::fill(row + left, row + right, pixel);
+}
+
+}  // namespace
+
+bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+                 std::uint32_t pixel) {
+    if (points.size() > MaxFillCorners) return false;
+    // Only the first edgeCount entries (and 2 edgeCount band ends) are written and read.
+    std::array<Edge, MaxFillCorners> edges;
+    std::array<std::int32_t, 2 * MaxFillCorners> ends;
+    std::size_t edgeCount = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        render::ScreenPoint a = points[i];
+        render::ScreenPoint b = points[(i + 1) % points.size()];
+        if (a.Y == b.Y) continue;
+        if (a.Y > b.Y) std::swap(a, b);
+        const Fixed slope = SlopeOf(b.X - a.X, b.Y - a.Y);
+        edges[edgeCount] = {a.Y, b.Y, (Fixed{a.X} << FractionBits) + (slope >> 1), slope};
+        ends[2 * edgeCount] = a.Y;
+        ends[2 * edgeCount + 1] = b.Y;
+        ++edgeCount;
+    }
+    // Between two neighbouring ends of edges the same edges cross every row: a band.
+    const auto bandEnds = std::span(ends).first(2 * edgeCount);
+    std::sort(bandEnds.begin(), bandEnds.end());
+    std::array<Fixed, MaxFillCorners> crossings, slopes;
+    for (std::size_t k = 0; k + 1 < bandEnds.size(); ++k) {
+        const std::int32_t first = std::max(bandEnds[k], 0);
+        const std::int32_t last = std::min(bandEnds[k + 1], buffer.height);
+        if (first >= last) continue;
+        std::size_t count = 0;
+        for (std::size_t e = 0; e < edgeCount; ++e) {
+            const Edge& edge = edges[e];
+            if (edge.top > bandEnds[k] || edge.bottom < bandEnds[k + 1]) continue;
+            crossings[count] = edge.x + edge.slope * (first - edge.top);
+            slopes[count] = edge.slope;
+            ++count;
+        }
+        for (std::int32_t y = first; y < last; ++y) {
+            // Edges of a self-crossing polygon may change places within a band, so the few
+            // crossings are put in order on every row.
+            for (std::size_t i = 1; i < count; ++i) {
+                for (std::size_t j = i; j > 0 && crossings[j - 1] > crossings[j]; --j) {
+                    std::swap(crossings[j - 1], crossings[j]);
+                    std::swap(slopes[j - 1], slopes[j]);
+                }
+            }
+            std::uint32_t* row = buffer.pixels + buffer.stride * y;
+            for (std::size_t i = 0; i + 1 < count; i += 2) {
+                FillSpan(buffer, row, crossings[i], crossings[i + 1], pixel);
+            }
+            for (std::size_t i = 0; i < count; ++i) crossings[i] += slopes[i];
+        }
+    }
+    return true;
+}
+
+void FillRect(const PixelBuffer& buffer, int left, int top, int right, int bottom,
+              std::uint32_t pixel) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, buffer.width);
+    bottom = std::min(bottom, buffer.height);
+    if (left >= right) return;
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* row = buffer.pixels + buffer.stride * y;
+        std::fill(row + left, row + right, pixel);
+    }
+}
+
+}  // namespace raster

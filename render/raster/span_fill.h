@@ -1,0 +1,34 @@
+#pragma once
+// Solid fills straight into a 32-bit pixel buffer, with the pixels of Qt's aliased raster fill:
+// odd-even polygons sampled at the centre of each row, and rectangles. Nothing here allocates.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "render/canvas.h"
+
+namespace raster {
+
+// Rows of width pixels, stride pixels apart (at least width); the buffer is the caller's.
+struct PixelBuffer {
+    std::uint32_t* pixels;
+    std::int32_t width;
+    std::int32_t height;
+    std::ptrdiff_t stride;
+};
+
+// The most corners FillPolygon takes; callers draw longer polygons some other way.
+inline constexpr std::size_t MaxFillCorners = 16;
+
+// The closed polygon through points, by the odd-even rule, in pixel; points may lie anywhere
+// in the 16-bit range and the buffer clips. Returns false, drawing nothing, for more than
+// MaxFillCorners points.
+bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+                 std::uint32_t pixel);
+
+// left <= x < right, top <= y < bottom, clipped to the buffer.
+void FillRect(const PixelBuffer& buffer, int left, int top, int right, int bottom,
+              std::uint32_t pixel);
+
+}  // namespace raster
