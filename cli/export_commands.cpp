@@ -2,49 +2,43 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 
 #include <iomanip>
-#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "cli/standard_output.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
 #include "export/ply.h"
 #include "export/stl.h"
+#include "files/safe_file.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 
 namespace cli {
 namespace {
 
-struct OutputFile {
-    std::filesystem::path path;
-    std::string bytes;
-};
+using OutputFiles = std::vector<files::FileBytes>;
 
-// Writes the files together: each goes to a temporary beside its target, and the targets are
-// replaced only after every temporary was written in full, so a failure leaves no partial file.
-bool WriteFiles(const std::vector<OutputFile>& files, CliFailure& failure) {
-    std::vector<std::unique_ptr<QSaveFile>> saves;
-    const auto fail = [&](const OutputFile& file, const QString& reason) {
-        failure = {"cannot write " + file.path.string() + ": " + reason.toStdString(), ExitIoError};
-        return false;
-    };
-    for (const OutputFile& file : files) {
-        if (std::filesystem::is_directory(file.path)) return fail(file, "is a folder");
-        auto& save = *saves.emplace_back(
-            std::make_unique<QSaveFile>(QString::fromStdString(file.path.string())));
-        if (!save.open(QIODevice::WriteOnly)) return fail(file, save.errorString());
-        const auto size = static_cast<qint64>(file.bytes.size());
-        if (save.write(file.bytes.data(), size) != size) return fail(file, save.errorString());
-    }
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!saves[k]->commit()) return fail(files[k], saves[k]->errorString());
-    }
-    return true;
+bool WriteFiles(const OutputFiles& outputs, CliFailure& failure) {
+    std::size_t failed = 0;
+    files::WriteError error;
+    if (files::WriteTogether(outputs, failed, error)) return true;
+    failure = {"cannot write " + outputs[failed].file.string() + ": " + error.reason, ExitIoError};
+    return false;
+}
+
+// One output, its own file first and then those beside it: to the files, or for the name "-" its
+// own bytes alone to out.
+bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, std::ostream& out,
+                 CliFailure& failure) {
+    if (file != "-") return WriteFiles(outputs, failure);
+    const std::string_view bytes = outputs.front().bytes;
+    if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) return true;
+    failure = {"cannot write standard output: " + WriteFailure(out), ExitIoError};
+    return false;
 }
 
 std::string PngBytes(const exporter::Heightmap& map, const std::string& description) {
@@ -65,51 +59,65 @@ std::string PngBytes(const exporter::Heightmap& map, const std::string& descript
     return bytes.toStdString();
 }
 
-std::vector<OutputFile> MeshFiles(const std::filesystem::path& file, const exporter::Mesh& mesh,
-                                  const std::string& description) {
-    const std::string extension = LowerExtension(file);
-    if (extension == ".stl") return {{file, exporter::StlBytes(mesh, description)}};
-    if (extension == ".ply") return {{file, exporter::PlyBytes(mesh, description)}};
-    std::filesystem::path library = file;
-    library.replace_extension(".mtl");
-    return {{library, exporter::MtlText()},
-            {file, exporter::ObjText(mesh, library.filename().string(), description)}};
+std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
+                      const std::filesystem::path& library, const std::string& description) {
+    switch (format) {
+    case FileFormat::Stl:
+        return exporter::StlBytes(mesh, description);
+    case FileFormat::Ply:
+        return exporter::PlyBytes(mesh, description);
+    default:
+        return exporter::ObjText(mesh, library.filename().string(), description);
+    }
 }
 
 }  // namespace
 
-bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, CliFailure& failure) {
+bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
+                CliFailure& failure) {
     if (options.exportFile) {
+        const std::filesystem::path& file = *options.exportFile;
         const std::uint8_t depth = exporter::MeshDepth();
         const exporter::Mesh mesh = exporter::BuildSolid(depth, options.baseDepth);
         if (mesh.triangles.empty()) {
-            failure = {"cannot export " + options.exportFile->string() +
+            failure = {"cannot export " + file.string() +
                            ": the ground triangle of the landscape has no area",
                        ExitIoError};
             return false;
         }
-        if (!WriteFiles(
-                MeshFiles(*options.exportFile, mesh, Describe(origin, depth, terrain::SeaLevel)),
-                failure)) {
-            return false;
-        }
+        const std::filesystem::path library = MaterialLibraryOf(file);
+        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library,
+                                                Describe(origin, depth, terrain::SeaLevel));
+        const std::string libraryText = exporter::MtlText();
+        OutputFiles outputs = {{file, meshBytes}};
+        if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
+        if (!WriteOutput(file, outputs, out, failure)) return false;
     }
     if (options.heightmap) {
+        const std::filesystem::path& file = *options.heightmap;
         const exporter::Heightmap map = exporter::MakeHeightmap();
-        const bool png = LowerExtension(*options.heightmap) == ".png";
-        std::filesystem::path sidecar = *options.heightmap;
-        sidecar.replace_extension(".json");
         const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
                                            terrain::WorldScale};
         const std::string description = Describe(origin, facts.plys, facts.seaLevel);
-        if (!WriteFiles(
-                {{*options.heightmap, png ? PngBytes(map, description) : exporter::PgmBytes(map)},
-                 {sidecar, exporter::SidecarJson(map, facts)}},
-                failure)) {
+        const std::string grays = options.heightmapFormat == FileFormat::Png
+                                      ? PngBytes(map, description)
+                                      : exporter::PgmBytes(map);
+        const std::string sidecar = exporter::SidecarJson(map, facts);
+        if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;
         }
     }
     return true;
+}
+
+std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh) {
+    std::filesystem::path library = mesh;
+    return library.replace_extension(".mtl");
+}
+
+std::filesystem::path SidecarOf(const std::filesystem::path& heightmap) {
+    std::filesystem::path sidecar = heightmap;
+    return sidecar.replace_extension(".json");
 }
 
 void PrintWaterShare(std::ostream& out) {

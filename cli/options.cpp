@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "cli/output.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -47,11 +46,17 @@ std::string WholeNumber(std::uint64_t low, std::uint64_t high) {
     return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
-// True when the file name ends in one of the extensions, in any letter case, after a name.
-bool HasExtension(std::string_view file, std::initializer_list<std::string_view> extensions) {
-    if (std::filesystem::path(file).stem().empty()) return false;
-    const std::string extension = LowerExtension(file);
-    return std::ranges::find(extensions, extension) != extensions.end();
+// What an output option takes: a name whose extension gives one of its formats, or any name with
+// --format ("-" for standard output among them).
+std::string NamedFile(OutputKind kind) {
+    return "a file name ending in " + ListFormats(FormatsOf(kind), ".") +
+           ", or any name with --format";
+}
+
+bool SetFile(std::optional<std::filesystem::path>& file, std::string_view value) {
+    if (value.empty()) return false;
+    file = std::filesystem::path(value);
+    return true;
 }
 
 // "WxH" with each side 1..32767.
@@ -124,20 +129,12 @@ const std::vector<OptionRow>& Table() {
          }},
         {"--export", "", "FILE",
          "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
-         "a file name ending in .stl, .obj or .ply",
-         [](CliOptions& o, std::string_view v) {
-             if (!HasExtension(v, {".stl", ".obj", ".ply"})) return false;
-             o.exportFile = std::filesystem::path(v);
-             return true;
-         }},
+         NamedFile(OutputKind::Mesh),
+         [](CliOptions& o, std::string_view v) { return SetFile(o.exportFile, v); }},
         {"--heightmap", "", "FILE",
          "write the heights as a 16-bit grayscale .png or .pgm, with a .json that maps them back",
-         "a file name ending in .png or .pgm",
-         [](CliOptions& o, std::string_view v) {
-             if (!HasExtension(v, {".png", ".pgm"})) return false;
-             o.heightmap = std::filesystem::path(v);
-             return true;
-         }},
+         NamedFile(OutputKind::Heightmap),
+         [](CliOptions& o, std::string_view v) { return SetFile(o.heightmap, v); }},
         {"--base-depth", "", "N",
          "units from the lowest point of the surface down to the base of the solid, 1 to 30000 "
          "(default " +
@@ -178,12 +175,17 @@ const std::vector<OptionRow>& Table() {
          "draw as on paper: black outlines and white fills on white (rendered land stays gray)", "",
          [](CliOptions& o, std::string_view) { return SetFlag(o.printerColors); }},
         {"--output", "-o", "FILE",
-         "draw the picture into FILE: .bmp, .png, .svg or .pdf; with --sweep a name pattern",
-         "a file name ending in .bmp, .png, .svg or .pdf",
+         "draw the picture into FILE: .bmp, .png, .svg or .pdf (- standard output); with --sweep "
+         "a name pattern",
+         NamedFile(OutputKind::Picture),
+         [](CliOptions& o, std::string_view v) { return SetFile(o.output, v); }},
+        {"--format", "", "NAME",
+         "the format of -o, --export or --heightmap whose name gives none, such as - (standard "
+         "output)",
+         "bmp, png, svg, pdf, stl, obj, ply or pgm",
          [](CliOptions& o, std::string_view v) {
-             if (v.empty() || !FormatOf(std::filesystem::path(v))) return false;
-             o.output = std::filesystem::path(v);
-             return true;
+             o.format = FormatNamed(v);
+             return o.format.has_value();
          }},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
@@ -209,12 +211,6 @@ const std::vector<OptionRow>& Table() {
 
 }  // namespace
 
-std::string LowerExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return extension;
-}
-
 namespace {
 
 const OptionRow* Find(std::string_view name) {
@@ -227,6 +223,69 @@ const OptionRow* Find(std::string_view name) {
 bool Refuse(CliFailure& failure, std::string reason) {
     failure = {std::move(reason), ExitUsage};
     return false;
+}
+
+// An output that writes a format, and where its format goes.
+struct FormatOutput {
+    OutputKind kind;
+    std::string_view option;
+    const std::optional<std::filesystem::path>& file;
+    FileFormat& format;
+};
+
+// Each output takes the format of its name's extension, or else that of --format, which it must
+// be able to write (to standard output too, for "-"). A --format that no output takes from it
+// must agree with every output of its kind, so that it never quietly means nothing.
+bool SettleFormats(CliOptions& options, CliFailure& failure) {
+    const FormatOutput outputs[] = {
+        {OutputKind::Picture, "--output", options.output, options.outputFormat},
+        {OutputKind::Mesh, "--export", options.exportFile, options.exportFormat},
+        {OutputKind::Heightmap, "--heightmap", options.heightmap, options.heightmapFormat},
+    };
+    const std::optional<FileFormat> asked = options.format;
+    bool taken = false;
+    bool given = false;
+    for (const FormatOutput& output : outputs) {
+        if (!output.file) continue;
+        given = true;
+        if (const auto named = FormatByExtension(output.kind, *output.file)) {
+            output.format = *named;
+            continue;
+        }
+        if (!asked) {
+            return Refuse(failure, "option " + std::string(output.option) + ": '" +
+                                       output.file->string() + "' is not " +
+                                       NamedFile(output.kind));
+        }
+        if (std::ranges::find(FormatsOf(output.kind), *asked) == FormatsOf(output.kind).end()) {
+            return Refuse(failure, "option --format: " + std::string(output.option) +
+                                       " cannot write " + std::string(NameOf(*asked)) + ", only " +
+                                       ListFormats(FormatsOf(output.kind), ""));
+        }
+        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
+            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
+                                       " cannot go to standard output: its .mtl needs a file "
+                                       "beside it");
+        }
+        output.format = *asked;
+        taken = true;
+    }
+    if (!asked || taken) return true;
+    if (!given) return Refuse(failure, "option --format needs -o, --export or --heightmap");
+    bool agrees = false;
+    for (const FormatOutput& output : outputs) {
+        if (!output.file) continue;
+        const auto formats = FormatsOf(output.kind);
+        if (std::ranges::find(formats, *asked) == formats.end()) continue;
+        if (output.format != *asked) {
+            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
+                                       " differs from the format that '" + output.file->string() +
+                                       "' names");
+        }
+        agrees = true;
+    }
+    if (agrees) return true;
+    return Refuse(failure, "option --format: no output here writes " + std::string(NameOf(*asked)));
 }
 
 // No line of the help is wider than a terminal's 80 columns.
@@ -266,7 +325,7 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
         std::string_view arg = args[i];
         // "--" ends the options. The program takes nothing else, so nothing may follow it.
         if (arg == "--") {
-            if (i + 1 == args.size()) return true;
+            if (i + 1 == args.size()) break;
             return Refuse(failure, "unexpected argument '" + args[i + 1] +
                                        "' after -- (varnello-cli takes options only; see --help)");
         }
@@ -295,7 +354,7 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
                                        "' is not " + row->accepts);
         }
     }
-    return true;
+    return SettleFormats(options, failure);
 }
 
 std::string HelpText() {

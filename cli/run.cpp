@@ -8,8 +8,10 @@
 #include "cli/failure.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/output_check.h"
 #include "cli/progress_bar.h"
 #include "cli/stage_times.h"
+#include "cli/standard_output.h"
 #include "cli/sweep.h"
 #include "release/release.h"
 #include "render/colors.h"
@@ -97,8 +99,8 @@ bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFail
 // Draws each picture at its sea level, under one progress bar on a terminal when the whole job
 // is long; stops at the first failure, naming its file. The sea level is as before afterwards.
 bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
-                  std::span<const SweepPicture> pictures, std::ostream& err, StageTimes& times,
-                  CliFailure& failure) {
+                  std::span<const SweepPicture> pictures, std::ostream& out, std::ostream& err,
+                  StageTimes& times, CliFailure& failure) {
     const GuiSession gui;
     const render::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
@@ -115,8 +117,8 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
         terrain::SeaLevel = picture.seaLevel;
         OutputTimes took;
         const std::string description = Describe(origin, terrain::Plys, picture.seaLevel);
-        if (!WritePicture(picture.file, *FormatOf(picture.file), description, size, progress, took,
-                          failure)) {
+        if (!WritePicture(picture.file, options.outputFormat, description, size, progress, out,
+                          took, failure)) {
             return false;
         }
         Record(times, took);
@@ -130,7 +132,10 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
 bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
          CliFailure& failure) {
     CliOptions options;
-    if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure)) return false;
+    if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
+        !CheckOutputs(options, failure)) {
+        return false;
+    }
     if (options.help) {
         out << HelpText();
         return true;
@@ -156,7 +161,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         PrintInfo(out, seed);
         PrintWaterShare(out);
     }
-    if (!RunExports(options, origin, failure)) return false;
+    if (!RunExports(options, origin, out, failure)) return false;
 
     SelectDrawing(options);
     if (options.trace) {
@@ -170,8 +175,9 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         options.sweep    ? SweepPictures(*options.sweep, options.output->string())
         : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
                          : std::vector<SweepPicture>{};
-    if (!pictures.empty() && !DrawPictures(options, origin, pictures, err, times, failure))
+    if (!pictures.empty() && !DrawPictures(options, origin, pictures, out, err, times, failure)) {
         return false;
+    }
     if (options.time) times.Print(err);
     return true;
 }
@@ -180,9 +186,16 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CliFailure failure;
-    if (Run(args, out, err, failure)) return ExitOk;
-    err << ProgramName << ": " << failure.reason << "\n";
-    return failure.exitCode;
+    const bool ran = Run(args, out, err, failure);
+    if (!ran) err << ProgramName << ": " << failure.reason << "\n";
+    // What the run wrote to standard output must have arrived before it counts as a success; a
+    // run that failed already has said why.
+    std::string lost;
+    if (!FinishOutput(out, lost) && ran) {
+        err << ProgramName << ": cannot write standard output: " << lost << "\n";
+        return ExitIoError;
+    }
+    return ran ? ExitOk : failure.exitCode;
 }
 
 }  // namespace cli

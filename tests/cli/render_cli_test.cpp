@@ -164,7 +164,7 @@ TEST_F(RenderCliTest, ReportsAnUnwritableFileAndLeavesNothingBehind) {
          "No such file or directory"},
         {"trace in a missing folder", "--trace", dir_ / "missing" / "p.trace",
          "No such file or directory"},
-        {"picture over a folder", "-o", dir_ / "folder.png", "directory"},
+        {"picture over a folder", "-o", dir_ / "folder.png", "is a folder"},
     };
     fs::create_directory(dir_ / "folder.png");
     for (const Case& c : cases) {

@@ -40,11 +40,14 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
         {{"--base-depth", "30001"},
          "option --base-depth: '30001' is not a whole number from 1 to 30000"},
         {{"--export", "hills.txt"},
-         "option --export: 'hills.txt' is not a file name ending in .stl, .obj or .ply"},
+         "option --export: 'hills.txt' is not a file name ending in .stl, .obj or .ply, or any "
+         "name with --format"},
         {{"--export", ".stl"},
-         "option --export: '.stl' is not a file name ending in .stl, .obj or .ply"},
+         "option --export: '.stl' is not a file name ending in .stl, .obj or .ply, or any name "
+         "with --format"},
         {{"--heightmap", "hills.jpg"},
-         "option --heightmap: 'hills.jpg' is not a file name ending in .png or .pgm"},
+         "option --heightmap: 'hills.jpg' is not a file name ending in .png or .pgm, or any name "
+         "with --format"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
          "5000 with FROM not above TO and a STEP from 1 to 5000"},
