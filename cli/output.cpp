@@ -19,6 +19,7 @@
 #include "render/pass.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
+#include "render/qt/raster_canvas.h"
 #include "render/trace_canvas.h"
 
 namespace cli {
@@ -40,8 +41,17 @@ CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why
     return {"cannot write " + file.string() + ": " + why, ExitIoError};
 }
 
-// The picture on any paint device of its size. The pass is timed from the end of the clear, and
-// sincePass restarted where it ends.
+// The picture's pass on canvas, timed from the end of the clear; sincePass restarts where it
+// ends.
+void DrawTimed(render::Canvas& canvas, render::PictureSize size, render::Progress& progress,
+               OutputTimes& took, Stopwatch& sincePass) {
+    Stopwatch pass;
+    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
+    took.passMs = pass.Milliseconds();
+    sincePass.Restart();
+}
+
+// The picture on a vector device of its size (an SVG generator, a PDF writer), through QPainter.
 bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& progress,
            OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QPainter painter;
@@ -49,17 +59,9 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
         why = "cannot draw on the picture";
         return false;
     }
-    // On an image the clip is the image and keeps Qt's outlines on their direct path; on SVG
-    // and PDF it would only add clip paths.
-    if (const auto* image = dynamic_cast<const QImage*>(&device)) {
-        painter.setClipRect(image->rect());
-    }
     const auto grays = render::GrayPalette();
     render::PainterCanvas canvas(painter, grays);
-    Stopwatch pass;
-    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
-    took.passMs = pass.Milliseconds();
-    sincePass.Restart();
+    DrawTimed(canvas, size, progress, took, sincePass);
     if (!painter.end()) {
         why = "cannot finish the drawing";
         return false;
@@ -78,7 +80,11 @@ bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& descri
               std::to_string(size.height) + " pixels";
         return false;
     }
-    if (!Paint(image, size, progress, took, sincePass, why)) return false;
+    {
+        const auto grays = render::GrayPalette();
+        render::RasterCanvas canvas(image, grays);
+        DrawTimed(canvas, size, progress, took, sincePass);
+    }
     // PNG keeps these as text chunks; BMP has no place for them.
     image.setText(QStringLiteral("Software"), Text(Software()));
     image.setText(QStringLiteral("Description"), Text(description));

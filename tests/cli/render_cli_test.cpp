@@ -13,10 +13,14 @@
 #include <set>
 #include <sstream>
 
+#include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/run.h"
 #include "render/colors.h"
+#include "render/qt/picture.h"
+#include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/painter_picture.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -128,6 +132,45 @@ TEST_F(RenderCliTest, WritesPicturesAtTheSizeAsked) {
     const std::string pdfBytes = ReadFile(pdf);
     EXPECT_TRUE(pdfBytes.starts_with("%PDF-"));
     EXPECT_NE(pdfBytes.find("/MediaBox [0 0 640.000000 400.000000]"), std::string::npos);
+}
+
+// Bitmaps are drawn by a canvas of their own, straight into the image's pixels; every pixel must
+// be the one QPainter gives for the same picture, and the file must keep it.
+TEST_F(RenderCliTest, BitmapsHaveThePaintersPixels) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        // Each mode, with water and walls, in both bitmap formats.
+        {"outlined.png", {"--mode", "outlined"}},
+        {"filled.png", {"--mode", "filled"}},
+        {"rendered.png", {"--mode", "rendered"}},
+        {"rendered.bmp", {"--mode", "rendered"}},
+        {"outlined.bmp", {"--mode", "outlined", "--sea-level", "0"}},
+        // Black outlines and shaded land on white.
+        {"printed.png", {"--mode", "rendered", "--printer-colors"}},
+        // Wide and flat: the landscape's facets long and thin.
+        {"strip.png", {"--mode", "filled", "--size", "900x60"}},
+    };
+    // The application whose button face the pictures' background is, for the run and for the
+    // painter's picture alike.
+    const cli::GuiSession gui;
+    const auto grays = render::GrayPalette();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir_ / c.file;
+        std::vector<std::string> args = {"--plys",      "7",   "--seed", "12",
+                                         "--sea-level", "700", "--size", "500x350"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", file.string()});
+        ASSERT_EQ(Run(args), cli::ExitOk) << err_.str();
+        // The run leaves its landscape, mode and colours in force.
+        const QImage written =
+            QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = test_support::PainterPicture(written.size(), grays);
+        EXPECT_EQ(test_support::FirstDifference(written, expected), "");
+    }
 }
 
 // As on paper: the printer colours draw on white, not on the window's button face. Filled land
