@@ -1,8 +1,5 @@
 #include "cli/export_commands.h"
 
-#include <QBuffer>
-#include <QImage>
-
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "export/mesh.h"
 #include "export/obj.h"
 #include "export/ply.h"
+#include "export/png.h"
 #include "export/stl.h"
 #include "files/safe_file.h"
 #include "terrain/grid.h"
@@ -41,22 +39,14 @@ bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, 
     return false;
 }
 
-std::string PngBytes(const exporter::Heightmap& map, const std::string& description) {
-    QImage image(map.side, map.side, QImage::Format_Grayscale16);
-    image.setText(QStringLiteral("Software"), QString::fromStdString(Software()));
-    image.setText(QStringLiteral("Description"), QString::fromStdString(description));
-    for (int row = 0; row < map.side; ++row) {
-        auto* line = reinterpret_cast<quint16*>(image.scanLine(row));
-        for (int column = 0; column < map.side; ++column) {
-            line[column] = map.gray[static_cast<std::size_t>(row) * map.side +
-                                    static_cast<std::size_t>(column)];
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+bool PngBytes(const exporter::Heightmap& map, const std::string& description, std::string& bytes,
+              std::string& why) {
+    const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
+    const exporter::PngOutput output{[&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    }};
+    return exporter::WriteGrayPng(map.gray, map.side, texts, output, why);
 }
 
 std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
@@ -99,9 +89,14 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
         const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
                                            terrain::WorldScale};
         const std::string description = Describe(origin, facts.plys, facts.seaLevel);
-        const std::string grays = options.heightmapFormat == FileFormat::Png
-                                      ? PngBytes(map, description)
-                                      : exporter::PgmBytes(map);
+        std::string grays;
+        std::string why;
+        if (options.heightmapFormat != FileFormat::Png) {
+            grays = exporter::PgmBytes(map);
+        } else if (!PngBytes(map, description, grays, why)) {
+            failure = {"cannot write " + file.string() + ": " + why, ExitIoError};
+            return false;
+        }
         const std::string sidecar = exporter::SidecarJson(map, facts);
         if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <sstream>
 
@@ -261,6 +262,50 @@ TEST(ProgressBar, RedrawsWhenThePercentageMoves) {
     unused.Finish();
     EXPECT_EQ(silent.str(), "");
     EXPECT_FALSE(cli::IsTerminal(silent));
+}
+
+// The steps a picture's progress is told in, in the order told.
+class StepLog final : public render::Progress {
+public:
+    void StepProgress(std::uint16_t count) override { steps.push_back(count); }
+    std::int32_t Total() const { return std::accumulate(steps.begin(), steps.end(), 0); }
+    std::vector<std::uint16_t> steps;
+};
+
+// The command line's bar is sized by PictureSteps, so a picture must tell exactly that many
+// steps: fewer leave the bar short of its end, more run it past. A bitmap's encoding comes after
+// its pass, in steps of its own.
+TEST_F(RenderCliTest, APictureTellsTheStepsItsBarIsSizedFor) {
+    struct Case {
+        const char* file;
+        cli::FileFormat format;
+        std::int32_t encodingSteps;  // after the pass's 1024 at 6 plys
+        std::ptrdiff_t encodingCalls;
+    };
+    constexpr Case cases[] = {
+        {"p.png", cli::FileFormat::Png, 1024, 200},  // row by row, 5 or 6 steps each
+        {"p.bmp", cli::FileFormat::Bmp, 1024, 1},    // at once, when Qt has written it
+        {"p.svg", cli::FileFormat::Svg, 0, 0},       // drawn as it is written
+        {"p.pdf", cli::FileFormat::Pdf, 0, 0},
+    };
+    const cli::GuiSession gui;
+    test_support::GenerateSeeded(6, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        StepLog log;
+        cli::OutputTimes took;
+        cli::CliFailure failure;
+        ASSERT_TRUE(
+            cli::WritePicture(dir_ / c.file, c.format, "d", {300, 200}, log, out_, took, failure))
+            << failure.reason;
+        EXPECT_EQ(log.Total(), cli::PictureSteps(c.format));
+        EXPECT_EQ(cli::PictureSteps(c.format), 1024 + c.encodingSteps);
+        // The pass tells its steps 16 at a time; whatever follows is the encoding's.
+        const auto pass = std::find_if(log.steps.begin(), log.steps.end(),
+                                       [](std::uint16_t n) { return n != 16; });
+        EXPECT_EQ(std::accumulate(pass, log.steps.end(), 0), c.encodingSteps);
+        EXPECT_EQ(log.steps.end() - pass, c.encodingCalls);
+    }
 }
 
 }  // namespace
