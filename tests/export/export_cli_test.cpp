@@ -46,7 +46,8 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --export: '.stl' is not a file name ending in .stl, .obj or .ply, or any name "
          "with --format"},
         {{"--heightmap", "hills.jpg"},
-         "option --heightmap: 'hills.jpg' is not a file name ending in .png or .pgm, or any name "
+         "option --heightmap: 'hills.jpg' is not a file name ending in .png, .pgm or .r16, or any "
+         "name "
          "with --format"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
@@ -80,7 +81,7 @@ TEST(ExportCli, WritesTheMeshOfTheLandscape) {
     terrain::SeaLevel = 300;
     test_support::GenerateSeeded(4, 31);
     EXPECT_EQ(AsText(ReadBytes(dir / "HILLS.STL")),
-              exporter::StlBytes(exporter::BuildSolid(4, 50),
+              exporter::StlBytes(exporter::BuildSolid(4, {50}),
                                  "Varnello " + std::string(release::Version) +
                                      " landscape: plys 4, seed 31, sea level 300"));
 

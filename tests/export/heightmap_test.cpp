@@ -55,7 +55,7 @@ TEST(Heightmap, PgmIsTheLatticeRowByRow) {
     TerrainStateGuard guard;
     export_test::SetGrid(2, {MakeVertex(0, 0, 10), MakeVertex(0, 0, 20), MakeVertex(0, 0, 30),
                              MakeVertex(0, 0, 40), MakeVertex(0, 0, 50), MakeVertex(0, 0, 60)});
-    const exporter::Heightmap map = exporter::MakeHeightmap();
+    const exporter::Heightmap map = exporter::LatticeHeightmap(exporter::RefinedLattice(0, 0));
     EXPECT_EQ(map.side, 3);
     EXPECT_EQ(map.lowest, 10);
     EXPECT_EQ(map.highest, 60);
@@ -86,7 +86,7 @@ TEST(Heightmap, EveryHeightComesBackThroughTheSidecarsFormula) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         test_support::GenerateSeeded(c.plys, c.seed);
-        const exporter::Heightmap map = exporter::MakeHeightmap();
+        const exporter::Heightmap map = exporter::LatticeHeightmap(exporter::RefinedLattice(0, 0));
         const std::string json = exporter::SidecarJson(map, {c.plys, c.seed, 100, 5000});
         const int lowest = static_cast<int>(JsonNumber(json, "lowest"));
         const int highest = static_cast<int>(JsonNumber(json, "highest"));
@@ -141,8 +141,8 @@ TEST(Heightmap, InverseIsExactOverEveryRangeUpTo65534) {
     TerrainStateGuard guard;
     export_test::SetGrid(1,
                          {MakeVertex(0, 0, -32768), MakeVertex(0, 0, 32767), MakeVertex(0, 0, 0)});
-    const std::string json =
-        exporter::SidecarJson(exporter::MakeHeightmap(), {1, std::nullopt, 100, 5000});
+    const std::string json = exporter::SidecarJson(
+        exporter::LatticeHeightmap(exporter::RefinedLattice(0, 0)), {1, std::nullopt, 100, 5000});
     EXPECT_NE(json.find("\"exact\": false"), std::string::npos);
     EXPECT_NE(json.find("lowest + 32767 and lowest + 32768 share gray 32768"), std::string::npos);
     EXPECT_EQ(json.find("\"seed\""), std::string::npos);  // a loaded landscape has none

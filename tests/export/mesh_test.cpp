@@ -63,7 +63,7 @@ TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
         terrain::SeaLevel = 100;
         test_support::GenerateSeeded(c.plys, c.seed);
         terrain::SeaLevel = c.seaLevel;
-        const Mesh mesh = BuildSolid(c.depth, c.baseDepth);
+        const Mesh mesh = BuildSolid(c.depth, {c.baseDepth});
         ExpectClosedSolid(mesh);
         // The base lies baseDepth under the lowest point of land or water.
         auto surface = PointsOf(mesh, Part::Land);
@@ -93,7 +93,7 @@ TEST(Solid, HandMadeBlockHasTheRightVolumeEitherWayRound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         SetGrid(1, {c.b, c.a, c.c});
-        const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+        const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
         ExpectClosedSolid(mesh);
         EXPECT_EQ(mesh.triangles.size(), 10u);
         EXPECT_EQ(CountOf(mesh, Part::Land), 1u);
@@ -107,7 +107,7 @@ TEST(Solid, SurfaceIsSplitAtThePicturesCoastline) {
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
     SetGrid(1, {MakeVertex(100, 50, 200), MakeVertex(0, 0, 0), MakeVertex(0, 100, 200)});
-    const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+    const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
     ExpectClosedSolid(mesh);
     using P = std::tuple<int, int, int>;
     EXPECT_EQ(PointsOf(mesh, Part::Water), (std::set<P>{{0, 0, 100}, {50, 25, 100}, {0, 50, 100}}));
@@ -124,7 +124,7 @@ TEST(Solid, WaterSliverBesideTheCoastLeavesNoCrack) {
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
     SetGrid(1, {MakeVertex(1000, 0, 1099), MakeVertex(0, 0, 99), MakeVertex(2000, 999, 1099)});
-    const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+    const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
     ExpectClosedSolid(mesh);
     EXPECT_EQ(CountOf(mesh, Part::Water), 0u);
     EXPECT_EQ(PointsOf(mesh, Part::Wall).count({1, 0, 100}), 1u);
@@ -133,7 +133,7 @@ TEST(Solid, WaterSliverBesideTheCoastLeavesNoCrack) {
 TEST(Solid, NoSolidOnAGroundWithoutArea) {
     TerrainStateGuard guard;
     SetGrid(1, {MakeVertex(5, 5, 300), MakeVertex(5, 5, 400), MakeVertex(5, 5, 500)});
-    EXPECT_TRUE(BuildSolid(1, exporter::DefaultBaseDepth).triangles.empty());
+    EXPECT_TRUE(BuildSolid(1, {exporter::DefaultBaseDepth}).triangles.empty());
 }
 
 TEST(WaterShare, IsTheGroundAreaOfTheWaterPieces) {
