@@ -142,7 +142,8 @@ const std::vector<OptionRow>& Table() {
              return true;
          }},
         {"--export", "", "FILE",
-         "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
+         "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
+         "(a closed solid), .obj or .ply",
          NamedFile(OutputKind::Mesh),
          [](CliOptions& o, std::string_view v) { return SetFile(o.exportFile, v); }},
         {"--heightmap", "", "FILE",
