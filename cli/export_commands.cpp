@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include <iomanip>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "export/mesh.h"
 #include "export/obj.h"
 #include "export/ply.h"
+#include "export/refine.h"
 #include "export/stl.h"
 #include "files/safe_file.h"
 #include "terrain/grid.h"
@@ -41,24 +43,6 @@ bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, 
     return false;
 }
 
-std::string PngBytes(const exporter::Heightmap& map, const std::string& description) {
-    QImage image(map.side, map.side, QImage::Format_Grayscale16);
-    image.setText(QStringLiteral("Software"), QString::fromStdString(Software()));
-    image.setText(QStringLiteral("Description"), QString::fromStdString(description));
-    for (int row = 0; row < map.side; ++row) {
-        auto* line = reinterpret_cast<quint16*>(image.scanLine(row));
-        for (int column = 0; column < map.side; ++column) {
-            line[column] = map.gray[static_cast<std::size_t>(row) * map.side +
-                                    static_cast<std::size_t>(column)];
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
                       const std::filesystem::path& library, const std::string& description) {
     switch (format) {
@@ -71,23 +55,64 @@ std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
     }
 }
 
+std::string HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
+                           const std::string& description) {
+    switch (format) {
+    case FileFormat::Png:
+        return HeightmapPng(map, description);
+    case FileFormat::R16:
+        return exporter::R16Bytes(map);
+    default:
+        return exporter::PgmBytes(map);
+    }
+}
+
+bool CannotExport(const std::filesystem::path& file, const std::string& reason,
+                  CliFailure& failure) {
+    failure = {"cannot export " + file.string() + ": " + reason, ExitIoError};
+    return false;
+}
+
 }  // namespace
+
+std::string HeightmapPng(const exporter::Heightmap& map, const std::string& description) {
+    // The image reads the grays where they lie, and the writer takes the text, so that the image
+    // is never copied.
+    const QImage image(reinterpret_cast<const uchar*>(map.gray.data()), map.side, map.side,
+                       2 * qsizetype{map.side}, QImage::Format_Grayscale16);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    writer.setText(QStringLiteral("Software"), QString::fromStdString(Software()));
+    writer.setText(QStringLiteral("Description"), QString::fromStdString(description));
+    writer.write(image);
+    return bytes.toStdString();
+}
 
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
                 CliFailure& failure) {
+    const std::uint8_t refine = options.refine.value_or(0);
+    // The lattice both exports share, refined once and only when one needs it.
+    std::optional<exporter::RefinedLattice> lattice;
+    const auto refined = [&]() -> const exporter::RefinedLattice& {
+        if (!lattice) lattice.emplace(refine, exporter::LandscapeHash());
+        return *lattice;
+    };
     if (options.exportFile) {
         const std::filesystem::path& file = *options.exportFile;
-        const std::uint8_t depth = exporter::MeshDepth();
-        const exporter::Mesh mesh = exporter::BuildSolid(depth, options.baseDepth);
+        const exporter::SolidShape shape{options.baseDepth, options.zScale.value_or(1),
+                                         options.scaleTo};
+        const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(refined(), shape)
+                                               : exporter::BuildSolid(exporter::MeshDepth(), shape);
         if (mesh.triangles.empty()) {
-            failure = {"cannot export " + file.string() +
-                           ": the ground triangle of the landscape has no area",
-                       ExitIoError};
-            return false;
+            return CannotExport(file, "the ground triangle of the landscape has no area", failure);
         }
+        const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
+        const std::string description = DescribeExport(
+            origin, depth, terrain::SeaLevel, {refine, {}, options.zScale, options.scaleTo});
         const std::filesystem::path library = MaterialLibraryOf(file);
-        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library,
-                                                Describe(origin, depth, terrain::SeaLevel));
+        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
         const std::string libraryText = exporter::MtlText();
         OutputFiles outputs = {{file, meshBytes}};
         if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
@@ -95,14 +120,18 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
     }
     if (options.heightmap) {
         const std::filesystem::path& file = *options.heightmap;
-        const exporter::Heightmap map = exporter::MakeHeightmap();
+        const std::optional<exporter::Heightmap> map =
+            options.heightmapSize ? exporter::GroundHeightmap(refined(), *options.heightmapSize)
+                                  : exporter::LatticeHeightmap(refined());
+        // The grays hold all that is left to write; the lattice can go before they are encoded.
+        lattice.reset();
+        if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
         const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
-                                           terrain::WorldScale};
-        const std::string description = Describe(origin, facts.plys, facts.seaLevel);
-        const std::string grays = options.heightmapFormat == FileFormat::Png
-                                      ? PngBytes(map, description)
-                                      : exporter::PgmBytes(map);
-        const std::string sidecar = exporter::SidecarJson(map, facts);
+                                           terrain::WorldScale,  refine,      options.scaleTo};
+        const std::string description = DescribeExport(origin, facts.plys, facts.seaLevel,
+                                                       {refine, options.heightmapSize, {}, {}});
+        const std::string grays = HeightmapBytes(options.heightmapFormat, *map, description);
+        const std::string sidecar = exporter::SidecarJson(*map, facts);
         if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;
         }
