@@ -10,6 +10,7 @@
 #include "export/obj.h"
 #include "export/ply.h"
 #include "export/png.h"
+#include "export/refine.h"
 #include "export/stl.h"
 #include "files/safe_file.h"
 #include "terrain/grid.h"
@@ -39,16 +40,6 @@ bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, 
     return false;
 }
 
-bool PngBytes(const exporter::Heightmap& map, const std::string& description, std::string& bytes,
-              std::string& why) {
-    const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
-    const exporter::PngOutput output{[&bytes](std::string_view piece) {
-        bytes.append(piece);
-        return true;
-    }};
-    return exporter::WriteGrayPng(map.gray, map.side, texts, output, why);
-}
-
 std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
                       const std::filesystem::path& library, const std::string& description) {
     switch (format) {
@@ -61,23 +52,61 @@ std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
     }
 }
 
+bool HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
+                    const std::string& description, std::string& bytes, std::string& why) {
+    switch (format) {
+    case FileFormat::Png:
+        return HeightmapPng(map, description, bytes, why);
+    case FileFormat::R16:
+        bytes = exporter::R16Bytes(map);
+        return true;
+    default:
+        bytes = exporter::PgmBytes(map);
+        return true;
+    }
+}
+
+bool CannotExport(const std::filesystem::path& file, const std::string& reason,
+                  CliFailure& failure) {
+    failure = {"cannot export " + file.string() + ": " + reason, ExitIoError};
+    return false;
+}
+
 }  // namespace
+
+bool HeightmapPng(const exporter::Heightmap& map, const std::string& description, std::string& png,
+                  std::string& why) {
+    const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
+    const exporter::PngOutput output{[&png](std::string_view piece) {
+        png.append(piece);
+        return true;
+    }};
+    return exporter::WriteGrayPng(map.gray, map.side, texts, output, why);
+}
 
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
                 CliFailure& failure) {
+    const std::uint8_t refine = options.refine.value_or(0);
+    // The lattice both exports share, refined once and only when one needs it.
+    std::optional<exporter::RefinedLattice> lattice;
+    const auto refined = [&]() -> const exporter::RefinedLattice& {
+        if (!lattice) lattice.emplace(refine, exporter::LandscapeHash());
+        return *lattice;
+    };
     if (options.exportFile) {
         const std::filesystem::path& file = *options.exportFile;
-        const std::uint8_t depth = exporter::MeshDepth();
-        const exporter::Mesh mesh = exporter::BuildSolid(depth, options.baseDepth);
+        const exporter::SolidShape shape{options.baseDepth, options.zScale.value_or(1),
+                                         options.scaleTo};
+        const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(refined(), shape)
+                                               : exporter::BuildSolid(exporter::MeshDepth(), shape);
         if (mesh.triangles.empty()) {
-            failure = {"cannot export " + file.string() +
-                           ": the ground triangle of the landscape has no area",
-                       ExitIoError};
-            return false;
+            return CannotExport(file, "the ground triangle of the landscape has no area", failure);
         }
+        const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
+        const std::string description = DescribeExport(
+            origin, depth, terrain::SeaLevel, {refine, {}, options.zScale, options.scaleTo});
         const std::filesystem::path library = MaterialLibraryOf(file);
-        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library,
-                                                Describe(origin, depth, terrain::SeaLevel));
+        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
         const std::string libraryText = exporter::MtlText();
         OutputFiles outputs = {{file, meshBytes}};
         if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
@@ -85,19 +114,22 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
     }
     if (options.heightmap) {
         const std::filesystem::path& file = *options.heightmap;
-        const exporter::Heightmap map = exporter::MakeHeightmap();
+        const std::optional<exporter::Heightmap> map =
+            options.heightmapSize ? exporter::GroundHeightmap(refined(), *options.heightmapSize)
+                                  : exporter::LatticeHeightmap(refined());
+        // The grays hold all that is left to write; the lattice can go before they are encoded.
+        lattice.reset();
+        if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
         const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
-                                           terrain::WorldScale};
-        const std::string description = Describe(origin, facts.plys, facts.seaLevel);
+                                           terrain::WorldScale,  refine,      options.scaleTo};
+        const std::string description = DescribeExport(origin, facts.plys, facts.seaLevel,
+                                                       {refine, options.heightmapSize, {}, {}});
         std::string grays;
         std::string why;
-        if (options.heightmapFormat != FileFormat::Png) {
-            grays = exporter::PgmBytes(map);
-        } else if (!PngBytes(map, description, grays, why)) {
-            failure = {"cannot write " + file.string() + ": " + why, ExitIoError};
-            return false;
+        if (!HeightmapBytes(options.heightmapFormat, *map, description, grays, why)) {
+            return CannotExport(file, why, failure);
         }
-        const std::string sidecar = exporter::SidecarJson(map, facts);
+        const std::string sidecar = exporter::SidecarJson(*map, facts);
         if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;
         }

@@ -7,13 +7,13 @@
 namespace cli {
 namespace {
 
-constexpr std::array<std::string_view, 8> Names = {"bmp", "png", "svg", "pdf",
-                                                   "stl", "obj", "ply", "pgm"};
+constexpr std::array<std::string_view, 9> Names = {"bmp", "png", "svg", "pdf", "stl",
+                                                   "obj", "ply", "pgm", "r16"};
 
 constexpr FileFormat PictureFormats[] = {FileFormat::Bmp, FileFormat::Png, FileFormat::Svg,
                                          FileFormat::Pdf};
 constexpr FileFormat MeshFormats[] = {FileFormat::Stl, FileFormat::Obj, FileFormat::Ply};
-constexpr FileFormat HeightmapFormats[] = {FileFormat::Png, FileFormat::Pgm};
+constexpr FileFormat HeightmapFormats[] = {FileFormat::Png, FileFormat::Pgm, FileFormat::R16};
 
 }  // namespace
 

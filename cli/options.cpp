@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "export/heightmap.h"
+#include "export/refine.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -35,6 +37,18 @@ bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, 
         return false;
     }
     out = static_cast<Int>(value);
+    return true;
+}
+
+// A real number such as "120" or "0.5" in low..high, read the same in every locale.
+bool ParseReal(std::string_view text, double low, double high, std::optional<double>& out) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || text.empty() || !(value >= low && value <= high)) {
+        return false;
+    }
+    out = value;
     return true;
 }
 
@@ -128,19 +142,53 @@ const std::vector<OptionRow>& Table() {
              return true;
          }},
         {"--export", "", "FILE",
-         "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
+         "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
+         "(a closed solid), .obj or .ply",
          NamedFile(OutputKind::Mesh),
          [](CliOptions& o, std::string_view v) { return SetFile(o.exportFile, v); }},
         {"--heightmap", "", "FILE",
-         "write the heights as a 16-bit grayscale .png or .pgm, with a .json that maps them back",
+         "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
+         "that places them and maps them back",
          NamedFile(OutputKind::Heightmap),
          [](CliOptions& o, std::string_view v) { return SetFile(o.heightmap, v); }},
+        {"--heightmap-size", "", "N",
+         "resample the heightmap onto N x N square ground cells, " +
+             Range(exporter::MinGroundCells, exporter::MaxGroundCells) +
+             ", 0 outside the triangle (default: the lattice, sheared)",
+         WholeNumber(exporter::MinGroundCells, exporter::MaxGroundCells),
+         [](CliOptions& o, std::string_view v) {
+             std::uint16_t cells = 0;
+             if (!ParseInteger(v, exporter::MinGroundCells, exporter::MaxGroundCells, cells)) {
+                 return false;
+             }
+             o.heightmapSize = cells;
+             return true;
+         }},
+        {"--refine", "", "K",
+         "carry the midpoint displacement K levels past the landscape for --export and "
+         "--heightmap, " +
+             Range(0, exporter::MaxRefine) + " (default 0)",
+         WholeNumber(0, exporter::MaxRefine),
+         [](CliOptions& o, std::string_view v) {
+             std::uint8_t levels = 0;
+             if (!ParseInteger(v, 0, exporter::MaxRefine, levels)) return false;
+             o.refine = levels;
+             return true;
+         }},
         {"--base-depth", "", "N",
          "units from the lowest point of the surface down to the base of the solid, 1 to 30000 "
          "(default " +
              std::to_string(exporter::DefaultBaseDepth) + ")",
          WholeNumber(1, 30000),
          [](CliOptions& o, std::string_view v) { return ParseInteger(v, 1, 30000, o.baseDepth); }},
+        {"--scale-to", "", "MM",
+         "size the mesh in millimetres, its longer ground side MM long, 1 to 10000",
+         "a number of millimetres from 1 to 10000",
+         [](CliOptions& o, std::string_view v) { return ParseReal(v, 1, 10000, o.scaleTo); }},
+        {"--z-scale", "", "F",
+         "multiply the mesh's heights, sea level and base depth by F, 0.1 to 20 (default 1)",
+         "a number from 0.1 to 20",
+         [](CliOptions& o, std::string_view v) { return ParseReal(v, 0.1, 20, o.zScale); }},
         {"--sweep", "", "FROM:TO:STEP",
          "one picture per sea level from FROM to TO, the same landscape flooded ever higher, named "
          "by -o PATTERN (e.g. flood-%04d.png)",
@@ -182,7 +230,7 @@ const std::vector<OptionRow>& Table() {
         {"--format", "", "NAME",
          "the format of -o, --export or --heightmap whose name gives none, such as - (standard "
          "output)",
-         "bmp, png, svg, pdf, stl, obj, ply or pgm",
+         "bmp, png, svg, pdf, stl, obj, ply, pgm or r16",
          [](CliOptions& o, std::string_view v) {
              o.format = FormatNamed(v);
              return o.format.has_value();
@@ -288,6 +336,24 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
     return Refuse(failure, "option --format: no output here writes " + std::string(NameOf(*asked)));
 }
 
+// The options that shape an export need the export they shape.
+bool CheckShaping(const CliOptions& options, CliFailure& failure) {
+    const bool mesh = options.exportFile.has_value(), heightmap = options.heightmap.has_value();
+    if (options.refine && !mesh && !heightmap) {
+        return Refuse(failure, "option --refine needs --export or --heightmap");
+    }
+    if (options.heightmapSize && !heightmap) {
+        return Refuse(failure,
+                      "option --heightmap-size needs --heightmap: it resamples heightmaps, and "
+                      "meshes keep the lattice");
+    }
+    if (options.scaleTo && !mesh && !heightmap) {
+        return Refuse(failure, "option --scale-to needs --export or --heightmap");
+    }
+    if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
+    return true;
+}
+
 // No line of the help is wider than a terminal's 80 columns.
 constexpr std::size_t HelpColumns = 80;
 
@@ -354,7 +420,7 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
                                        "' is not " + row->accepts);
         }
     }
-    return SettleFormats(options, failure);
+    return SettleFormats(options, failure) && CheckShaping(options, failure);
 }
 
 std::string HelpText() {

@@ -232,6 +232,11 @@ GuiSession::GuiSession() {
     // The platform option is left off when the environment chooses one.
     const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
     GuiArgc = chosen ? 1 : 3;
+    // Qt removes the options it takes from the argument list in place, so a later session in the
+    // same process starts from the whole list again.
+    GuiArgv[0] = GuiName;
+    GuiArgv[1] = PlatformOption;
+    GuiArgv[2] = Offscreen;
     // Start-up notes about the session (a missing XDG_RUNTIME_DIR, say) mean nothing to a
     // command-line user and would only clutter standard error.
     const QtMessageHandler previous =

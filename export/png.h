@@ -4,8 +4,8 @@
 // written as a palette of 1, 2, 4 or 8 bits a pixel, which leaves a quarter of its bytes or far
 // fewer to compress; its rows go unfiltered and are compressed by runs, which suits the long
 // spans of one colour a picture is made of and is the fastest that zlib compresses. A picture of
-// more than 256 colours is written as 8-bit RGB. A heightmap, smooth 16-bit grays, is written
-// with libspng's filters and zlib's ordinary compression, which suit it better; it is small.
+// more than 256 colours is written as 8-bit RGB. A heightmap, smooth 16-bit grays, has each row
+// filtered to its differences from the rows around it first.
 
 #include <cstddef>
 #include <cstdint>

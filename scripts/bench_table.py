@@ -2,7 +2,7 @@
 """Prints the benchmark figures and the ratios that count from Google Benchmark's JSON output
 (run with repetitions and aggregates only, so each figure is the median over the repetitions).
 
-    scripts/bench_table.py terrain.json render.json
+    scripts/bench_table.py terrain.json render.json export.json
 """
 import json
 import sys
@@ -110,7 +110,19 @@ def main(paths):
                   f"{b['ratio']:>5.2f} {b['qt_write_ms']:>8.2f} {b['bytes'] / 1024:>6.0f}")
     ratio = f["BM_PngWrite/plys:8/mode:2/size:1"]["ratio"]
     print(f"target: write / pass <= 1 for a rendered 1920x1080 PNG: {ratio:.2f}, "
-          f"{verdict(ratio <= 1.0)}")
+          f"{verdict(ratio <= 1.0)}\n")
+
+    print("Refinement of an 8-ply landscape beside the same offsets drawn alone")
+    print(f"{'levels':>6} {'draws':>8} {'refine ms':>10} {'draws ms':>9} {'ratio':>6}")
+    for levels in range(1, 6):
+        r, d = f[f"BM_Refine/{levels}"], f[f"BM_RefineDraws/{levels}"]
+        print(f"{levels:>6} {r['draws']:>8.0f} {r['ms']:>10.2f} {d['ms']:>9.2f} {r['ms'] / d['ms']:>6.2f}")
+    ratio = f["BM_Refine/5"]["ms"] / f["BM_RefineDraws/5"]["ms"]
+    print(f"target: refinement to 13 plys <= 2x its draws: {ratio:.2f}, {verdict(ratio <= 2.0)}")
+    command, png = f["BM_RefinedHeightmapCommand"]["ms"], f["BM_HeightmapPngAlone"]["ms"]
+    ratio = command / png
+    print(f"refine 5 and write the 4097 x 4097 PNG: {command:.0f} ms; the PNG alone {png:.0f} ms")
+    print(f"target: the whole command <= 4x the PNG alone: {ratio:.2f}, {verdict(ratio <= 4.0)}")
 
 
 if __name__ == "__main__":

@@ -309,3 +309,17 @@ TEST_F(RenderCliTest, APictureTellsTheStepsItsBarIsSizedFor) {
 }
 
 }  // namespace
+
+// Without QT_QPA_PLATFORM the session asks for the offscreen platform itself, and a second
+// session in the same process must ask for it again.
+TEST(GuiSession, EachSessionOfAProcessStartsOnTheOffscreenPlatform) {
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    qunsetenv("QT_QPA_PLATFORM");
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(testing::Message() << "session " << session);
+        const cli::GuiSession gui;
+        ASSERT_NE(QGuiApplication::instance(), nullptr);
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    }
+    if (!chosen.isNull()) qputenv("QT_QPA_PLATFORM", chosen);
+}
