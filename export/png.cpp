@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace {
 
 // 96 pixels to the inch.
 constexpr std::uint32_t ScreenPixelsPerMetre = 3780;
+
+// Whether the file states its pixels' size: a picture's are a screen's, a heightmap's cells are
+// no size on paper.
+enum class PixelSize : std::uint8_t { Unstated, Screen };
 
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -51,7 +56,7 @@ public:
 
     // The header: size and pixel format, the palette for an indexed image, the texts.
     bool Begin(const spng_ihdr& header, const Compression& compression,
-               std::span<const std::uint32_t> palette, bool screenPixels,
+               std::span<const std::uint32_t> palette, PixelSize pixelSize,
                std::span<const PngText> texts, std::string& why) {
         if (!ctx_) return Failed(SPNG_EMEM, why);
         std::vector<spng_text> chunks(texts.size());
@@ -83,7 +88,7 @@ public:
         if (!e) e = spng_set_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, compression.strategy);
         if (!e) e = spng_set_ihdr(ctx, &ihdr);
         if (!e && !palette.empty()) e = spng_set_plte(ctx, &plte);
-        if (!e && screenPixels) e = spng_set_phys(ctx, &phys);
+        if (!e && pixelSize == PixelSize::Screen) e = spng_set_phys(ctx, &phys);
         if (!e && !chunks.empty()) {
             e = spng_set_text(ctx, chunks.data(), static_cast<std::uint32_t>(chunks.size()));
         }
@@ -119,7 +124,7 @@ private:
         if (thrown_) std::rethrow_exception(std::exchange(thrown_, {}));
         why = error == SPNG_IO_ERROR
                   ? std::string("cannot write the file")
-                  : std::string("cannot encode the picture: ") + spng_strerror(error);
+                  : std::string("cannot encode the PNG: ") + spng_strerror(error);
         return false;
     }
 
@@ -240,7 +245,7 @@ bool WriteIndexed(const RgbPixels& picture, const ColourTable& table,
     const std::uint8_t bits = BitsFor(table.Colours().size());
     Encoder encoder(output);
     if (!encoder.Begin(Header(picture.width, picture.height, bits, SPNG_COLOR_TYPE_INDEXED), ByRuns,
-                       table.Colours(), true, texts, why)) {
+                       table.Colours(), PixelSize::Screen, texts, why)) {
         return false;
     }
     const auto width = static_cast<std::size_t>(picture.width);
@@ -261,7 +266,7 @@ bool WriteRgb(const RgbPixels& picture, std::span<const PngText> texts, const Pn
               std::string& why) {
     Encoder encoder(output);
     if (!encoder.Begin(Header(picture.width, picture.height, 8, SPNG_COLOR_TYPE_TRUECOLOR),
-                       ByMatches, {}, true, texts, why)) {
+                       ByMatches, {}, PixelSize::Screen, texts, why)) {
         return false;
     }
     std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(picture.width));
@@ -295,9 +300,14 @@ bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
 
 bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
                   std::span<const PngText> texts, const PngOutput& output, std::string& why) {
+    if (side < 1 ||
+        grays.size() != static_cast<std::size_t>(side) * static_cast<std::size_t>(side)) {
+        why = "the grays are not " + std::to_string(side) + " pixels square";
+        return false;
+    }
     Encoder encoder(output);
-    if (!encoder.Begin(Header(side, side, 16, SPNG_COLOR_TYPE_GRAYSCALE), Smooth, {}, false, texts,
-                       why)) {
+    if (!encoder.Begin(Header(side, side, 16, SPNG_COLOR_TYPE_GRAYSCALE), Smooth, {},
+                       PixelSize::Unstated, texts, why)) {
         return false;
     }
     // libspng takes the samples in the machine's byte order and writes them most significant

@@ -41,7 +41,7 @@ struct PngOutput {
 bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
                      const PngOutput& output, std::string& why);
 
-// side x side 16-bit grays, row by row.
+// side x side 16-bit grays, row by row; false when there are not that many.
 bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
                   std::span<const PngText> texts, const PngOutput& output, std::string& why);
 

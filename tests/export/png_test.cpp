@@ -182,6 +182,13 @@ TEST(GrayPng, KeepsEverySixteenBitGray) {
         }
     }
     EXPECT_EQ(written.rows, (std::vector<std::int32_t>{1, 2, 3}));
+
+    // Grays that do not fill the square are refused before anything is written.
+    Written refused;
+    EXPECT_FALSE(
+        exporter::WriteGrayPng(std::span(grays).first(8), side, {}, refused.Output(), why));
+    EXPECT_EQ(why, "the grays are not 3 pixels square");
+    EXPECT_EQ(refused.bytes, "");
 }
 
 }  // namespace
