@@ -77,8 +77,13 @@ void BM_HeightmapPngAlone(benchmark::State& state) {
         exporter::LatticeHeightmap(exporter::RefinedLattice(5, exporter::LandscapeHash()));
     files::WriteError error;
     for (auto _ : state) {
-        const std::string png = cli::HeightmapPng(map, "a refined landscape");
-        if (!files::WriteWhole(dir / "h.png", png, error)) state.SkipWithError("cannot write");
+        std::string png;
+        std::string why;
+        if (!cli::HeightmapPng(map, "a refined landscape", png, why)) {
+            state.SkipWithError(why.c_str());
+        } else if (!files::WriteWhole(dir / "h.png", png, error)) {
+            state.SkipWithError("cannot write");
+        }
     }
 }
 BENCHMARK(BM_HeightmapPngAlone)->Unit(benchmark::kMillisecond);

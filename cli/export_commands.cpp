@@ -1,9 +1,5 @@
 #include "cli/export_commands.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
-
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -13,6 +9,7 @@
 #include "export/mesh.h"
 #include "export/obj.h"
 #include "export/ply.h"
+#include "export/png.h"
 #include "export/refine.h"
 #include "export/stl.h"
 #include "files/safe_file.h"
@@ -55,15 +52,17 @@ std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
     }
 }
 
-std::string HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
-                           const std::string& description) {
+bool HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
+                    const std::string& description, std::string& bytes, std::string& why) {
     switch (format) {
     case FileFormat::Png:
-        return HeightmapPng(map, description);
+        return HeightmapPng(map, description, bytes, why);
     case FileFormat::R16:
-        return exporter::R16Bytes(map);
+        bytes = exporter::R16Bytes(map);
+        return true;
     default:
-        return exporter::PgmBytes(map);
+        bytes = exporter::PgmBytes(map);
+        return true;
     }
 }
 
@@ -75,19 +74,14 @@ bool CannotExport(const std::filesystem::path& file, const std::string& reason,
 
 }  // namespace
 
-std::string HeightmapPng(const exporter::Heightmap& map, const std::string& description) {
-    // The image reads the grays where they lie, and the writer takes the text, so that the image
-    // is never copied.
-    const QImage image(reinterpret_cast<const uchar*>(map.gray.data()), map.side, map.side,
-                       2 * qsizetype{map.side}, QImage::Format_Grayscale16);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    writer.setText(QStringLiteral("Software"), QString::fromStdString(Software()));
-    writer.setText(QStringLiteral("Description"), QString::fromStdString(description));
-    writer.write(image);
-    return bytes.toStdString();
+bool HeightmapPng(const exporter::Heightmap& map, const std::string& description, std::string& png,
+                  std::string& why) {
+    const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
+    const exporter::PngOutput output{[&png](std::string_view piece) {
+        png.append(piece);
+        return true;
+    }};
+    return exporter::WriteGrayPng(map.gray, map.side, texts, output, why);
 }
 
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
@@ -130,7 +124,11 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
                                            terrain::WorldScale,  refine,      options.scaleTo};
         const std::string description = DescribeExport(origin, facts.plys, facts.seaLevel,
                                                        {refine, options.heightmapSize, {}, {}});
-        const std::string grays = HeightmapBytes(options.heightmapFormat, *map, description);
+        std::string grays;
+        std::string why;
+        if (!HeightmapBytes(options.heightmapFormat, *map, description, grays, why)) {
+            return CannotExport(file, why, failure);
+        }
         const std::string sidecar = exporter::SidecarJson(*map, facts);
         if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;

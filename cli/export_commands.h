@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/description.h"
 #include "cli/failure.h"
@@ -23,8 +24,10 @@ namespace cli {
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
                 CliFailure& failure);
 
-// The heightmap as a 16-bit grayscale PNG whose text names the program and the description.
-std::string HeightmapPng(const exporter::Heightmap& map, const std::string& description);
+// The heightmap as a 16-bit grayscale PNG whose text names the program and the description;
+// false, with the reason, when it cannot be encoded.
+bool HeightmapPng(const exporter::Heightmap& map, const std::string& description, std::string& png,
+                  std::string& why);
 
 // The files beside an output: the material library of an .obj mesh, the sidecar of a heightmap.
 std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh);

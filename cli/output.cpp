@@ -15,11 +15,14 @@
 #include "cli/pdf_date.h"
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
+#include "export/png.h"
 #include "files/safe_file.h"
 #include "render/pass.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
+#include "render/qt/raster_canvas.h"
 #include "render/trace_canvas.h"
+#include "terrain/grid.h"
 
 namespace cli {
 namespace {
@@ -40,8 +43,17 @@ CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why
     return {"cannot write " + file.string() + ": " + why, ExitIoError};
 }
 
-// The picture on any paint device of its size. The pass is timed from the end of the clear, and
-// sincePass restarted where it ends.
+// The picture's pass on canvas, timed from the end of the clear; sincePass restarts where it
+// ends.
+void DrawTimed(render::Canvas& canvas, render::PictureSize size, render::Progress& progress,
+               OutputTimes& took, Stopwatch& sincePass) {
+    Stopwatch pass;
+    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
+    took.passMs = pass.Milliseconds();
+    sincePass.Restart();
+}
+
+// The picture on a vector device of its size (an SVG generator, a PDF writer), through QPainter.
 bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& progress,
            OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QPainter painter;
@@ -49,17 +61,9 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
         why = "cannot draw on the picture";
         return false;
     }
-    // On an image the clip is the image and keeps Qt's outlines on their direct path; on SVG
-    // and PDF it would only add clip paths.
-    if (const auto* image = dynamic_cast<const QImage*>(&device)) {
-        painter.setClipRect(image->rect());
-    }
     const auto grays = render::GrayPalette();
     render::PainterCanvas canvas(painter, grays);
-    Stopwatch pass;
-    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
-    took.passMs = pass.Milliseconds();
-    sincePass.Restart();
+    DrawTimed(canvas, size, progress, took, sincePass);
     if (!painter.end()) {
         why = "cannot finish the drawing";
         return false;
@@ -68,6 +72,29 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+bool IsBitmap(FileFormat format) { return format == FileFormat::Bmp || format == FileFormat::Png; }
+
+// The encoding's share of a bitmap's steps, told row by row.
+class EncodingProgress {
+public:
+    EncodingProgress(render::Progress& progress, std::int32_t rows)
+        : progress_(progress), rows_(rows) {}
+
+    void RowsDone(std::int32_t rows) {
+        const std::int32_t share = render::FacetTotalFor(terrain::Plys);
+        const auto steps = static_cast<std::int32_t>(std::int64_t{share} * rows / rows_);
+        if (steps == stepped_) return;
+        // A bar counts what it is told, in any amounts.
+        progress_.StepProgress(static_cast<std::uint16_t>(steps - stepped_));
+        stepped_ = steps;
+    }
+
+private:
+    render::Progress& progress_;
+    std::int32_t rows_;
+    std::int32_t stepped_ = 0;
+};
 
 bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& description,
                  render::PictureSize size, render::Progress& progress, OutputTimes& took,
@@ -78,14 +105,30 @@ bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& descri
               std::to_string(size.height) + " pixels";
         return false;
     }
-    if (!Paint(image, size, progress, took, sincePass, why)) return false;
-    // PNG keeps these as text chunks; BMP has no place for them.
-    image.setText(QStringLiteral("Software"), Text(Software()));
-    image.setText(QStringLiteral("Description"), Text(description));
-    if (!image.save(&device, format == FileFormat::Png ? "PNG" : "BMP")) {
+    {
+        const auto grays = render::GrayPalette();
+        render::RasterCanvas canvas(image, grays);
+        DrawTimed(canvas, size, progress, took, sincePass);
+    }
+    EncodingProgress encoding(progress, size.height);
+    if (format == FileFormat::Png) {
+        const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
+        const exporter::PngOutput output{
+            [&device](std::string_view bytes) {
+                const auto length = static_cast<qint64>(bytes.size());
+                return device.write(bytes.data(), length) == length;
+            },
+            [&encoding](std::int32_t rows) { encoding.RowsDone(rows); }};
+        const exporter::RgbPixels pixels{reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                         image.width(), image.height(), image.bytesPerLine() / 4};
+        return exporter::WritePicturePng(pixels, texts, output, why);
+    }
+    // Qt writes a BMP at once, without rows to tell.
+    if (!image.save(&device, "BMP")) {
         why = "cannot encode the picture";
         return false;
     }
+    encoding.RowsDone(size.height);
     return true;
 }
 
@@ -173,6 +216,11 @@ bool WriteTraceFile(const std::filesystem::path& file, render::PictureSize size,
 }
 
 }  // namespace
+
+std::int32_t PictureSteps(FileFormat format) {
+    const std::int32_t facets = render::FacetTotalFor(terrain::Plys);
+    return IsBitmap(format) ? 2 * facets : facets;
+}
 
 std::int64_t BmpFileSize(render::PictureSize size) {
     const std::int64_t row = (3 * std::int64_t{size.width} + 3) / 4 * 4;

@@ -25,6 +25,10 @@ namespace cli {
 std::int64_t BmpFileSize(render::PictureSize size);
 inline constexpr std::int64_t MaxBmpFileSize = 2147483647;
 
+// The steps a picture tells its progress in: the finest facets of its pass and, for a bitmap, as
+// many again while it is encoded, which takes about as long.
+std::int32_t PictureSteps(FileFormat format);
+
 // How long one output took, in milliseconds: its pass (the scene alone: no clear, no encoding)
 // and the writing of its file after the pass, none when it went to standard output.
 struct OutputTimes {

@@ -118,7 +118,7 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
     render::NoProgress quiet;
     std::optional<ProgressBar> bar;
     if (longPass && IsTerminal(err)) {
-        bar.emplace(err, static_cast<std::int32_t>(render::FacetTotalFor(terrain::Plys) * count));
+        bar.emplace(err, static_cast<std::int32_t>(PictureSteps(options.outputFormat) * count));
     }
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
     // Each picture sets its own sea level; the guard puts the run's back however the loop ends.

@@ -24,6 +24,7 @@
 #include "files/safe_file.h"
 #include "render/colors.h"
 #include "render/polygon.h"
+#include "render/qt/painter_canvas.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/wrap16.h"
@@ -237,9 +238,11 @@ void TVarnello::PrintPage() {
         const int scale =
             1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
         painter.scale(scale, scale);
-        const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, {});
-        RenderTo(*canvas, terrain::Wrap16(PagePrinter->height() / scale),
-                 terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+        render::PainterCanvas page(painter);
+        DrawThrough(page, [&](render::Canvas& canvas) {
+            RenderTo(canvas, terrain::Wrap16(PagePrinter->height() / scale),
+                     terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+        });
     } catch (...) {
         // A failed page is abandoned as far as the printer allows, and never lands in the file.
         PagePrinter->abort();
