@@ -7,16 +7,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <array>
 #include <ctime>
+#include <functional>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "bench/counting_allocator.h"
+#include "export/png.h"
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/progress.h"
@@ -117,6 +121,23 @@ double CpuMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
+// Runs the steps one after another in each iteration and sums the CPU time of each, so that the
+// two sides of a ratio see the same moment of the machine; the times per iteration.
+template <std::size_t N>
+std::array<double, N> TimeInTurn(benchmark::State& state,
+                                 const std::array<std::function<void()>, N>& steps) {
+    std::array<double, N> sums{};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < N; ++i) {
+            const double start = CpuMilliseconds();
+            steps[i]();
+            sums[i] += CpuMilliseconds() - start;
+        }
+    }
+    for (double& sum : sums) sum /= static_cast<double>(state.iterations());
+    return sums;
+}
+
 // The operations of one pass at this size, recorded once and made ready to play straight into
 // a painter on image, with pens made by makePen.
 test_support::PainterReplay RecordReplay(
@@ -196,21 +217,38 @@ BENCHMARK(BM_PassAndReplay)
 // clipped replay.
 constexpr std::array<PictureSize, 2> RasterSizes{{{588, 336}, {1920, 1080}}};
 
+// The scene of the first two arguments on a picture of the raster size of the third.
+class RasterPicture {
+public:
+    explicit RasterPicture(benchmark::State& state)
+        : size(RasterSizes[static_cast<std::size_t>(state.range(2))]),
+          image(size.width, size.height, PictureFormat) {
+        PrepareScene(state);
+        image.fill(Qt::white);
+    }
+
+    // A pass as the window draws it, keeping outlines in stamps when given.
+    void Pass(render::OutlineStamps* stamps = nullptr) {
+        render::RasterCanvas canvas(image, grays_, stamps);
+        render::DrawScene(canvas, progress_, size.height, size.width);
+    }
+
+    const PictureSize size;
+    QImage image;
+
+private:
+    const std::array<QRgb, render::GrayCount> grays_ = render::GrayPalette();
+    render::NoProgress progress_;
+};
+
 void BM_RasterPass(benchmark::State& state) {
-    PrepareScene(state);
-    const PictureSize size = RasterSizes[static_cast<std::size_t>(state.range(2))];
-    QImage image(size.width, size.height, PictureFormat);
-    image.fill(Qt::white);
-    const auto grays = render::GrayPalette();
-    render::NoProgress progress;
-    const test_support::PainterReplay replay = RecordReplay(image, size);
+    RasterPicture picture(state);
+    QImage& image = picture.image;
+    const test_support::PainterReplay replay = RecordReplay(image, picture.size);
 
     const bool keepStore = state.range(3) == 1;
     render::OutlineStamps kept;
-    const auto pass = [&] {
-        render::RasterCanvas canvas(image, grays, keepStore ? &kept : nullptr);
-        render::DrawScene(canvas, progress, size.height, size.width);
-    };
+    const auto pass = [&] { picture.Pass(keepStore ? &kept : nullptr); };
     const auto play = [&](bool clipped) {
         QPainter painter(&image);
         if (clipped) painter.setClipRect(image.rect());
@@ -219,28 +257,63 @@ void BM_RasterPass(benchmark::State& state) {
     pass();
     play(false);
     play(true);
-    double passMs = 0, replayMs = 0, clippedMs = 0;
-    for (auto _ : state) {
-        const double start = CpuMilliseconds();
-        pass();
-        const double afterPass = CpuMilliseconds();
-        play(false);
-        const double afterReplay = CpuMilliseconds();
-        play(true);
-        clippedMs += CpuMilliseconds() - afterReplay;
-        replayMs += afterReplay - afterPass;
-        passMs += afterPass - start;
-    }
-    using benchmark::Counter;
-    state.counters["pass_ms"] = Counter(passMs, Counter::kAvgIterations);
-    state.counters["replay_ms"] = Counter(replayMs, Counter::kAvgIterations);
-    state.counters["clipped_ms"] = Counter(clippedMs, Counter::kAvgIterations);
+    const auto [passMs, replayMs, clippedMs] =
+        TimeInTurn<3>(state, {pass, [&] { play(false); }, [&] { play(true); }});
+    state.counters["pass_ms"] = passMs;
+    state.counters["replay_ms"] = replayMs;
+    state.counters["clipped_ms"] = clippedMs;
     state.counters["ratio"] = passMs / replayMs;
     state.counters["ratio_clipped"] = passMs / clippedMs;
 }
 BENCHMARK(BM_RasterPass)
     ->ArgNames({"plys", "mode", "size", "store"})
     ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Writing a picture as PNG beside drawing it, as the command line does both: the pass through
+// the raster canvas with a new outline store, then the encoding into memory, and for comparison
+// Qt's own PNG writer on the same picture. 8 plys, outlined and rendered, at the window's size
+// and a full-HD screen. Counters: pass_ms, write_ms and qt_write_ms (CPU time per picture),
+// ratio (write / pass) and bytes (of our file).
+void BM_PngWrite(benchmark::State& state) {
+    RasterPicture picture(state);
+    const QImage& image = picture.image;
+    std::string file;
+    file.reserve(std::size_t{16} << 20);
+    const exporter::PngOutput output{[&file](std::string_view bytes) {
+        file.append(bytes);
+        return true;
+    }};
+    const exporter::PngText texts[] = {{"Software", "varnello-cli"},
+                                       {"Description", "Varnello landscape: plys 8, seed 1"}};
+    const exporter::RgbPixels pixels{reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                     image.width(), image.height(), image.bytesPerLine() / 4};
+    const auto pass = [&] { picture.Pass(); };
+    const auto write = [&] {
+        file.clear();
+        std::string why;
+        if (!exporter::WritePicturePng(pixels, texts, output, why))
+            state.SkipWithError(why.c_str());
+    };
+    QByteArray qtFile;
+    const auto qtWrite = [&] {
+        qtFile.clear();
+        QBuffer buffer(&qtFile);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    };
+    pass();
+    write();
+    const auto [passMs, writeMs, qtMs] = TimeInTurn<3>(state, {pass, write, qtWrite});
+    state.counters["pass_ms"] = passMs;
+    state.counters["write_ms"] = writeMs;
+    state.counters["qt_write_ms"] = qtMs;
+    state.counters["ratio"] = writeMs / passMs;
+    state.counters["bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_PngWrite)
+    ->ArgNames({"plys", "mode", "size"})
+    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The ways of drawing the same pixels through Qt that were weighed for the picture's canvas:

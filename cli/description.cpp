@@ -1,5 +1,6 @@
 #include "cli/description.h"
 
+#include "export/decimal.h"
 #include "release/release.h"
 
 namespace cli {
@@ -18,6 +19,21 @@ std::string Describe(const LandscapeOrigin& origin, std::uint8_t plys, std::uint
         }
     }
     return text + ", sea level " + std::to_string(seaLevel);
+}
+
+std::string DescribeExport(const LandscapeOrigin& origin, std::uint8_t plys, std::uint16_t seaLevel,
+                           const ExportShaping& shaping) {
+    std::string text = Describe(origin, plys, seaLevel);
+    if (shaping.scaleTo) text += "; units mm";
+    std::string options;
+    const auto add = [&options](const std::string& option) {
+        options += (options.empty() ? "; " : ", ") + option;
+    };
+    if (shaping.refine > 0) add("refine " + std::to_string(shaping.refine));
+    if (shaping.heightmapSize) add("heightmap-size " + std::to_string(*shaping.heightmapSize));
+    if (shaping.zScale) add("z-scale " + exporter::Decimal(*shaping.zScale));
+    if (shaping.scaleTo) add("scale-to " + exporter::Decimal(*shaping.scaleTo));
+    return text + options;
 }
 
 }  // namespace cli

@@ -26,4 +26,21 @@ std::string Software();
 // names both: "..., seed 42 at sea level 100, drawn at sea level 600".
 std::string Describe(const LandscapeOrigin& origin, std::uint8_t plys, std::uint16_t seaLevel);
 
+// What shapes an export beyond its landscape: the options that asked for it, each none or 0 when
+// not given.
+struct ExportShaping {
+    std::uint8_t refine = 0;
+    std::optional<std::uint16_t> heightmapSize;
+    std::optional<double> zScale;
+    std::optional<double> scaleTo;  // millimetres: the file's units
+};
+
+// Describe's line, then the units when they are millimetres and the shaping options given, as
+// they were given:
+//   "Varnello 3.0.0 landscape: plys 8, seed 42, sea level 100; units mm; refine 3, z-scale 2,
+//    scale-to 120"
+// The units come right after the landscape, so they fit in the 80 bytes of an STL header.
+std::string DescribeExport(const LandscapeOrigin& origin, std::uint8_t plys, std::uint16_t seaLevel,
+                           const ExportShaping& shaping);
+
 }  // namespace cli

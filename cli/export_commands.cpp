@@ -1,115 +1,150 @@
 #include "cli/export_commands.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QSaveFile>
-
 #include <iomanip>
-#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "cli/standard_output.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
 #include "export/ply.h"
+#include "export/png.h"
+#include "export/refine.h"
 #include "export/stl.h"
+#include "files/safe_file.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 
 namespace cli {
 namespace {
 
-struct OutputFile {
-    std::filesystem::path path;
-    std::string bytes;
-};
+using OutputFiles = std::vector<files::FileBytes>;
 
-// Writes the files together: each goes to a temporary beside its target, and the targets are
-// replaced only after every temporary was written in full, so a failure leaves no partial file.
-bool WriteFiles(const std::vector<OutputFile>& files, CliFailure& failure) {
-    std::vector<std::unique_ptr<QSaveFile>> saves;
-    const auto fail = [&](const OutputFile& file, const QString& reason) {
-        failure = {"cannot write " + file.path.string() + ": " + reason.toStdString(), ExitIoError};
-        return false;
-    };
-    for (const OutputFile& file : files) {
-        if (std::filesystem::is_directory(file.path)) return fail(file, "is a folder");
-        auto& save = *saves.emplace_back(
-            std::make_unique<QSaveFile>(QString::fromStdString(file.path.string())));
-        if (!save.open(QIODevice::WriteOnly)) return fail(file, save.errorString());
-        const auto size = static_cast<qint64>(file.bytes.size());
-        if (save.write(file.bytes.data(), size) != size) return fail(file, save.errorString());
-    }
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!saves[k]->commit()) return fail(files[k], saves[k]->errorString());
-    }
-    return true;
+bool WriteFiles(const OutputFiles& outputs, CliFailure& failure) {
+    std::size_t failed = 0;
+    files::WriteError error;
+    if (files::WriteTogether(outputs, failed, error)) return true;
+    failure = {"cannot write " + outputs[failed].file.string() + ": " + error.reason, ExitIoError};
+    return false;
 }
 
-std::string PngBytes(const exporter::Heightmap& map, const std::string& description) {
-    QImage image(map.side, map.side, QImage::Format_Grayscale16);
-    image.setText(QStringLiteral("Software"), QString::fromStdString(Software()));
-    image.setText(QStringLiteral("Description"), QString::fromStdString(description));
-    for (int row = 0; row < map.side; ++row) {
-        auto* line = reinterpret_cast<quint16*>(image.scanLine(row));
-        for (int column = 0; column < map.side; ++column) {
-            line[column] = map.gray[static_cast<std::size_t>(row) * map.side +
-                                    static_cast<std::size_t>(column)];
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+// One output, its own file first and then those beside it: to the files, or for the name "-" its
+// own bytes alone to out.
+bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, std::ostream& out,
+                 CliFailure& failure) {
+    if (file != "-") return WriteFiles(outputs, failure);
+    const std::string_view bytes = outputs.front().bytes;
+    if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) return true;
+    failure = {"cannot write standard output: " + WriteFailure(out), ExitIoError};
+    return false;
 }
 
-std::vector<OutputFile> MeshFiles(const std::filesystem::path& file, const exporter::Mesh& mesh,
-                                  const std::string& description) {
-    const std::string extension = LowerExtension(file);
-    if (extension == ".stl") return {{file, exporter::StlBytes(mesh, description)}};
-    if (extension == ".ply") return {{file, exporter::PlyBytes(mesh, description)}};
-    std::filesystem::path library = file;
-    library.replace_extension(".mtl");
-    return {{library, exporter::MtlText()},
-            {file, exporter::ObjText(mesh, library.filename().string(), description)}};
+std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
+                      const std::filesystem::path& library, const std::string& description) {
+    switch (format) {
+    case FileFormat::Stl:
+        return exporter::StlBytes(mesh, description);
+    case FileFormat::Ply:
+        return exporter::PlyBytes(mesh, description);
+    default:
+        return exporter::ObjText(mesh, library.filename().string(), description);
+    }
+}
+
+bool HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
+                    const std::string& description, std::string& bytes, std::string& why) {
+    switch (format) {
+    case FileFormat::Png:
+        return HeightmapPng(map, description, bytes, why);
+    case FileFormat::R16:
+        bytes = exporter::R16Bytes(map);
+        return true;
+    default:
+        bytes = exporter::PgmBytes(map);
+        return true;
+    }
+}
+
+bool CannotExport(const std::filesystem::path& file, const std::string& reason,
+                  CliFailure& failure) {
+    failure = {"cannot export " + file.string() + ": " + reason, ExitIoError};
+    return false;
 }
 
 }  // namespace
 
-bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, CliFailure& failure) {
+bool HeightmapPng(const exporter::Heightmap& map, const std::string& description, std::string& png,
+                  std::string& why) {
+    const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
+    const exporter::PngOutput output{[&png](std::string_view piece) {
+        png.append(piece);
+        return true;
+    }};
+    return exporter::WriteGrayPng(map.gray, map.side, texts, output, why);
+}
+
+bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
+                CliFailure& failure) {
+    const std::uint8_t refine = options.refine.value_or(0);
+    // The lattice both exports share, refined once and only when one needs it.
+    std::optional<exporter::RefinedLattice> lattice;
+    const auto refined = [&]() -> const exporter::RefinedLattice& {
+        if (!lattice) lattice.emplace(refine, exporter::LandscapeHash());
+        return *lattice;
+    };
     if (options.exportFile) {
-        const std::uint8_t depth = exporter::MeshDepth();
-        const exporter::Mesh mesh = exporter::BuildSolid(depth, options.baseDepth);
+        const std::filesystem::path& file = *options.exportFile;
+        const exporter::SolidShape shape{options.baseDepth, options.zScale.value_or(1),
+                                         options.scaleTo};
+        const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(refined(), shape)
+                                               : exporter::BuildSolid(exporter::MeshDepth(), shape);
         if (mesh.triangles.empty()) {
-            failure = {"cannot export " + options.exportFile->string() +
-                           ": the ground triangle of the landscape has no area",
-                       ExitIoError};
-            return false;
+            return CannotExport(file, "the ground triangle of the landscape has no area", failure);
         }
-        if (!WriteFiles(
-                MeshFiles(*options.exportFile, mesh, Describe(origin, depth, terrain::SeaLevel)),
-                failure)) {
-            return false;
-        }
+        const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
+        const std::string description = DescribeExport(
+            origin, depth, terrain::SeaLevel, {refine, {}, options.zScale, options.scaleTo});
+        const std::filesystem::path library = MaterialLibraryOf(file);
+        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
+        const std::string libraryText = exporter::MtlText();
+        OutputFiles outputs = {{file, meshBytes}};
+        if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
+        if (!WriteOutput(file, outputs, out, failure)) return false;
     }
     if (options.heightmap) {
-        const exporter::Heightmap map = exporter::MakeHeightmap();
-        const bool png = LowerExtension(*options.heightmap) == ".png";
-        std::filesystem::path sidecar = *options.heightmap;
-        sidecar.replace_extension(".json");
+        const std::filesystem::path& file = *options.heightmap;
+        const std::optional<exporter::Heightmap> map =
+            options.heightmapSize ? exporter::GroundHeightmap(refined(), *options.heightmapSize)
+                                  : exporter::LatticeHeightmap(refined());
+        // The grays hold all that is left to write; the lattice can go before they are encoded.
+        lattice.reset();
+        if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
         const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
-                                           terrain::WorldScale};
-        const std::string description = Describe(origin, facts.plys, facts.seaLevel);
-        if (!WriteFiles(
-                {{*options.heightmap, png ? PngBytes(map, description) : exporter::PgmBytes(map)},
-                 {sidecar, exporter::SidecarJson(map, facts)}},
-                failure)) {
+                                           terrain::WorldScale,  refine,      options.scaleTo};
+        const std::string description = DescribeExport(origin, facts.plys, facts.seaLevel,
+                                                       {refine, options.heightmapSize, {}, {}});
+        std::string grays;
+        std::string why;
+        if (!HeightmapBytes(options.heightmapFormat, *map, description, grays, why)) {
+            return CannotExport(file, why, failure);
+        }
+        const std::string sidecar = exporter::SidecarJson(*map, facts);
+        if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;
         }
     }
     return true;
+}
+
+std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh) {
+    std::filesystem::path library = mesh;
+    return library.replace_extension(".mtl");
+}
+
+std::filesystem::path SidecarOf(const std::filesystem::path& heightmap) {
+    std::filesystem::path sidecar = heightmap;
+    return sidecar.replace_extension(".json");
 }
 
 void PrintWaterShare(std::ostream& out) {

@@ -6,17 +6,32 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/description.h"
 #include "cli/failure.h"
 #include "cli/options.h"
+#include "export/heightmap.h"
 
 namespace cli {
 
-// Writes what --export and --heightmap ask for, each file through a temporary that replaces
-// the target only when complete, each describing the landscape it holds. Fails naming the file
-// and the reason.
-bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, CliFailure& failure);
+// Writes what --export and --heightmap ask for, each file describing the landscape it holds and
+// what shaped it: --refine, --heightmap-size, --scale-to and --z-scale.
+// The files that belong together (an .obj and its .mtl, a heightmap and its .json) are written
+// with files::WriteTogether, so a failure leaves no partial file and two runs at once never a
+// mixed pair. The name "-" means out, and a heightmap written there goes without its sidecar.
+// Fails naming the file and the reason.
+bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
+                CliFailure& failure);
+
+// The heightmap as a 16-bit grayscale PNG whose text names the program and the description;
+// false, with the reason, when it cannot be encoded.
+bool HeightmapPng(const exporter::Heightmap& map, const std::string& description, std::string& png,
+                  std::string& why);
+
+// The files beside an output: the material library of an .obj mesh, the sidecar of a heightmap.
+std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh);
+std::filesystem::path SidecarOf(const std::filesystem::path& heightmap);
 
 // The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
 // the area of all of them, at the sea level and depth of the picture.

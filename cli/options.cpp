@@ -7,7 +7,8 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "cli/output.h"
+#include "export/heightmap.h"
+#include "export/refine.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -39,6 +40,18 @@ bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, 
     return true;
 }
 
+// A real number such as "120" or "0.5" in low..high, read the same in every locale.
+bool ParseReal(std::string_view text, double low, double high, std::optional<double>& out) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || text.empty() || !(value >= low && value <= high)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 std::string Range(std::uint64_t low, std::uint64_t high) {
     return std::to_string(low) + " to " + std::to_string(high);
 }
@@ -47,11 +60,17 @@ std::string WholeNumber(std::uint64_t low, std::uint64_t high) {
     return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
-// True when the file name ends in one of the extensions, in any letter case, after a name.
-bool HasExtension(std::string_view file, std::initializer_list<std::string_view> extensions) {
-    if (std::filesystem::path(file).stem().empty()) return false;
-    const std::string extension = LowerExtension(file);
-    return std::ranges::find(extensions, extension) != extensions.end();
+// What an output option takes: a name whose extension gives one of its formats, or any name with
+// --format ("-" for standard output among them).
+std::string NamedFile(OutputKind kind) {
+    return "a file name ending in " + ListFormats(FormatsOf(kind), ".") +
+           ", or any name with --format";
+}
+
+bool SetFile(std::optional<std::filesystem::path>& file, std::string_view value) {
+    if (value.empty()) return false;
+    file = std::filesystem::path(value);
+    return true;
 }
 
 // "WxH" with each side 1..32767.
@@ -123,19 +142,37 @@ const std::vector<OptionRow>& Table() {
              return true;
          }},
         {"--export", "", "FILE",
-         "write the landscape as a mesh in world units, Z up: .stl (a closed solid), .obj or .ply",
-         "a file name ending in .stl, .obj or .ply",
+         "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
+         "(a closed solid), .obj or .ply",
+         NamedFile(OutputKind::Mesh),
+         [](CliOptions& o, std::string_view v) { return SetFile(o.exportFile, v); }},
+        {"--heightmap", "", "FILE",
+         "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
+         "that places them and maps them back",
+         NamedFile(OutputKind::Heightmap),
+         [](CliOptions& o, std::string_view v) { return SetFile(o.heightmap, v); }},
+        {"--heightmap-size", "", "N",
+         "resample the heightmap onto N x N square ground cells, " +
+             Range(exporter::MinGroundCells, exporter::MaxGroundCells) +
+             ", 0 outside the triangle (default: the lattice, sheared)",
+         WholeNumber(exporter::MinGroundCells, exporter::MaxGroundCells),
          [](CliOptions& o, std::string_view v) {
-             if (!HasExtension(v, {".stl", ".obj", ".ply"})) return false;
-             o.exportFile = std::filesystem::path(v);
+             std::uint16_t cells = 0;
+             if (!ParseInteger(v, exporter::MinGroundCells, exporter::MaxGroundCells, cells)) {
+                 return false;
+             }
+             o.heightmapSize = cells;
              return true;
          }},
-        {"--heightmap", "", "FILE",
-         "write the heights as a 16-bit grayscale .png or .pgm, with a .json that maps them back",
-         "a file name ending in .png or .pgm",
+        {"--refine", "", "K",
+         "carry the midpoint displacement K levels past the landscape for --export and "
+         "--heightmap, " +
+             Range(0, exporter::MaxRefine) + " (default 0)",
+         WholeNumber(0, exporter::MaxRefine),
          [](CliOptions& o, std::string_view v) {
-             if (!HasExtension(v, {".png", ".pgm"})) return false;
-             o.heightmap = std::filesystem::path(v);
+             std::uint8_t levels = 0;
+             if (!ParseInteger(v, 0, exporter::MaxRefine, levels)) return false;
+             o.refine = levels;
              return true;
          }},
         {"--base-depth", "", "N",
@@ -144,6 +181,14 @@ const std::vector<OptionRow>& Table() {
              std::to_string(exporter::DefaultBaseDepth) + ")",
          WholeNumber(1, 30000),
          [](CliOptions& o, std::string_view v) { return ParseInteger(v, 1, 30000, o.baseDepth); }},
+        {"--scale-to", "", "MM",
+         "size the mesh in millimetres, its longer ground side MM long, 1 to 10000",
+         "a number of millimetres from 1 to 10000",
+         [](CliOptions& o, std::string_view v) { return ParseReal(v, 1, 10000, o.scaleTo); }},
+        {"--z-scale", "", "F",
+         "multiply the mesh's heights, sea level and base depth by F, 0.1 to 20 (default 1)",
+         "a number from 0.1 to 20",
+         [](CliOptions& o, std::string_view v) { return ParseReal(v, 0.1, 20, o.zScale); }},
         {"--sweep", "", "FROM:TO:STEP",
          "one picture per sea level from FROM to TO, the same landscape flooded ever higher, named "
          "by -o PATTERN (e.g. flood-%04d.png)",
@@ -178,12 +223,17 @@ const std::vector<OptionRow>& Table() {
          "draw as on paper: black outlines and white fills on white (rendered land stays gray)", "",
          [](CliOptions& o, std::string_view) { return SetFlag(o.printerColors); }},
         {"--output", "-o", "FILE",
-         "draw the picture into FILE: .bmp, .png, .svg or .pdf; with --sweep a name pattern",
-         "a file name ending in .bmp, .png, .svg or .pdf",
+         "draw the picture into FILE: .bmp, .png, .svg or .pdf (- standard output); with --sweep "
+         "a name pattern",
+         NamedFile(OutputKind::Picture),
+         [](CliOptions& o, std::string_view v) { return SetFile(o.output, v); }},
+        {"--format", "", "NAME",
+         "the format of -o, --export or --heightmap whose name gives none, such as - (standard "
+         "output)",
+         "bmp, png, svg, pdf, stl, obj, ply, pgm or r16",
          [](CliOptions& o, std::string_view v) {
-             if (v.empty() || !FormatOf(std::filesystem::path(v))) return false;
-             o.output = std::filesystem::path(v);
-             return true;
+             o.format = FormatNamed(v);
+             return o.format.has_value();
          }},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
@@ -209,12 +259,6 @@ const std::vector<OptionRow>& Table() {
 
 }  // namespace
 
-std::string LowerExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return extension;
-}
-
 namespace {
 
 const OptionRow* Find(std::string_view name) {
@@ -227,6 +271,87 @@ const OptionRow* Find(std::string_view name) {
 bool Refuse(CliFailure& failure, std::string reason) {
     failure = {std::move(reason), ExitUsage};
     return false;
+}
+
+// An output that writes a format, and where its format goes.
+struct FormatOutput {
+    OutputKind kind;
+    std::string_view option;
+    const std::optional<std::filesystem::path>& file;
+    FileFormat& format;
+};
+
+// Each output takes the format of its name's extension, or else that of --format, which it must
+// be able to write (to standard output too, for "-"). A --format that no output takes from it
+// must agree with every output of its kind, so that it never quietly means nothing.
+bool SettleFormats(CliOptions& options, CliFailure& failure) {
+    const FormatOutput outputs[] = {
+        {OutputKind::Picture, "--output", options.output, options.outputFormat},
+        {OutputKind::Mesh, "--export", options.exportFile, options.exportFormat},
+        {OutputKind::Heightmap, "--heightmap", options.heightmap, options.heightmapFormat},
+    };
+    const std::optional<FileFormat> asked = options.format;
+    bool taken = false;
+    bool given = false;
+    for (const FormatOutput& output : outputs) {
+        if (!output.file) continue;
+        given = true;
+        if (const auto named = FormatByExtension(output.kind, *output.file)) {
+            output.format = *named;
+            continue;
+        }
+        if (!asked) {
+            return Refuse(failure, "option " + std::string(output.option) + ": '" +
+                                       output.file->string() + "' is not " +
+                                       NamedFile(output.kind));
+        }
+        if (std::ranges::find(FormatsOf(output.kind), *asked) == FormatsOf(output.kind).end()) {
+            return Refuse(failure, "option --format: " + std::string(output.option) +
+                                       " cannot write " + std::string(NameOf(*asked)) + ", only " +
+                                       ListFormats(FormatsOf(output.kind), ""));
+        }
+        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
+            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
+                                       " cannot go to standard output: its .mtl needs a file "
+                                       "beside it");
+        }
+        output.format = *asked;
+        taken = true;
+    }
+    if (!asked || taken) return true;
+    if (!given) return Refuse(failure, "option --format needs -o, --export or --heightmap");
+    bool agrees = false;
+    for (const FormatOutput& output : outputs) {
+        if (!output.file) continue;
+        const auto formats = FormatsOf(output.kind);
+        if (std::ranges::find(formats, *asked) == formats.end()) continue;
+        if (output.format != *asked) {
+            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
+                                       " differs from the format that '" + output.file->string() +
+                                       "' names");
+        }
+        agrees = true;
+    }
+    if (agrees) return true;
+    return Refuse(failure, "option --format: no output here writes " + std::string(NameOf(*asked)));
+}
+
+// The options that shape an export need the export they shape.
+bool CheckShaping(const CliOptions& options, CliFailure& failure) {
+    const bool mesh = options.exportFile.has_value(), heightmap = options.heightmap.has_value();
+    if (options.refine && !mesh && !heightmap) {
+        return Refuse(failure, "option --refine needs --export or --heightmap");
+    }
+    if (options.heightmapSize && !heightmap) {
+        return Refuse(failure,
+                      "option --heightmap-size needs --heightmap: it resamples heightmaps, and "
+                      "meshes keep the lattice");
+    }
+    if (options.scaleTo && !mesh && !heightmap) {
+        return Refuse(failure, "option --scale-to needs --export or --heightmap");
+    }
+    if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
+    return true;
 }
 
 // No line of the help is wider than a terminal's 80 columns.
@@ -266,7 +391,7 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
         std::string_view arg = args[i];
         // "--" ends the options. The program takes nothing else, so nothing may follow it.
         if (arg == "--") {
-            if (i + 1 == args.size()) return true;
+            if (i + 1 == args.size()) break;
             return Refuse(failure, "unexpected argument '" + args[i + 1] +
                                        "' after -- (varnello-cli takes options only; see --help)");
         }
@@ -295,7 +420,7 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
                                        "' is not " + row->accepts);
         }
     }
-    return true;
+    return SettleFormats(options, failure) && CheckShaping(options, failure);
 }
 
 std::string HelpText() {

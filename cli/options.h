@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/failure.h"
+#include "cli/formats.h"
 #include "export/mesh.h"
 #include "terrain/settings.h"
 
@@ -29,30 +30,38 @@ struct CliOptions {
     std::uint16_t seaLevel = terrain::DefaultSeaLevel;
     std::optional<std::filesystem::path> load;
     std::optional<std::filesystem::path> save;
-    std::optional<std::filesystem::path> exportFile;      // .stl, .obj or .ply
-    std::optional<std::filesystem::path> heightmap;       // .png or .pgm, with a .json beside it
+    std::optional<std::filesystem::path> exportFile;  // .stl, .obj or .ply; "-" standard output
+    std::optional<std::filesystem::path> heightmap;   // .png, .pgm or .r16, with a .json beside it
+    std::optional<std::uint16_t> heightmapSize;       // ground cells per side of a resampled one
+    std::optional<std::uint8_t> refine;  // levels of displacement past the landscape, for exports
     std::int32_t baseDepth = exporter::DefaultBaseDepth;  // from the lowest surface point down
+    std::optional<double> scaleTo;  // the longer ground side of a mesh, in millimetres
+    std::optional<double> zScale;   // multiplies a mesh's heights, sea level and base depth
     std::optional<SeaSweep> sweep;
     bool info = false;
     std::uint8_t mode = 0;                   // render::DrawMode: outlined, filled, rendered
     std::int16_t width = 640, height = 480;  // the picture's size in pixels, 1..32767 each
     bool printerColors = false;
-    std::optional<std::filesystem::path> output;  // .bmp, .png, .svg or .pdf
+    std::optional<std::filesystem::path> output;  // .bmp, .png, .svg or .pdf; "-" standard output
     std::optional<std::filesystem::path> trace;   // "-" for standard output
-    bool time = false;                            // stage times to standard error at the end
+    std::optional<FileFormat> format;             // for outputs whose names give none
+    // The formats of output, exportFile and heightmap, from their names or from format; each
+    // holds only while its output is given.
+    FileFormat outputFormat = FileFormat::Png;
+    FileFormat exportFormat = FileFormat::Stl;
+    FileFormat heightmapFormat = FileFormat::Png;
+    bool time = false;  // stage times to standard error at the end
     bool help = false;
     bool version = false;
 };
 
-// Parses the arguments after the program name into options. A wrong or out-of-range option fails
-// with a sentence naming the option and what it accepts, and the usage exit status.
+// Parses the arguments after the program name into options and settles the format of each
+// output. A wrong or out-of-range option fails with a sentence naming the option and what it
+// accepts, and the usage exit status.
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure);
 
 // The --help text.
 std::string HelpText();
-
-// The file's extension with its dot, in lower case: ".png" for "Flood.PNG".
-std::string LowerExtension(const std::filesystem::path& file);
 
 // Every option name the parser knows, long forms and short forms alike.
 std::vector<std::string_view> OptionNames();

@@ -6,20 +6,23 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
 #include "cli/description.h"
+#include "cli/output_device.h"
 #include "cli/pdf_date.h"
 #include "cli/stage_times.h"
+#include "cli/standard_output.h"
+#include "export/png.h"
+#include "files/safe_file.h"
 #include "render/pass.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
+#include "render/qt/raster_canvas.h"
 #include "render/trace_canvas.h"
+#include "terrain/grid.h"
 
 namespace cli {
 namespace {
@@ -31,27 +34,26 @@ char PlatformOption[] = "-platform";
 char Offscreen[] = "offscreen";
 char* GuiArgv[] = {GuiName, PlatformOption, Offscreen, nullptr};
 
-QString FileName(const std::filesystem::path& file) {
-    return QString::fromStdString(file.string());
+// Where a picture's or a trace's bytes go: standard output for the name "-", else the file,
+// whose failures name it.
+bool IsStandardOutput(const std::filesystem::path& file) { return file == "-"; }
+
+CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why) {
+    if (IsStandardOutput(file)) return {"cannot write standard output: " + why, ExitIoError};
+    return {"cannot write " + file.string() + ": " + why, ExitIoError};
 }
 
-std::string Reason(const QSaveFile& file) { return file.errorString().toStdString(); }
-
-// Opens the temporary that stands in for file until Commit.
-bool Open(QSaveFile& saved, std::string& why) {
-    if (saved.open(QIODevice::WriteOnly)) return true;
-    why = Reason(saved);
-    return false;
+// The picture's pass on canvas, timed from the end of the clear; sincePass restarts where it
+// ends.
+void DrawTimed(render::Canvas& canvas, render::PictureSize size, render::Progress& progress,
+               OutputTimes& took, Stopwatch& sincePass) {
+    Stopwatch pass;
+    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
+    took.passMs = pass.Milliseconds();
+    sincePass.Restart();
 }
 
-bool Commit(QSaveFile& saved, std::string& why) {
-    if (saved.commit()) return true;
-    why = Reason(saved);
-    return false;
-}
-
-// The picture on any paint device of its size. The pass is timed from the end of the clear, and
-// sincePass restarted where it ends.
+// The picture on a vector device of its size (an SVG generator, a PDF writer), through QPainter.
 bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& progress,
            OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QPainter painter;
@@ -59,17 +61,9 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
         why = "cannot draw on the picture";
         return false;
     }
-    // On an image the clip is the image and keeps Qt's outlines on their direct path; on SVG
-    // and PDF it would only add clip paths.
-    if (const auto* image = dynamic_cast<const QImage*>(&device)) {
-        painter.setClipRect(image->rect());
-    }
     const auto grays = render::GrayPalette();
     render::PainterCanvas canvas(painter, grays);
-    Stopwatch pass;
-    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
-    took.passMs = pass.Milliseconds();
-    sincePass.Restart();
+    DrawTimed(canvas, size, progress, took, sincePass);
     if (!painter.end()) {
         why = "cannot finish the drawing";
         return false;
@@ -79,7 +73,30 @@ bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& pro
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-bool WriteBitmap(QSaveFile& saved, PictureFormat format, const std::string& description,
+bool IsBitmap(FileFormat format) { return format == FileFormat::Bmp || format == FileFormat::Png; }
+
+// The encoding's share of a bitmap's steps, told row by row.
+class EncodingProgress {
+public:
+    EncodingProgress(render::Progress& progress, std::int32_t rows)
+        : progress_(progress), rows_(rows) {}
+
+    void RowsDone(std::int32_t rows) {
+        const std::int32_t share = render::FacetTotalFor(terrain::Plys);
+        const auto steps = static_cast<std::int32_t>(std::int64_t{share} * rows / rows_);
+        if (steps == stepped_) return;
+        // A bar counts what it is told, in any amounts.
+        progress_.StepProgress(static_cast<std::uint16_t>(steps - stepped_));
+        stepped_ = steps;
+    }
+
+private:
+    render::Progress& progress_;
+    std::int32_t rows_;
+    std::int32_t stepped_ = 0;
+};
+
+bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& description,
                  render::PictureSize size, render::Progress& progress, OutputTimes& took,
                  Stopwatch& sincePass, std::string& why) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
@@ -88,22 +105,38 @@ bool WriteBitmap(QSaveFile& saved, PictureFormat format, const std::string& desc
               std::to_string(size.height) + " pixels";
         return false;
     }
-    if (!Paint(image, size, progress, took, sincePass, why)) return false;
-    // PNG keeps these as text chunks; BMP has no place for them.
-    image.setText(QStringLiteral("Software"), Text(Software()));
-    image.setText(QStringLiteral("Description"), Text(description));
-    if (!image.save(&saved, format == PictureFormat::Png ? "PNG" : "BMP")) {
-        why = saved.error() != QFileDevice::NoError ? Reason(saved) : "cannot encode the picture";
+    {
+        const auto grays = render::GrayPalette();
+        render::RasterCanvas canvas(image, grays);
+        DrawTimed(canvas, size, progress, took, sincePass);
+    }
+    EncodingProgress encoding(progress, size.height);
+    if (format == FileFormat::Png) {
+        const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
+        const exporter::PngOutput output{
+            [&device](std::string_view bytes) {
+                const auto length = static_cast<qint64>(bytes.size());
+                return device.write(bytes.data(), length) == length;
+            },
+            [&encoding](std::int32_t rows) { encoding.RowsDone(rows); }};
+        const exporter::RgbPixels pixels{reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                         image.width(), image.height(), image.bytesPerLine() / 4};
+        return exporter::WritePicturePng(pixels, texts, output, why);
+    }
+    // Qt writes a BMP at once, without rows to tell.
+    if (!image.save(&device, "BMP")) {
+        why = "cannot encode the picture";
         return false;
     }
+    encoding.RowsDone(size.height);
     return true;
 }
 
-bool WriteSvg(QSaveFile& saved, const std::string& description, render::PictureSize size,
+bool WriteSvg(QIODevice& device, const std::string& description, render::PictureSize size,
               render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
               std::string& why) {
     QSvgGenerator svg;
-    svg.setOutputDevice(&saved);
+    svg.setOutputDevice(&device);
     svg.setSize(QSize(size.width, size.height));
     svg.setViewBox(QRect(0, 0, size.width, size.height));
     svg.setTitle(Text(description));
@@ -115,7 +148,7 @@ bool WriteSvg(QSaveFile& saved, const std::string& description, render::PictureS
 }
 
 // Drawn into memory first, so that its date can be set before it reaches the file.
-bool WritePdf(QSaveFile& saved, const std::string& description, render::PictureSize size,
+bool WritePdf(QIODevice& device, const std::string& description, render::PictureSize size,
               render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
               std::string& why) {
     std::optional<std::int64_t> epoch;
@@ -137,26 +170,31 @@ bool WritePdf(QSaveFile& saved, const std::string& description, render::PictureS
         why = "cannot set its date from SOURCE_DATE_EPOCH";
         return false;
     }
-    if (saved.write(bytes) != bytes.size()) {
-        why = Reason(saved);
-        return false;
-    }
-    return true;
+    // A failed write is the device's to tell.
+    return device.write(bytes) == bytes.size();
 }
 
-bool Draw(QSaveFile& saved, PictureFormat format, const std::string& description,
+bool Draw(QIODevice& device, FileFormat format, const std::string& description,
           render::PictureSize size, render::Progress& progress, OutputTimes& took,
           Stopwatch& sincePass, std::string& why) {
     switch (format) {
-    case PictureFormat::Bmp:
-    case PictureFormat::Png:
-        return WriteBitmap(saved, format, description, size, progress, took, sincePass, why);
-    case PictureFormat::Svg:
-        return WriteSvg(saved, description, size, progress, took, sincePass, why);
-    case PictureFormat::Pdf:
-        return WritePdf(saved, description, size, progress, took, sincePass, why);
+    case FileFormat::Svg:
+        return WriteSvg(device, description, size, progress, took, sincePass, why);
+    case FileFormat::Pdf:
+        return WritePdf(device, description, size, progress, took, sincePass, why);
+    default:
+        return WriteBitmap(device, format, description, size, progress, took, sincePass, why);
     }
-    return false;
+}
+
+// Draws into the device, then reports what went wrong, a failed write before the writer's own
+// complaint, which only follows from it.
+bool DrawInto(OutputDevice& device, FileFormat format, const std::string& description,
+              render::PictureSize size, render::Progress& progress, OutputTimes& took,
+              Stopwatch& sincePass, std::string& why) {
+    const bool drawn = Draw(device, format, description, size, progress, took, sincePass, why);
+    if (!device.failure().empty()) why = device.failure();
+    return drawn && device.failure().empty();
 }
 
 // The trace to a file: drawn into memory first, so that a pass that raises leaves no file.
@@ -168,30 +206,25 @@ bool WriteTraceFile(const std::filesystem::path& file, render::PictureSize size,
     took.passMs =
         StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
     const Stopwatch sincePass;
-    QSaveFile saved(FileName(file));
-    if (!Open(saved, why)) return false;
-    const std::string bytes = text.str();
-    if (saved.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        why = Reason(saved);
+    files::WriteError error;
+    if (!files::WriteWhole(file, text.str(), error)) {
+        why = error.reason;
         return false;
     }
-    if (!Commit(saved, why)) return false;
     took.writeMs = sincePass.Milliseconds();
     return true;
 }
 
 }  // namespace
 
-std::optional<PictureFormat> FormatOf(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".bmp") return PictureFormat::Bmp;
-    if (extension == ".png") return PictureFormat::Png;
-    if (extension == ".svg") return PictureFormat::Svg;
-    if (extension == ".pdf") return PictureFormat::Pdf;
-    return std::nullopt;
+std::int32_t PictureSteps(FileFormat format) {
+    const std::int32_t facets = render::FacetTotalFor(terrain::Plys);
+    return IsBitmap(format) ? 2 * facets : facets;
+}
+
+std::int64_t BmpFileSize(render::PictureSize size) {
+    const std::int64_t row = (3 * std::int64_t{size.width} + 3) / 4 * 4;
+    return 54 + row * size.height;
 }
 
 GuiSession::GuiSession() {
@@ -199,6 +232,11 @@ GuiSession::GuiSession() {
     // The platform option is left off when the environment chooses one.
     const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
     GuiArgc = chosen ? 1 : 3;
+    // Qt removes the options it takes from the argument list in place, so a later session in the
+    // same process starts from the whole list again.
+    GuiArgv[0] = GuiName;
+    GuiArgv[1] = PlatformOption;
+    GuiArgv[2] = Offscreen;
     // Start-up notes about the session (a missing XDG_RUNTIME_DIR, say) mean nothing to a
     // command-line user and would only clutter standard error.
     const QtMessageHandler previous =
@@ -209,17 +247,35 @@ GuiSession::GuiSession() {
 
 GuiSession::~GuiSession() = default;
 
-bool WritePicture(const std::filesystem::path& file, PictureFormat format,
+bool WritePicture(const std::filesystem::path& file, FileFormat format,
                   const std::string& description, render::PictureSize size,
-                  render::Progress& progress, OutputTimes& took, CliFailure& failure) {
-    QSaveFile saved(FileName(file));
+                  render::Progress& progress, std::ostream& out, OutputTimes& took,
+                  CliFailure& failure) {
     Stopwatch sincePass;
     std::string why;
+    if (IsStandardOutput(file)) {
+        OutputDevice device(out);
+        if (!DrawInto(device, format, description, size, progress, took, sincePass, why)) {
+            failure = CannotWrite(file, why);
+            return false;
+        }
+        return true;
+    }
+    files::OutputFile output;
+    files::WriteError error;
+    // The file is opened before the pass, so that a folder that is missing costs no drawing.
+    if (!output.Open(file, error)) {
+        failure = CannotWrite(file, error.reason);
+        return false;
+    }
+    OutputDevice device(output);
     // Without a commit the temporary is removed and the target left as it was.
-    if (!Open(saved, why) ||
-        !Draw(saved, format, description, size, progress, took, sincePass, why) ||
-        !Commit(saved, why)) {
-        failure = {"cannot write " + file.string() + ": " + why, ExitIoError};
+    if (!DrawInto(device, format, description, size, progress, took, sincePass, why)) {
+        failure = CannotWrite(file, why);
+        return false;
+    }
+    if (!output.Commit(error)) {
+        failure = CannotWrite(file, error.reason);
         return false;
     }
     took.writeMs = sincePass.Milliseconds();
@@ -229,18 +285,17 @@ bool WritePicture(const std::filesystem::path& file, PictureFormat format,
 bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::PictureSize size,
                 OutputTimes& took, CliFailure& failure) {
     std::string why;
-    if (file == "-") {
+    if (IsStandardOutput(file)) {
         render::NoProgress progress;
         render::TraceCanvas canvas(out);
         took.passMs =
             StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
-        out.flush();
-        if (out) return true;
-        why = "cannot write to standard output";
+        if (out.flush()) return true;
+        why = WriteFailure(out);
     } else if (WriteTraceFile(file, size, took, why)) {
         return true;
     }
-    failure = {"cannot write trace " + file.string() + ": " + why, ExitIoError};
+    failure = CannotWrite(file, why);
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures and traces varnello-cli writes. Each draws one pass of the landscape in memory
-// with the mode and colour set in force, and reaches its file through a temporary beside it that
-// is renamed only when complete, so a failure leaves no partial file and any earlier file intact.
+// with the mode and colour set in force into its file, written through files::OutputFile (a
+// failure leaves no partial file and any earlier file intact), or for the name "-" into the run's
+// standard output.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "cli/failure.h"
+#include "cli/formats.h"
 #include "render/progress.h"
 #include "render/qt/picture.h"
 
@@ -18,10 +20,14 @@ class QGuiApplication;
 
 namespace cli {
 
-enum class PictureFormat : std::uint8_t { Bmp, Png, Svg, Pdf };
+// The bytes of a BMP file of the picture: Qt writes 24 bits a pixel, each row padded to four
+// bytes, after a header of 54. Qt 6.4 refuses a file over MaxBmpFileSize (2^31 - 1 bytes).
+std::int64_t BmpFileSize(render::PictureSize size);
+inline constexpr std::int64_t MaxBmpFileSize = 2147483647;
 
-// The format a file name asks for by its extension (.bmp, .png, .svg, .pdf, in any case).
-std::optional<PictureFormat> FormatOf(const std::filesystem::path& file);
+// The steps a picture tells its progress in: the finest facets of its pass and, for a bitmap, as
+// many again while it is encoded, which takes about as long.
+std::int32_t PictureSteps(FileFormat format);
 
 // How long one output took, in milliseconds: its pass (the scene alone: no clear, no encoding)
 // and the writing of its file after the pass, none when it went to standard output.
@@ -47,10 +53,12 @@ private:
 // printer colours), then the pass, its grays matched to the 64-gray palette. Bitmaps as pixels;
 // SVG and PDF as vector drawings of the same operations, one pixel to one unit (a PDF point).
 // PNG, SVG and PDF carry the description (cli/description.h) and the program that wrote them; a
-// PDF is dated from SOURCE_DATE_EPOCH when that is set. Fails naming the file and the reason.
-bool WritePicture(const std::filesystem::path& file, PictureFormat format,
+// PDF is dated from SOURCE_DATE_EPOCH when that is set. The name "-" means out. Fails naming the
+// file and the reason.
+bool WritePicture(const std::filesystem::path& file, FileFormat format,
                   const std::string& description, render::PictureSize size,
-                  render::Progress& progress, OutputTimes& took, CliFailure& failure);
+                  render::Progress& progress, std::ostream& out, OutputTimes& took,
+                  CliFailure& failure);
 
 // The pass's operations, one line each, to the file; the name "-" means out instead.
 bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::PictureSize size,

@@ -8,8 +8,10 @@
 #include "cli/failure.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/output_check.h"
 #include "cli/progress_bar.h"
 #include "cli/stage_times.h"
+#include "cli/standard_output.h"
 #include "cli/sweep.h"
 #include "release/release.h"
 #include "render/colors.h"
@@ -82,6 +84,16 @@ bool MakeLandscape(const CliOptions& options, std::optional<std::uint32_t>& seed
         return false;
     }
     if (options.plys) terrain::Plys = *options.plys;
+    // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
+    // some of what it builds on.
+    if (options.refine.value_or(0) > 0 && terrain::Plys < terrain::GridDepth()) {
+        failure = {"option --refine: " + options.load->string() + " holds " +
+                       std::to_string(terrain::GridDepth()) +
+                       " plys, and refinement carries on from all of them, not from --plys " +
+                       std::to_string(terrain::Plys),
+                   ExitUsage};
+        return false;
+    }
     return true;
 }
 
@@ -97,8 +109,8 @@ bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFail
 // Draws each picture at its sea level, under one progress bar on a terminal when the whole job
 // is long; stops at the first failure, naming its file. The sea level is as before afterwards.
 bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
-                  std::span<const SweepPicture> pictures, std::ostream& err, StageTimes& times,
-                  CliFailure& failure) {
+                  std::span<const SweepPicture> pictures, std::ostream& out, std::ostream& err,
+                  StageTimes& times, CliFailure& failure) {
     const GuiSession gui;
     const render::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
@@ -106,7 +118,7 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
     render::NoProgress quiet;
     std::optional<ProgressBar> bar;
     if (longPass && IsTerminal(err)) {
-        bar.emplace(err, static_cast<std::int32_t>(render::FacetTotalFor(terrain::Plys) * count));
+        bar.emplace(err, static_cast<std::int32_t>(PictureSteps(options.outputFormat) * count));
     }
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
     // Each picture sets its own sea level; the guard puts the run's back however the loop ends.
@@ -115,8 +127,8 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
         terrain::SeaLevel = picture.seaLevel;
         OutputTimes took;
         const std::string description = Describe(origin, terrain::Plys, picture.seaLevel);
-        if (!WritePicture(picture.file, *FormatOf(picture.file), description, size, progress, took,
-                          failure)) {
+        if (!WritePicture(picture.file, options.outputFormat, description, size, progress, out,
+                          took, failure)) {
             return false;
         }
         Record(times, took);
@@ -130,7 +142,10 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
 bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
          CliFailure& failure) {
     CliOptions options;
-    if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure)) return false;
+    if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
+        !CheckOutputs(options, failure)) {
+        return false;
+    }
     if (options.help) {
         out << HelpText();
         return true;
@@ -156,7 +171,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         PrintInfo(out, seed);
         PrintWaterShare(out);
     }
-    if (!RunExports(options, origin, failure)) return false;
+    if (!RunExports(options, origin, out, failure)) return false;
 
     SelectDrawing(options);
     if (options.trace) {
@@ -170,8 +185,9 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         options.sweep    ? SweepPictures(*options.sweep, options.output->string())
         : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
                          : std::vector<SweepPicture>{};
-    if (!pictures.empty() && !DrawPictures(options, origin, pictures, err, times, failure))
+    if (!pictures.empty() && !DrawPictures(options, origin, pictures, out, err, times, failure)) {
         return false;
+    }
     if (options.time) times.Print(err);
     return true;
 }
@@ -180,9 +196,16 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CliFailure failure;
-    if (Run(args, out, err, failure)) return ExitOk;
-    err << ProgramName << ": " << failure.reason << "\n";
-    return failure.exitCode;
+    const bool ran = Run(args, out, err, failure);
+    if (!ran) err << ProgramName << ": " << failure.reason << "\n";
+    // What the run wrote to standard output must have arrived before it counts as a success; a
+    // run that failed already has said why.
+    std::string lost;
+    if (!FinishOutput(out, lost) && ran) {
+        err << ProgramName << ": cannot write standard output: " << lost << "\n";
+        return ExitIoError;
+    }
+    return ran ? ExitOk : failure.exitCode;
 }
 
 }  // namespace cli

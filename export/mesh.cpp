@@ -8,11 +8,13 @@
 // 2. The outer edges are walked with the same splits, giving the boundary polyline of the
 //    surface; a vertical wall goes down from every segment of it to the base, and the base is a
 //    fan from the middle of the ground triangle.
-// 3. Points are shared by exact coordinates. A piece whose corners coincide (a crossing at the
-//    wet end of its edge) adds no triangle. A piece whose corners are distinct but in one line
-//    (tiny water triangles around a vertex just under the sea) cannot simply be dropped, as its
-//    edges would lose their partners; instead the neighbouring triangle across its long edge is
-//    split at the middle point, and the sliver goes.
+// 3. Every point is put in place (scaled, and counted in whole steps of the mesh's step) before
+//    anything is built on it, so what is shared and what is flat is decided on exactly the
+//    coordinates the file gets. Points are shared by exact coordinates. A piece whose corners
+//    coincide (a crossing at the wet end of its edge) adds no triangle. A piece whose corners are
+//    distinct but in one line (tiny water triangles around a vertex just under the sea) cannot
+//    simply be dropped, as its edges would lose their partners; instead the neighbouring triangle
+//    across its long edge is split at the middle point, and the sliver goes.
 // 4. Facets are emitted in the winding of the corners A, B, C; when those run clockwise seen
 //    from above, every triangle is turned round so all normals point out of the solid.
 
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "render/facet.h"
 #include "terrain/grid.h"
@@ -32,15 +35,28 @@ namespace {
 
 using terrain::TVertex;
 
+// A vertex of the refined lattice, or a point cut from one, in world units.
+struct RealVertex {
+    double X;
+    double Y;
+    double Z;
+    friend constexpr bool operator==(const RealVertex&, const RealVertex&) = default;
+};
+
 // One piece of a split facet: a triangle or a quadrilateral in the winding of the facet.
+template <typename Vertex>
 struct Piece {
-    std::array<TVertex, 4> corners;
+    std::array<Vertex, 4> corners;
     std::size_t count;
     Part part;
 };
 
-TVertex Flattened(TVertex v) {
-    if (render::IsWet(v)) v.Z = static_cast<std::int16_t>(terrain::SeaLevel);
+bool IsWet(const TVertex& v) { return render::IsWet(v); }
+bool IsWet(const RealVertex& v) { return v.Z <= terrain::SeaLevel; }
+
+template <typename Vertex>
+Vertex Flattened(Vertex v) {
+    if (IsWet(v)) v.Z = static_cast<decltype(v.Z)>(terrain::SeaLevel);
     return v;
 }
 
@@ -50,83 +66,147 @@ TVertex Crossing(TVertex wet, const TVertex& dry) {
     return render::SeaCrossing(wet, dry, render::WetEnd::Keep);
 }
 
+// Real heights cross exactly where the line between the ends meets the sea level. Worked from the
+// wet end, like the picture's, so the two facets beside an edge find the same point.
+RealVertex Crossing(const RealVertex& wet, const RealVertex& dry) {
+    const double t = (terrain::SeaLevel - wet.Z) / (dry.Z - wet.Z);
+    return {wet.X + t * (dry.X - wet.X), wet.Y + t * (dry.Y - wet.Y),
+            static_cast<double>(terrain::SeaLevel)};
+}
+
 // Splits the facet a, b, c (in its winding) into its land and water pieces. Rotating rather than
 // swapping the odd vertex to the front keeps the winding of both pieces.
-template <typename Visit>
-void SplitFacet(const std::array<TVertex, 3>& v, Visit&& visit) {
+template <typename Vertex, typename Visit>
+void SplitFacet(const std::array<Vertex, 3>& v, Visit&& visit) {
+    using P = Piece<Vertex>;
     std::size_t wetCount = 0;
-    for (const TVertex& corner : v) wetCount += render::IsWet(corner) ? 1 : 0;
-    if (wetCount == 0) return visit(Piece{{v[0], v[1], v[2]}, 3, Part::Land});
+    for (const Vertex& corner : v) wetCount += IsWet(corner) ? 1 : 0;
+    if (wetCount == 0) return visit(P{{v[0], v[1], v[2]}, 3, Part::Land});
     if (wetCount == 3) {
-        return visit(Piece{{Flattened(v[0]), Flattened(v[1]), Flattened(v[2])}, 3, Part::Water});
+        return visit(P{{Flattened(v[0]), Flattened(v[1]), Flattened(v[2])}, 3, Part::Water});
     }
 
     const bool oddIsWet = wetCount == 1;
     std::size_t odd = 0;
-    while (render::IsWet(v[odd]) != oddIsWet) ++odd;
-    const TVertex& a = v[odd];
-    const TVertex& b = v[(odd + 1) % 3];
-    const TVertex& c = v[(odd + 2) % 3];
+    while (IsWet(v[odd]) != oddIsWet) ++odd;
+    const Vertex& a = v[odd];
+    const Vertex& b = v[(odd + 1) % 3];
+    const Vertex& c = v[(odd + 2) % 3];
     if (oddIsWet) {
-        const TVertex w1 = Crossing(a, b), w2 = Crossing(a, c);
-        visit(Piece{{Flattened(a), w1, w2}, 3, Part::Water});
-        visit(Piece{{w1, b, c, w2}, 4, Part::Land});
+        const Vertex w1 = Crossing(a, b), w2 = Crossing(a, c);
+        visit(P{{Flattened(a), w1, w2}, 3, Part::Water});
+        visit(P{{w1, b, c, w2}, 4, Part::Land});
     } else {
-        const TVertex w1 = Crossing(b, a), w2 = Crossing(c, a);
-        visit(Piece{{a, w1, w2}, 3, Part::Land});
-        visit(Piece{{w1, Flattened(b), Flattened(c), w2}, 4, Part::Water});
+        const Vertex w1 = Crossing(b, a), w2 = Crossing(c, a);
+        visit(P{{a, w1, w2}, 3, Part::Land});
+        visit(P{{w1, Flattened(b), Flattened(c), w2}, 4, Part::Water});
     }
 }
 
-// Calls visit for every piece of every facet at the given depth.
+// The ground and height extents of a lattice.
+struct Extent {
+    double minX, maxX, minY, maxY, minZ, maxZ;
+};
+
+// The grid at a depth no finer than its own: whole-numbered vertices.
+class GridView {
+public:
+    using Vertex = TVertex;
+
+    explicit GridView(std::uint8_t depth)
+        : cells_(1 << (depth - 1)), stride_(terrain::GridSize / cells_) {}
+
+    std::int32_t Cells() const { return cells_; }
+    TVertex At(std::int32_t i, std::int32_t j) const {
+        return terrain::GetVertex(
+            terrain::MakeAddr(i * stride_, j * stride_, (cells_ - i - j) * stride_));
+    }
+    Extent Extents() const {
+        Extent e{32767, -32768, 32767, -32768, 32767, -32768};
+        for (std::int32_t i = 0; i <= cells_; ++i) {
+            for (std::int32_t j = 0; i + j <= cells_; ++j) {
+                const TVertex v = At(i, j);
+                e = {std::min<double>(e.minX, v.X), std::max<double>(e.maxX, v.X),
+                     std::min<double>(e.minY, v.Y), std::max<double>(e.maxY, v.Y),
+                     std::min<double>(e.minZ, v.Z), std::max<double>(e.maxZ, v.Z)};
+            }
+        }
+        return e;
+    }
+
+private:
+    std::int32_t cells_;
+    std::int32_t stride_;
+};
+
+// The refined lattice, whose vertices are real.
+class RefinedView {
+public:
+    using Vertex = RealVertex;
+
+    explicit RefinedView(const RefinedLattice& lattice) : lattice_(lattice) {}
+
+    std::int32_t Cells() const { return static_cast<std::int32_t>(lattice_.Side()); }
+    RealVertex At(std::int32_t i, std::int32_t j) const {
+        const auto u = static_cast<std::uint32_t>(i), v = static_cast<std::uint32_t>(j);
+        const GroundPoint g = lattice_.Ground(u, v);
+        return {g.X, g.Y, lattice_.Z(u, v)};
+    }
+    // Refined positions lie between the landscape's, and the heights are the lattice's own.
+    Extent Extents() const {
+        Extent e = GridView(terrain::GridDepth()).Extents();
+        e.minZ = lattice_.Lowest();
+        e.maxZ = lattice_.Highest();
+        return e;
+    }
+
+private:
+    const RefinedLattice& lattice_;
+};
+
+// Calls visit for every piece of every facet of the lattice.
 //
 //        (I+1, J)                     up facet:   (I,J) (I+1,J) (I,J+1)
 //        /      \                     down facet: (I,J+1) (I+1,J) (I+1,J+1)
 //    (I, J) -- (I, J+1)               both in the winding of A, B, C
-template <typename Visit>
-void ForEachPiece(std::uint8_t depth, Visit&& visit) {
-    const std::int32_t cells = 1 << (depth - 1);
-    const std::int32_t stride = terrain::GridSize / cells;
-    const auto at = [&](std::int32_t i, std::int32_t j) {
-        return terrain::GetVertex(
-            terrain::MakeAddr(i * stride, j * stride, (cells - i - j) * stride));
-    };
+template <typename View, typename Visit>
+void ForEachPiece(const View& view, Visit&& visit) {
+    const std::int32_t cells = view.Cells();
     for (std::int32_t i = 0; i < cells; ++i) {
         for (std::int32_t j = 0; i + j < cells; ++j) {
-            SplitFacet({at(i, j), at(i + 1, j), at(i, j + 1)}, visit);
+            SplitFacet<typename View::Vertex>({view.At(i, j), view.At(i + 1, j), view.At(i, j + 1)},
+                                              visit);
             if (i + j + 2 <= cells) {
-                SplitFacet({at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)}, visit);
+                SplitFacet<typename View::Vertex>(
+                    {view.At(i, j + 1), view.At(i + 1, j), view.At(i + 1, j + 1)}, visit);
             }
         }
     }
 }
 
-// The surface's outline A -> B -> C -> A at the given depth, with the coastline points where an
-// outer edge crosses the sea level, wet points flattened, repeated points removed.
-std::vector<TVertex> Boundary(std::uint8_t depth) {
-    const std::int32_t cells = 1 << (depth - 1);
-    const std::int32_t stride = terrain::GridSize / cells;
+// The surface's outline A -> B -> C -> A, with the coastline points where an outer edge crosses
+// the sea level, wet points flattened, repeated points removed.
+template <typename View>
+std::vector<typename View::Vertex> Boundary(const View& view) {
+    using Vertex = typename View::Vertex;
+    const std::int32_t cells = view.Cells();
     // Each outer edge as the address of its step s, from s = 0 at its first corner.
-    const std::array<std::array<std::int32_t, 6>, 3> edges{{
-        {0, 0, cells, -1, 0, 1},  // A to B: J falls, K rises
-        {0, 1, 0, 0, cells, -1},  // B to C: I rises, K falls
-        {cells, -1, 0, 1, 0, 0},  // C to A: I falls, J rises
+    const std::array<std::array<std::int32_t, 4>, 3> edges{{
+        {0, 0, cells, -1},  // A to B: J falls
+        {0, 1, 0, 0},       // B to C: I rises
+        {cells, -1, 0, 1},  // C to A: I falls, J rises
     }};
-    std::vector<TVertex> outline;
-    const auto push = [&](const TVertex& v) {
+    std::vector<Vertex> outline;
+    const auto push = [&](const Vertex& v) {
         if (outline.empty() || !(outline.back() == v)) outline.push_back(v);
     };
     for (const auto& e : edges) {
-        const auto at = [&](std::int32_t s) {
-            return terrain::GetVertex(terrain::MakeAddr((e[0] + e[1] * s) * stride,
-                                                        (e[2] + e[3] * s) * stride,
-                                                        (e[4] + e[5] * s) * stride));
-        };
+        const auto at = [&](std::int32_t s) { return view.At(e[0] + e[1] * s, e[2] + e[3] * s); };
         for (std::int32_t s = 0; s < cells; ++s) {
-            const TVertex p = at(s), q = at(s + 1);
+            const Vertex p = at(s), q = at(s + 1);
             push(Flattened(p));
-            if (render::IsWet(p) && !render::IsWet(q)) push(Crossing(p, q));
-            if (!render::IsWet(p) && render::IsWet(q)) push(Crossing(q, p));
+            if (IsWet(p) && !IsWet(q)) push(Crossing(p, q));
+            if (!IsWet(p) && IsWet(q)) push(Crossing(q, p));
         }
     }
     while (outline.size() > 1 && outline.front() == outline.back()) outline.pop_back();
@@ -137,7 +217,37 @@ std::int64_t Cross2(const TVertex& a, const TVertex& b, const TVertex& c) {
     return std::int64_t{b.X - a.X} * (c.Y - a.Y) - std::int64_t{b.Y - a.Y} * (c.X - a.X);
 }
 
-MeshPoint ToPoint(const TVertex& v) { return {v.X, v.Y, v.Z}; }
+// Where the points go in the file: X and Y times xy, Z times z, counted in whole steps.
+class Placement {
+public:
+    Placement(double xy, double z, double step) : xy_(xy / step), z_(z / step) {}
+
+    template <typename Vertex>
+    MeshPoint operator()(const Vertex& v) const {
+        return {Steps(v.X * xy_), Steps(v.Y * xy_), Steps(v.Z * z_)};
+    }
+    // A height difference in whole steps, at least one.
+    std::int32_t Depth(double units) const { return std::max(1, Steps(units * z_)); }
+
+private:
+    // To the nearest whole step, halves away from zero; |v| stays below 2^24.
+    static std::int32_t Steps(double v) {
+        return static_cast<std::int32_t>(v < 0 ? -static_cast<std::int64_t>(0.5 - v)
+                                               : static_cast<std::int64_t>(v + 0.5));
+    }
+
+    double xy_;
+    double z_;
+};
+
+// The power of two that puts the largest coordinate, `reach`, between 2^22 and 2^23 steps: fine
+// enough to keep a float's precision, coarse enough to stay exact in one.
+double StepFor(double reach) {
+    double step = 1;
+    while (reach >= 0x1p23 * step) step *= 2;
+    while (reach < 0x1p22 * step) step /= 2;
+    return step;
+}
 
 // Twice the signed area; all three components vanish exactly when the points are in one line.
 std::array<std::int64_t, 3> Normal(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
@@ -154,12 +264,8 @@ bool InOneLine(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
 class MeshBuilder {
 public:
     std::uint32_t Point(const MeshPoint& p) {
-        // Coordinates stay well inside +-2^20, so three of them pack into one key.
-        const auto key = (static_cast<std::uint64_t>(p.X + (1 << 20)) << 42) |
-                         (static_cast<std::uint64_t>(p.Y + (1 << 20)) << 21) |
-                         static_cast<std::uint64_t>(p.Z + (1 << 20));
         const auto [it, added] =
-            index_.try_emplace(key, static_cast<std::uint32_t>(mesh_.points.size()));
+            index_.try_emplace(p, static_cast<std::uint32_t>(mesh_.points.size()));
         if (added) mesh_.points.push_back(p);
         return it->second;
     }
@@ -171,11 +277,11 @@ public:
     }
 
     // A quadrilateral takes the diagonal that leaves no triangle in one line, if one does.
-    void Polygon(std::span<const TVertex> corners, Part part) {
+    void Polygon(std::span<const MeshPoint> corners, Part part) {
         std::array<MeshPoint, 4> p{};
         std::size_t n = 0;
-        for (const TVertex& v : corners) {
-            if (n == 0 || !(p[n - 1] == ToPoint(v))) p[n++] = ToPoint(v);
+        for (const MeshPoint& v : corners) {
+            if (n == 0 || !(p[n - 1] == v)) p[n++] = v;
         }
         while (n > 1 && p[0] == p[n - 1]) --n;
         if (n == 3) Triangle(p[0], p[1], p[2], part);
@@ -245,34 +351,63 @@ private:
         return 3;
     }
 
+    struct PointHash {
+        std::size_t operator()(const MeshPoint& p) const {
+            // Coordinates lie within +-2^24; mix them so nearby points spread over the buckets.
+            const auto u = [](std::int32_t v) {
+                return static_cast<std::uint64_t>(v) & 0x3FFFFFFu;
+            };
+            return static_cast<std::size_t>(((u(p.X) << 26 ^ u(p.Y)) * 0x9E3779B97F4A7C15u) ^
+                                            u(p.Z) * 0xC2B2AE3D27D4EB4Fu);
+        }
+    };
+
     Mesh mesh_;
-    std::unordered_map<std::uint64_t, std::uint32_t> index_;
+    std::unordered_map<MeshPoint, std::uint32_t, PointHash> index_;
 };
 
-}  // namespace
-
-std::uint8_t MeshDepth() {
-    return std::clamp(terrain::Plys, std::uint8_t{1}, terrain::GridDepth());
-}
-
-Mesh BuildSolid(std::uint8_t depth, std::int32_t baseDepth) {
-    const TVertex a = terrain::GetVertex(terrain::CornerA);
-    const TVertex b = terrain::GetVertex(terrain::CornerB);
-    const TVertex c = terrain::GetVertex(terrain::CornerC);
-    const std::int64_t winding = Cross2(a, b, c);
+// The solid over the lattice of the view: its surface in pieces, the walls under its outline and
+// the base, placed as the shape says.
+template <typename View>
+Mesh Solid(const View& view, const SolidShape& shape, bool wholeUnits) {
+    const std::int32_t cells = view.Cells();
+    const auto a = view.At(0, cells), b = view.At(0, 0), c = view.At(cells, 0);
+    const double winding = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
     if (winding == 0) return {};
 
+    // Wet ground is lifted to the sea, so the surface's lowest point is the higher of the two.
+    const Extent e = view.Extents();
+    const double lowest = std::max(e.minZ, static_cast<double>(terrain::SeaLevel));
+    const double xy =
+        shape.longerSideMm ? *shape.longerSideMm / std::max(e.maxX - e.minX, e.maxY - e.minY) : 1;
+    const double z = xy * shape.zScale;
+    const double reach = std::max(
+        {std::abs(e.minX) * xy, std::abs(e.maxX) * xy, std::abs(e.minY) * xy, std::abs(e.maxY) * xy,
+         std::abs(e.maxZ) * z, std::abs(lowest - shape.baseDepth) * z, std::abs(e.minZ) * z});
+    const double step = wholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
+    const Placement place(xy, z, step);
+
     MeshBuilder builder;
-    ForEachPiece(depth, [&](const Piece& piece) {
-        builder.Polygon(std::span(piece.corners).first(piece.count), piece.part);
+    ForEachPiece(view, [&](const Piece<typename View::Vertex>& piece) {
+        std::array<MeshPoint, 4> corners{};
+        for (std::size_t k = 0; k < piece.count; ++k) corners[k] = place(piece.corners[k]);
+        builder.Polygon(std::span(corners).first(piece.count), piece.part);
     });
 
-    const std::vector<TVertex> outline = Boundary(depth);
-    const auto lowest = std::ranges::min(builder.mesh().points, {}, &MeshPoint::Z).Z;
-    const std::int32_t baseZ = lowest - baseDepth;
-    const MeshPoint centre{(a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3, baseZ};
+    std::vector<MeshPoint> outline;
+    for (const auto& v : Boundary(view)) {
+        const MeshPoint p = place(v);
+        if (outline.empty() || !(outline.back() == p)) outline.push_back(p);
+    }
+    while (outline.size() > 1 && outline.front() == outline.back()) outline.pop_back();
+    const auto surfaceLowest = std::ranges::min(builder.mesh().points, {}, &MeshPoint::Z).Z;
+    const std::int32_t baseZ = surfaceLowest - place.Depth(shape.baseDepth);
+    const MeshPoint pa = place(a), pb = place(b), pc = place(c);
+    const MeshPoint centre{static_cast<std::int32_t>((std::int64_t{pa.X} + pb.X + pc.X) / 3),
+                           static_cast<std::int32_t>((std::int64_t{pa.Y} + pb.Y + pc.Y) / 3),
+                           baseZ};
     for (std::size_t k = 0; k < outline.size(); ++k) {
-        const MeshPoint p = ToPoint(outline[k]), q = ToPoint(outline[(k + 1) % outline.size()]);
+        const MeshPoint p = outline[k], q = outline[(k + 1) % outline.size()];
         const MeshPoint pBase{p.X, p.Y, baseZ}, qBase{q.X, q.Y, baseZ};
         builder.Triangle(q, p, pBase, Part::Wall);
         builder.Triangle(q, pBase, qBase, Part::Wall);
@@ -281,15 +416,31 @@ Mesh BuildSolid(std::uint8_t depth, std::int32_t baseDepth) {
     builder.RemoveSlivers();
 
     Mesh mesh = builder.Take();
+    mesh.step = step;
+    mesh.units = shape.longerSideMm ? Units::Millimetres : Units::World;
     if (winding < 0) {
         for (MeshTriangle& t : mesh.triangles) std::swap(t.corners[1], t.corners[2]);
     }
     return mesh;
 }
 
+}  // namespace
+
+std::uint8_t MeshDepth() {
+    return std::clamp(terrain::Plys, std::uint8_t{1}, terrain::GridDepth());
+}
+
+Mesh BuildSolid(std::uint8_t depth, const SolidShape& shape) {
+    return Solid(GridView(depth), shape, true);
+}
+
+Mesh BuildSolid(const RefinedLattice& lattice, const SolidShape& shape) {
+    return Solid(RefinedView(lattice), shape, false);
+}
+
 double WaterShare(std::uint8_t depth) {
     std::int64_t water = 0, all = 0;
-    ForEachPiece(depth, [&](const Piece& piece) {
+    ForEachPiece(GridView(depth), [&](const Piece<TVertex>& piece) {
         std::int64_t twiceArea = 0;
         for (std::size_t k = 1; k + 1 < piece.count; ++k) {
             twiceArea += Cross2(piece.corners[0], piece.corners[k], piece.corners[k + 1]);

@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "export/decimal.h"
+
 namespace exporter {
 namespace {
 
@@ -25,9 +27,16 @@ constexpr std::array<Material, 3> Materials{{
 std::string ObjText(const Mesh& mesh, std::string_view mtlFileName, std::string_view description) {
     std::ostringstream out;
     out << "# " << description << "\n"
-        << "# World units: X and Y on the ground, Z up\n"
+        << (mesh.units == Units::Millimetres ? "# Millimetres" : "# World units")
+        << ": X and Y on the ground, Z up\n"
         << "mtllib " << mtlFileName << "\n";
-    for (const MeshPoint& p : mesh.points) out << "v " << p.X << " " << p.Y << " " << p.Z << "\n";
+    // Every coordinate is exact as a float, as in the binary formats.
+    const auto coordinate = [&mesh](std::int32_t v) {
+        return Decimal(static_cast<float>(v * mesh.step));
+    };
+    for (const MeshPoint& p : mesh.points) {
+        out << "v " << coordinate(p.X) << " " << coordinate(p.Y) << " " << coordinate(p.Z) << "\n";
+    }
     std::string_view group;
     for (const Material& m : Materials) {
         if (m.group != group) out << "g " << (group = m.group) << "\n";

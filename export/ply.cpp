@@ -22,7 +22,8 @@ std::string PlyBytes(const Mesh& mesh, std::string_view description) {
 
     std::string out = "ply\nformat binary_little_endian 1.0\n";
     out.append("comment ").append(description).append("\n");
-    out += "comment world units, Z up\n";
+    out += mesh.units == Units::Millimetres ? "comment millimetres, Z up\n"
+                                            : "comment world units, Z up\n";
     out += "element vertex " + std::to_string(vertices.size()) + "\n";
     out += "property float x\nproperty float y\nproperty float z\n"
            "property uchar red\nproperty uchar green\nproperty uchar blue\n";
@@ -30,7 +31,9 @@ std::string PlyBytes(const Mesh& mesh, std::string_view description) {
     out += "property list uchar int vertex_indices\nend_header\n";
     for (const auto& [corner, part] : vertices) {
         const MeshPoint& p = mesh.points[corner];
-        for (const std::int32_t v : {p.X, p.Y, p.Z}) PutF32LittleEndian(out, static_cast<float>(v));
+        for (const std::int32_t v : {p.X, p.Y, p.Z}) {
+            PutF32LittleEndian(out, static_cast<float>(v * mesh.step));
+        }
         const std::uint32_t rgb = PartColor(part);
         for (const int shift : {16, 8, 0}) out.push_back(static_cast<char>((rgb >> shift) & 0xFFu));
     }

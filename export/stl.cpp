@@ -21,7 +21,7 @@ std::string StlBytes(const Mesh& mesh, std::string_view description) {
         for (const double n : {nx, ny, nz}) PutF32LittleEndian(out, static_cast<float>(n / length));
         for (const MeshPoint* p : {&a, &b, &c}) {
             for (const std::int32_t v : {p->X, p->Y, p->Z}) {
-                PutF32LittleEndian(out, static_cast<float>(v));
+                PutF32LittleEndian(out, static_cast<float>(v * mesh.step));
             }
         }
         PutU16LittleEndian(out, 0);

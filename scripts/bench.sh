@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Varnello with its benchmarks into build/ and runs them: generation beside its random
 # draws, landscape load and save, whole passes on the trace and picture canvases beside the
-# replay of their own operations, and allocations per pass. Each figure is the median of five
+# replay of their own operations, allocations per pass, the raster canvas beside QPainter, the
+# PNG writing beside the pass, and the refinement of an 8-ply landscape beside its random draws
+# with the refined heightmap's command beside its PNG alone. Each figure is the median of five
 # repetitions, interleaved so that a busy moment of the machine does not fall on one side of a
 # ratio only; the table of figures and ratios goes to standard output.
 #   scripts/bench.sh [extra Google Benchmark options, e.g. --benchmark_min_time=0.1]
@@ -9,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target terrain_bench render_bench minimal_window >/dev/null
+cmake --build build -j"$(nproc)" --target terrain_bench render_bench export_bench minimal_window >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -21,4 +23,5 @@ options=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p')" >&2
 build/bench/terrain_bench "${options[@]}" >"$out/terrain.json"
 build/bench/render_bench "${options[@]}" >"$out/render.json"
-python3 scripts/bench_table.py "$out/terrain.json" "$out/render.json"
+build/bench/export_bench "${options[@]}" >"$out/export.json"
+python3 scripts/bench_table.py "$out/terrain.json" "$out/render.json" "$out/export.json"

@@ -2,13 +2,14 @@
 """Prints the benchmark figures and the ratios that count from Google Benchmark's JSON output
 (run with repetitions and aggregates only, so each figure is the median over the repetitions).
 
-    scripts/bench_table.py terrain.json render.json
+    scripts/bench_table.py terrain.json render.json export.json
 """
 import json
 import sys
 
 MODES = {0: "outlined", 1: "filled", 2: "rendered"}
 SIZES = {0: "640x480", 1: "1920x1080", 2: "4961x7016"}
+RASTER_SIZES = {0: "588x336", 1: "1920x1080"}
 
 
 def medians(paths):
@@ -79,7 +80,49 @@ def main(paths):
             # quadruple with every ply; the trace canvas allocates nothing at all.
             ours_constant = ours_constant and b["allocs"] <= b["replay_allocs"] + 0.5 and t["allocs"] == 0
         print(line)
-    print(f"target: allocations independent of depth (none beyond Qt's own): {verdict(ours_constant)}")
+    print(f"target: allocations independent of depth (none beyond Qt's own): {verdict(ours_constant)}\n")
+
+    print("Raster canvas, 8 plys, CPU ms: the pass beside the replay of its operations into QPainter,")
+    print("plain and clipped to the image (Qt at its best); outlines learnt anew (a first picture)")
+    print("or kept from the pass before (a redraw)")
+    print(f"{'size':<9} {'mode':<9} {'outlines':<8} {'pass':>6} {'replay':>7} {'clipped':>7} "
+          f"{'ratio':>5} {'to clipped':>10}")
+    worst = worst_clipped = 0.0
+    for size, size_name in RASTER_SIZES.items():
+        for mode in (0, 2):
+            for store, store_name in ((0, "new"), (1, "kept")):
+                b = f[f"BM_RasterPass/plys:8/mode:{mode}/size:{size}/store:{store}"]
+                worst = max(worst, b["ratio"])
+                worst_clipped = max(worst_clipped, b["ratio_clipped"])
+                print(f"{size_name:<9} {MODES[mode]:<9} {store_name:<8} {b['pass_ms']:>6.2f} "
+                      f"{b['replay_ms']:>7.2f} {b['clipped_ms']:>7.2f} {b['ratio']:>5.2f} "
+                      f"{b['ratio_clipped']:>10.2f}")
+    print(f"target: pass / replay <= 0.30: worst {worst:.2f}, {verdict(worst <= 0.30)}; "
+          f"pass / clipped replay <= 0.80: worst {worst_clipped:.2f}, "
+          f"{verdict(worst_clipped <= 0.80)}\n")
+
+    print("PNG writing beside the pass (new outlines, as the command line draws), 8 plys, CPU ms")
+    print(f"{'size':<9} {'mode':<9} {'pass':>6} {'write':>6} {'ratio':>5} {'Qt write':>8} {'KiB':>6}")
+    for size, size_name in RASTER_SIZES.items():
+        for mode in (0, 2):
+            b = f[f"BM_PngWrite/plys:8/mode:{mode}/size:{size}"]
+            print(f"{size_name:<9} {MODES[mode]:<9} {b['pass_ms']:>6.2f} {b['write_ms']:>6.2f} "
+                  f"{b['ratio']:>5.2f} {b['qt_write_ms']:>8.2f} {b['bytes'] / 1024:>6.0f}")
+    ratio = f["BM_PngWrite/plys:8/mode:2/size:1"]["ratio"]
+    print(f"target: write / pass <= 1 for a rendered 1920x1080 PNG: {ratio:.2f}, "
+          f"{verdict(ratio <= 1.0)}\n")
+
+    print("Refinement of an 8-ply landscape beside the same offsets drawn alone")
+    print(f"{'levels':>6} {'draws':>8} {'refine ms':>10} {'draws ms':>9} {'ratio':>6}")
+    for levels in range(1, 6):
+        r, d = f[f"BM_Refine/{levels}"], f[f"BM_RefineDraws/{levels}"]
+        print(f"{levels:>6} {r['draws']:>8.0f} {r['ms']:>10.2f} {d['ms']:>9.2f} {r['ms'] / d['ms']:>6.2f}")
+    ratio = f["BM_Refine/5"]["ms"] / f["BM_RefineDraws/5"]["ms"]
+    print(f"target: refinement to 13 plys <= 2x its draws: {ratio:.2f}, {verdict(ratio <= 2.0)}")
+    command, png = f["BM_RefinedHeightmapCommand"]["ms"], f["BM_HeightmapPngAlone"]["ms"]
+    ratio = command / png
+    print(f"refine 5 and write the 4097 x 4097 PNG: {command:.0f} ms; the PNG alone {png:.0f} ms")
+    print(f"target: the whole command <= 4x the PNG alone: {ratio:.2f}, {verdict(ratio <= 4.0)}")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
+  libspng-dev
   libxcb-damage0-dev
   fonts-liberation
   dpkg-dev file desktop-file-utils man-db

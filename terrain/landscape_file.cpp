@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/safe_file.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 
@@ -31,36 +32,14 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { Close(); }
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    // Returns 0, or the errno of a failed close (a late write error shows here).
-    int Close() {
-        if (fd_ < 0) return 0;
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
 
 private:
     int fd_;
-};
-
-// Removes a temporary file unless it was kept by a successful rename.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (!kept_) ::unlink(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-    void Keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    bool kept_ = false;
 };
 
 // Returns 0 or the errno of the failure; a short count without an error reads as end of file.
@@ -74,19 +53,6 @@ int ReadUpTo(int fd, std::uint8_t* data, std::size_t wanted, std::size_t& got) {
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
     }
     return 0;
 }
@@ -108,25 +74,6 @@ std::int16_t DecodeField(const std::uint8_t* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 
-// Writes straight into a special file (a device or a pipe), which cannot be replaced by rename.
-bool WriteInPlace(const std::filesystem::path& file, const FileBytes& bytes, std::size_t size,
-                  FileError* error) {
-    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (!fd.valid()) return Fail(error, "cannot open for writing: " + SystemReason(errno));
-    if (const int code = WriteAll(fd.get(), bytes.data(), size)) {
-        return Fail(error, "cannot write: " + SystemReason(code));
-    }
-    if (const int code = fd.Close()) return Fail(error, "cannot write: " + SystemReason(code));
-    return true;
-}
-
-::mode_t NewFileMode(const struct stat* existing) {
-    if (existing) return existing->st_mode & 07777;
-    const ::mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 std::uint32_t LandscapeFileSize(std::uint8_t depth) {
@@ -137,52 +84,29 @@ std::uint32_t LandscapeFileSize(std::uint8_t depth) {
 bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
     FileBytes bytes{};
     const std::size_t size = Encode(bytes);
-
-    struct stat target = {};
-    const bool exists = ::stat(file.c_str(), &target) == 0;
-    if (exists && S_ISDIR(target.st_mode)) return Fail(error, "is a folder");
-    if (exists && !S_ISREG(target.st_mode)) return WriteInPlace(file, bytes, size, error);
-    // A rename asks only the folder, so a file its owner protected would be replaced unasked.
-    if (exists && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
-        return Fail(error, "cannot write: " + SystemReason(errno));
+    files::WriteError failure;
+    if (files::WriteWhole(file, {reinterpret_cast<const char*>(bytes.data()), size}, failure)) {
+        return true;
     }
-    // Through a symbolic link the linked file is replaced, beside itself, and the link stays.
-    std::error_code unresolved;
-    std::filesystem::path replaced = exists ? std::filesystem::canonical(file, unresolved) : file;
-    if (unresolved) replaced = file;
-
-    const std::filesystem::path folder =
-        replaced.parent_path().empty() ? "." : replaced.parent_path();
-    std::string hiddenName(".");
-    hiddenName.append(replaced.filename().string()).append(".XXXXXX");
-    std::string pattern = (folder / hiddenName).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return Fail(error, "cannot create: " + SystemReason(errno));
-    TemporaryFile temporary(pattern);
-    FileDescriptor descriptor(fd);
-
-    if (const int code = WriteAll(descriptor.get(), bytes.data(), size)) {
-        return Fail(error, "cannot write: " + SystemReason(code));
-    }
-    if (::fchmod(descriptor.get(), NewFileMode(exists ? &target : nullptr)) != 0 ||
-        ::fsync(descriptor.get()) != 0) {
-        return Fail(error, "cannot write: " + SystemReason(errno));
-    }
-    if (const int code = descriptor.Close()) {
-        return Fail(error, "cannot write: " + SystemReason(code));
-    }
-    if (::rename(temporary.path().c_str(), replaced.c_str()) != 0) {
-        return Fail(error, "cannot replace the file: " + SystemReason(errno));
-    }
-    temporary.Keep();
-    return true;
+    return Fail(error, failure.Sentence());
 }
 
-bool LoadLandscape(const std::filesystem::path& file, FileError* error) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+bool LoadLandscape(const std::filesystem::path& file, FileError* error, LoadFrom from) {
+    // Opening a FIFO that no one writes would wait for a writer; without blocking it opens at
+    // once, and then reads as empty unless a writer is there.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) return Fail(error, "cannot open: " + SystemReason(errno));
     struct stat info = {};
-    if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(error, "is a folder");
+    if (::fstat(fd.get(), &info) != 0) return Fail(error, "cannot read: " + SystemReason(errno));
+    if (S_ISDIR(info.st_mode)) return Fail(error, "is a folder");
+    if (from == LoadFrom::RegularFile && !S_ISREG(info.st_mode)) {
+        return Fail(error, "not a regular file");
+    }
+    // A pipe's writer may still be on its way with the bytes, so the reads wait for them.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return Fail(error, "cannot read: " + SystemReason(errno));
+    }
 
     // The depth comes first and says how much more to read; a wrong one stops the reading there.
     FileBytes bytes{};

@@ -18,17 +18,22 @@ struct FileError {
 // Bytes in a landscape file of the given depth (1..8).
 std::uint32_t LandscapeFileSize(std::uint8_t depth);
 
-// Writes the landscape in memory, with the depth of the grid (not Plys). The file is written
-// beside the target and renamed over it only when complete, so a failure leaves any earlier file
-// as it was and no partial file behind. A target the user may not write is refused, as creating
-// over it would be; through a symbolic link the linked file is replaced and the link kept. Changes
-// nothing in memory.
+// Writes the landscape in memory, with the depth of the grid (not Plys), through files::WriteWhole:
+// a failure leaves any earlier file as it was and no partial file behind, a special file is
+// written in place, and the reason reads "cannot create: ...", "cannot write: ...", "is a folder".
+// Changes nothing in memory.
 bool SaveLandscape(const std::filesystem::path& file, FileError* error = nullptr);
+
+// Which files a load takes: any that can be read (a pipe too, which a shell's process substitution
+// hands over), or only a regular file, where a device or a FIFO is refused unread.
+enum class LoadFrom : std::uint8_t { AnyFile, RegularFile };
 
 // Replaces the landscape with the file's. The whole file is read and checked first; only a good
 // one sets Plys, runs NewTerrain and takes its records, so a failed load changes nothing at all.
-// Bytes after the last record are ignored; any 16-bit values are taken as they are.
-bool LoadLandscape(const std::filesystem::path& file, FileError* error = nullptr);
+// Bytes after the last record are ignored; any 16-bit values are taken as they are. Opening never
+// waits, not even for a FIFO that no one writes (which then reads as empty).
+bool LoadLandscape(const std::filesystem::path& file, FileError* error = nullptr,
+                   LoadFrom from = LoadFrom::AnyFile);
 
 // The checks and the replacement of LoadLandscape over bytes already in memory, which hold the
 // file's contents from its start; for callers that have no file (the fuzzer).

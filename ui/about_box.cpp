@@ -1,15 +1,14 @@
 #include "ui/about_box.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 
 #include "render/colors.h"
 #include "render/polygon.h"
 #include "render/progress.h"
-#include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
+#include "render/qt/raster_canvas.h"
 #include "render/settings.h"
 #include "render/state.h"
 #include "terrain/generate.h"
@@ -42,8 +41,7 @@ QImage DrawAboutPicture() {
     render::AbortRequested = false;
 
     QImage picture(AboutPictureSize, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    render::PainterCanvas canvas(painter);
+    render::RasterCanvas canvas(picture);
     render::NoProgress progress;
     render::DrawPicture(canvas, progress,
                         {static_cast<std::int16_t>(AboutPictureSize.width()),

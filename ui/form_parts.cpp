@@ -36,9 +36,26 @@ QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, con
     return label;
 }
 
+namespace {
+
+// The style looks its OK icon up in the desktop's icon theme, reading the theme's folders, which
+// takes longer than the main window's first picture; the button fetches it when it is first shown,
+// so the windows made hidden at start-up cost nothing for it.
+class OkButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (icon().isNull()) setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        QPushButton::showEvent(event);
+    }
+};
+
+}  // namespace
+
 QPushButton* OkBitBtn(QWidget& parent, const QString& name, QPoint topLeft) {
-    auto* button = new QPushButton(parent.style()->standardIcon(QStyle::SP_DialogOkButton),
-                                   QPushButton::tr("OK"), &parent);
+    auto* button = new OkButton(QPushButton::tr("OK"), &parent);
     button->setObjectName(name);
     button->setGeometry(topLeft.x(), topLeft.y(), 89, 33);
     button->setDefault(true);

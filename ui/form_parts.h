@@ -36,7 +36,7 @@ QLabel* FormLabel(QWidget& parent, const QString& name, const QString& text, con
                   Qt::Alignment alignment, LabelLines lines);
 
 // The OK kind of bitmap button, named name: Qt's OK text and icon, 89 x 33 at topLeft inside
-// parent, the default button of its window.
+// parent, the default button of its window. The icon comes when the button is first shown.
 QPushButton* OkBitBtn(QWidget& parent, const QString& name, QPoint topLeft);
 
 }  // namespace ui

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 // The icon's picture is compiled in from icons.qrc. Naming its initialiser keeps the resource
 // when this file is linked from a static library; the macro must stand outside any namespace.
@@ -133,10 +135,15 @@ QIcon ToolGlyph(ToolGlyphKind kind) {
     return icon;
 }
 
-QImage VarnelloIconImage(int size) {
+namespace {
+
+QSvgRenderer* MakeIconRenderer() {
     static const bool resourceReady = (InitIconResource(), true);
     Q_UNUSED(resourceReady);
-    QSvgRenderer renderer(QStringLiteral(":/icons/varnello.svg"));
+    return new QSvgRenderer(QStringLiteral(":/icons/varnello.svg"));
+}
+
+QImage RenderIcon(QSvgRenderer& renderer, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -144,28 +151,49 @@ QImage VarnelloIconImage(int size) {
     return image;
 }
 
-namespace {
-
 // Renders the icon's picture at a size only when the platform asks for it: rendering every size
-// at start-up would cost more than the window's first picture. Done here rather than through
-// Qt's SVG icon plug-in, so that the program needs no plug-in its package would not name.
+// at start-up would cost more than the window's first picture. The window asks for every size it
+// is offered as it is first shown, twice, so the picture is read once and each size kept once
+// drawn; it is offered at the sizes a title bar and a task bar show, up to WindowIconSize, while
+// larger pictures come from the installed theme. Done here rather than through Qt's SVG icon
+// plug-in, so that the program needs no plug-in its package would not name.
 class VarnelloIconEngine final : public QIconEngine {
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        painter->drawImage(rect, VarnelloIconImage(std::max(rect.width(), rect.height())));
+        painter->drawImage(rect, Render(std::max(rect.width(), rect.height())));
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        return QPixmap::fromImage(VarnelloIconImage(std::max(size.width(), size.height())));
+        return QPixmap::fromImage(Render(std::max(size.width(), size.height())));
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (const int size : VarnelloIconSizes) sizes.append(QSize(size, size));
+        for (const int size : VarnelloIconSizes) {
+            if (size <= WindowIconSize) sizes.append(QSize(size, size));
+        }
         return sizes;
     }
     QIconEngine* clone() const override { return new VarnelloIconEngine; }
+
+private:
+    const QImage& Render(int size) {
+        const auto kept = std::find_if(drawn_.begin(), drawn_.end(), [size](const QImage& image) {
+            return image.width() == size;
+        });
+        if (kept != drawn_.end()) return *kept;
+        if (!renderer_) renderer_.reset(MakeIconRenderer());
+        return drawn_.emplace_back(RenderIcon(*renderer_, size));
+    }
+
+    std::unique_ptr<QSvgRenderer> renderer_;
+    std::vector<QImage> drawn_;  // one of each size asked for
 };
 
 }  // namespace
+
+QImage VarnelloIconImage(int size) {
+    const std::unique_ptr<QSvgRenderer> renderer(MakeIconRenderer());
+    return RenderIcon(*renderer, size);
+}
 
 QIcon VarnelloIcon() { return QIcon(new VarnelloIconEngine); }
 

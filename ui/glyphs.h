@@ -33,7 +33,10 @@ inline constexpr std::array<int, 8> VarnelloIconSizes{16, 22, 24, 32, 48, 64, 12
 // application object, so the build can render the installed pictures with it.
 QImage VarnelloIconImage(int size);
 
-// The program's icon at all of VarnelloIconSizes.
+// The largest of VarnelloIconSizes the window's icon offers the desktop.
+inline constexpr int WindowIconSize = 64;
+
+// The program's icon for its windows, at VarnelloIconSizes up to WindowIconSize.
 QIcon VarnelloIcon();
 
 }  // namespace ui

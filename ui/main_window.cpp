@@ -8,13 +8,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "render/qt/painter_canvas.h"
+#include "render/qt/outline_stamps.h"
 #include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
@@ -121,11 +120,9 @@ QString PlyCaption(std::int16_t plys) {
 
 TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
     : Dialogs(dialogs),
-      MakeCanvas([](QPainter& painter, std::span<const QRgb> palette) {
-          return std::make_unique<render::PainterCanvas>(painter, palette);
-      }),
       Bitmap(std::make_shared<QImage>()),
-      BitmapPalette(render::GrayPalette()) {
+      BitmapPalette(render::GrayPalette()),
+      ScreenOutlines(std::make_unique<render::OutlineStamps>()) {
     setObjectName(QStringLiteral("Varnello"));
     setWindowTitle(QStringLiteral("Varnello 3.0"));
     setFont(FormFont(17));

@@ -24,9 +24,12 @@ class QButtonGroup;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QPainter;
 class QPrinter;
 class QProgressBar;
+
+namespace render {
+class OutlineStamps;
+}
 
 namespace ui {
 
@@ -48,9 +51,9 @@ class TVarnello final : public QMainWindow, public DisplayCommands, private rend
     Q_OBJECT
 
 public:
-    // A canvas over a painter; the palette holds the picture's grays, or is empty on the page.
-    using CanvasFactory =
-        std::function<std::unique_ptr<render::Canvas>(QPainter&, std::span<const QRgb>)>;
+    // A canvas that draws through drawing, the canvas the window made for the pass (the raster
+    // canvas on the picture, the painter's canvas on the page), and may watch it on the way.
+    using CanvasFactory = std::function<std::unique_ptr<render::Canvas>(render::Canvas& drawing)>;
 
     // Seeds the generator and takes the depth, or a landscape file to open in place of the first
     // random landscape, from arguments (ui/command_line.h). No landscape is made or opened before
@@ -60,7 +63,8 @@ public:
 
     // The windows that the Options and Help menus show; they are created after this one.
     void AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp);
-    // Passes draw through canvases made here; tests wrap the painter's canvas to watch them.
+    // Passes draw through canvases made here; tests wrap the window's own canvas to watch them.
+    // Without a factory, passes draw on the window's canvas itself.
     void SetCanvasFactory(CanvasFactory factory);
 
     // The picture as drawn so far and the grays its rendered shades are matched against.
@@ -129,6 +133,9 @@ private:
     static void AbandonPassIfAsked();
     // Runs a screen pass and every restart it is asked for until one completes.
     void RunScreenPasses();
+    // One pass's drawing on canvas, the window's own, through the factory's canvas when one is
+    // set.
+    void DrawThrough(render::Canvas& canvas, const std::function<void(render::Canvas&)>& draw);
     // What every pass does before and after its scene: the status text, a chance for the user's
     // commands, and the gauge.
     void BeginPass(const QString& status);
@@ -178,6 +185,9 @@ private:
     // pass still holds its painter on the old one.
     std::shared_ptr<QImage> Bitmap;
     std::array<QRgb, render::GrayCount> BitmapPalette;
+    // The outlines the screen passes have drawn, by shape, so that a redraw stamps again what the
+    // pass before drew. Shapes do not depend on where they lie, so it outlives resizes.
+    std::unique_ptr<render::OutlineStamps> ScreenOutlines;
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs
 
     bool ResizeQueued = false;      // FormResize is posted and has not run yet

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <algorithm>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "render/pass.h"
 #include "render/polygon.h"
 #include "render/projection.h"
+#include "render/qt/raster_canvas.h"
 #include "terrain/grid.h"
 #include "terrain/wrap16.h"
 #include "ui/main_window.h"
@@ -142,18 +142,19 @@ void TVarnello::RunScreenPasses() {
             // The pass holds its own share of the bitmap: a resize during the pass replaces
             // Bitmap, and the painter must not lose its device before the pass is abandoned.
             const std::shared_ptr<QImage> bitmap = Bitmap;
-            QPainter painter(bitmap.get());
-            painter.setClipRect(bitmap->rect());  // keeps Qt's outlines on their direct path
-            const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, BitmapPalette);
+            render::RasterCanvas picture(*bitmap, BitmapPalette, ScreenOutlines.get());
             render::UseScreenColors();
             const BusyCursor busy;
             // The clear reaches to the output size of the latest resize or pass, which is larger
             // than the bitmap after a print; the bitmap clips. The pass then sets up its gauge
             // and lets events in before it draws at the picture's size.
-            render::DrawPicture(*canvas, *this,
-                                {terrain::Wrap16(Image->width()), terrain::Wrap16(Image->height())},
-                                {render::OutputWidth, render::OutputHeight},
-                                [this] { BeginPass(QStringLiteral("Drawing")); });
+            DrawThrough(picture, [this](render::Canvas& canvas) {
+                render::DrawPicture(
+                    canvas, *this,
+                    {terrain::Wrap16(Image->width()), terrain::Wrap16(Image->height())},
+                    {render::OutputWidth, render::OutputHeight},
+                    [this] { BeginPass(QStringLiteral("Drawing")); });
+            });
             EndPass();
         } catch (const render::EAbortedDrawing&) {
             restart = true;
@@ -167,6 +168,12 @@ void TVarnello::RunScreenPasses() {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
     FirstPictureDone = true;
+}
+
+void TVarnello::DrawThrough(render::Canvas& canvas,
+                            const std::function<void(render::Canvas&)>& draw) {
+    const std::unique_ptr<render::Canvas> watched = MakeCanvas ? MakeCanvas(canvas) : nullptr;
+    draw(watched ? *watched : canvas);
 }
 
 bool TVarnello::Defer(Command command) {

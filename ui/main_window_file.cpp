@@ -2,8 +2,8 @@
 // asked for while a screen pass is suspended, they wait until it has ended. A print pass holds
 // back the user's input and any redraw until the page is done, so nothing changes under it.
 
-#include <sys/stat.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -15,15 +15,16 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopedValueRollback>
-#include <QTemporaryFile>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
+#include "files/safe_file.h"
 #include "render/colors.h"
 #include "render/polygon.h"
+#include "render/qt/painter_canvas.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/wrap16.h"
@@ -51,47 +52,59 @@ QString SaveExtension(const QString& fileName) {
 
 QString Shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
 
-// While a page is printed to a file, the printer writes a temporary file beside it, which Commit
-// renames over the file once the page is complete. A page that fails leaves no partial file, and
-// any earlier file stays as it was. Printing to a printer passes through unchanged.
+// Whether the printer's PDF is whole. The printer reports no failed write, so the file is held
+// to its own end: the last bytes name the offset of the cross-reference table, which must stand
+// there. A write lost on the way cuts the end off or moves the table.
+bool PdfIsWhole(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 TailSize = 64;
+    const qint64 size = file.size();
+    if (!file.seek(std::max<qint64>(0, size - TailSize))) return false;
+    const QByteArray tail = file.read(TailSize).trimmed();
+    const QByteArray start = "startxref";
+    const qsizetype at = tail.lastIndexOf(start);
+    if (at < 0 || !tail.endsWith("%%EOF")) return false;
+    bool isNumber = false;
+    const qint64 table = tail.mid(at + start.size(), tail.size() - 5 - at - start.size())
+                             .trimmed()
+                             .toLongLong(&isNumber);
+    return isNumber && table >= 0 && table < size && file.seek(table) && file.read(4) == "xref";
+}
+
+// While a page is printed to a file, the printer writes the temporary of a files::OutputFile,
+// which Commit puts in place once the page is complete. A page that fails leaves no partial file,
+// and any earlier file stays as it was; a device or a FIFO is written in place. Printing to a
+// printer passes through unchanged.
 class PageFile {
 public:
-    explicit PageFile(QPrinter& printer) : printer_(printer), target_(printer.outputFileName()) {
-        if (target_.isEmpty()) return;
-        temporary_.setFileTemplate(target_ + QStringLiteral(".XXXXXX"));
-        // Unopenable (an unwritable folder): the printer then fails to begin on the target.
-        if (!temporary_.open()) return;
-        temporary_.close();
-        printer_.setOutputFileName(temporary_.fileName());
-    }
+    explicit PageFile(QPrinter& printer) : printer_(printer), target_(printer.outputFileName()) {}
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
     ~PageFile() { printer_.setOutputFileName(target_); }
 
+    // Points the printer at the file to write; call before the document begins.
+    bool Open(files::WriteError& error) {
+        if (target_.isEmpty()) return true;
+        if (!output_.Open(ToPath(target_), error)) return false;
+        printer_.setOutputFileName(QFile::decodeName(output_.WritePath().c_str()));
+        return true;
+    }
+
     // Call after the document has ended.
-    bool Commit(QString& reason) {
-        if (target_.isEmpty() || temporary_.fileName().isEmpty()) return true;
-        namespace fs = std::filesystem;
-        // The page gets the permissions of the file it replaces, or those of any new file, not
-        // the temporary file's private ones.
-        std::error_code error;
-        const fs::file_status earlier = fs::status(ToPath(target_), error);
-        fs::perms perms = earlier.permissions();
-        if (!fs::exists(earlier)) {
-            const mode_t mask = ::umask(0);  // reading the mask means setting it; put it back
-            ::umask(mask);
-            perms = static_cast<fs::perms>(0666 & ~mask);
+    bool Commit(files::WriteError& error) {
+        if (target_.isEmpty()) return true;
+        if (!output_.InPlace() && !PdfIsWhole(printer_.outputFileName())) {
+            error = {"write", "the printer did not write the whole page"};
+            return false;
         }
-        fs::permissions(ToPath(temporary_.fileName()), perms, error);
-        fs::rename(ToPath(temporary_.fileName()), ToPath(target_), error);
-        reason = QString::fromStdString(error.message());
-        return !error;
+        return output_.Commit(error);
     }
 
 private:
     QPrinter& printer_;
     QString target_;
-    QTemporaryFile temporary_;
+    files::OutputFile output_;
 };
 
 }  // namespace
@@ -126,7 +139,8 @@ void TVarnello::FileOpen() {
 bool TVarnello::OpenLandscape(const QString& fileName) {
     terrain::FileError error;
     // A failed load changes nothing, so the picture, the depth and the buttons stay.
-    if (!terrain::LoadLandscape(ToPath(fileName), &error)) {
+    // A device or a FIFO is no landscape, and reading one could wait for ever.
+    if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
         ShowMessage(
             tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
         return false;
@@ -157,11 +171,19 @@ void TVarnello::FileSaveAs() {
 }
 
 void TVarnello::SavePicture(const QString& fileName) {
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !Bitmap->save(&file, "BMP") || !file.commit()) {
-        ShowMessage(tr("Cannot save %1: %2.").arg(Shown(fileName), file.errorString()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    files::WriteError error;
+    if (!Bitmap->save(&buffer, "BMP")) {
+        error.reason = "cannot encode the picture";
+    } else if (files::WriteWhole(ToPath(fileName),
+                                 {bytes.constData(), static_cast<std::size_t>(bytes.size())},
+                                 error)) {
+        return;
     }
+    ShowMessage(
+        tr("Cannot save %1: %2.").arg(Shown(fileName), QString::fromStdString(error.Sentence())));
 }
 
 void TVarnello::FilePrint() {
@@ -194,6 +216,12 @@ void TVarnello::PrintPage() {
                                ? PagePrinter->printerName()
                                : Shown(PagePrinter->outputFileName());
     PageFile pageFile(*PagePrinter);
+    files::WriteError error;
+    if (!pageFile.Open(error)) {
+        ShowMessage(
+            tr("Cannot print to %1: %2.").arg(target, QString::fromStdString(error.Sentence())));
+        return;
+    }
     QPainter painter;
     if (!painter.begin(PagePrinter.get())) {
         ShowMessage(tr("Cannot print to %1.").arg(target));
@@ -210,17 +238,21 @@ void TVarnello::PrintPage() {
         const int scale =
             1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
         painter.scale(scale, scale);
-        const std::unique_ptr<render::Canvas> canvas = MakeCanvas(painter, {});
-        RenderTo(*canvas, terrain::Wrap16(PagePrinter->height() / scale),
-                 terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+        render::PainterCanvas page(painter);
+        DrawThrough(page, [&](render::Canvas& canvas) {
+            RenderTo(canvas, terrain::Wrap16(PagePrinter->height() / scale),
+                     terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+        });
     } catch (...) {
         // A failed page is abandoned as far as the printer allows, and never lands in the file.
         PagePrinter->abort();
         throw;
     }
     painter.end();  // ends the document, which prints the page
-    QString reason;
-    if (!pageFile.Commit(reason)) ShowMessage(tr("Cannot print to %1: %2.").arg(target, reason));
+    if (!pageFile.Commit(error)) {
+        ShowMessage(
+            tr("Cannot print to %1: %2.").arg(target, QString::fromStdString(error.Sentence())));
+    }
 }
 
 void TVarnello::FilePrintSetup() {

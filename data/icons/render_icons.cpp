@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <iostream>
 
+#include "files/safe_file.h"
 #include "ui/glyphs.h"
 
 namespace {
@@ -20,14 +20,15 @@ bool Fail(const QString& path, const QString& reason) {
     return false;
 }
 
-// Writes bytes to path through a temporary file that replaces path only when it is complete.
+// Writes bytes to path through files::WriteWhole, which replaces path only when it is complete.
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).path())) {
         return Fail(path, QStringLiteral("cannot create its folder"));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return Fail(path, file.errorString());
+    files::WriteError error;
+    if (!files::WriteWhole(QFile::encodeName(path).toStdString(),
+                           {bytes.constData(), static_cast<std::size_t>(bytes.size())}, error)) {
+        return Fail(path, QString::fromStdString(error.Sentence()));
     }
     return true;
 }

@@ -97,6 +97,29 @@ TEST(Describe, NamesWhatMakesTheOutputAgain) {
     EXPECT_EQ(cli::Software(), "varnello-cli " + std::string(release::Version));
 }
 
+TEST(Describe, NamesWhatShapedAnExport) {
+    struct Case {
+        const char* name;
+        cli::ExportShaping shaping;
+        std::string text;
+    };
+    const std::string landscape = Varnello + " landscape: plys 8, seed 42, sea level 100";
+    const Case cases[] = {
+        // nothing given: the landscape's line alone, as before these options
+        {"plain", {}, landscape},
+        {"refined and resampled", {3, 1025, {}, {}}, landscape + "; refine 3, heightmap-size 1025"},
+        // the units right after the landscape, then the options with their values as given
+        {"sized for printing",
+         {0, {}, 2.5, 120.0},
+         landscape + "; units mm; z-scale 2.5, scale-to 120"},
+        {"stretched in world units", {1, {}, 0.1, {}}, landscape + "; refine 1, z-scale 0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cli::DescribeExport({42, 100}, 8, 100, c.shaping), c.text);
+    }
+}
+
 // A hand-made document in the form Qt's PDF writer gives: the information dictionary with the
 // date first, then the catalogue, then a one-section table and the trailer.
 QByteArray SmallPdf(const char* date, int catalogueAt, int tableAt) {

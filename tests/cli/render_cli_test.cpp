@@ -10,13 +10,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <sstream>
 
+#include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/run.h"
 #include "render/colors.h"
+#include "render/qt/picture.h"
+#include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/painter_picture.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -130,6 +135,45 @@ TEST_F(RenderCliTest, WritesPicturesAtTheSizeAsked) {
     EXPECT_NE(pdfBytes.find("/MediaBox [0 0 640.000000 400.000000]"), std::string::npos);
 }
 
+// Bitmaps are drawn by a canvas of their own, straight into the image's pixels; every pixel must
+// be the one QPainter gives for the same picture, and the file must keep it.
+TEST_F(RenderCliTest, BitmapsHaveThePaintersPixels) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        // Each mode, with water and walls, in both bitmap formats.
+        {"outlined.png", {"--mode", "outlined"}},
+        {"filled.png", {"--mode", "filled"}},
+        {"rendered.png", {"--mode", "rendered"}},
+        {"rendered.bmp", {"--mode", "rendered"}},
+        {"outlined.bmp", {"--mode", "outlined", "--sea-level", "0"}},
+        // Black outlines and shaded land on white.
+        {"printed.png", {"--mode", "rendered", "--printer-colors"}},
+        // Wide and flat: the landscape's facets long and thin.
+        {"strip.png", {"--mode", "filled", "--size", "900x60"}},
+    };
+    // The application whose button face the pictures' background is, for the run and for the
+    // painter's picture alike.
+    const cli::GuiSession gui;
+    const auto grays = render::GrayPalette();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir_ / c.file;
+        std::vector<std::string> args = {"--plys",      "7",   "--seed", "12",
+                                         "--sea-level", "700", "--size", "500x350"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", file.string()});
+        ASSERT_EQ(Run(args), cli::ExitOk) << err_.str();
+        // The run leaves its landscape, mode and colours in force.
+        const QImage written =
+            QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = test_support::PainterPicture(written.size(), grays);
+        EXPECT_EQ(test_support::FirstDifference(written, expected), "");
+    }
+}
+
 // As on paper: the printer colours draw on white, not on the window's button face. Filled land
 // is white inside its black outline; outlined, the paper shows through.
 TEST_F(RenderCliTest, PrinterColoursDrawOnWhite) {
@@ -164,7 +208,7 @@ TEST_F(RenderCliTest, ReportsAnUnwritableFileAndLeavesNothingBehind) {
          "No such file or directory"},
         {"trace in a missing folder", "--trace", dir_ / "missing" / "p.trace",
          "No such file or directory"},
-        {"picture over a folder", "-o", dir_ / "folder.png", "directory"},
+        {"picture over a folder", "-o", dir_ / "folder.png", "is a folder"},
     };
     fs::create_directory(dir_ / "folder.png");
     for (const Case& c : cases) {
@@ -220,4 +264,62 @@ TEST(ProgressBar, RedrawsWhenThePercentageMoves) {
     EXPECT_FALSE(cli::IsTerminal(silent));
 }
 
+// The steps a picture's progress is told in, in the order told.
+class StepLog final : public render::Progress {
+public:
+    void StepProgress(std::uint16_t count) override { steps.push_back(count); }
+    std::int32_t Total() const { return std::accumulate(steps.begin(), steps.end(), 0); }
+    std::vector<std::uint16_t> steps;
+};
+
+// The command line's bar is sized by PictureSteps, so a picture must tell exactly that many
+// steps: fewer leave the bar short of its end, more run it past. A bitmap's encoding comes after
+// its pass, in steps of its own.
+TEST_F(RenderCliTest, APictureTellsTheStepsItsBarIsSizedFor) {
+    struct Case {
+        const char* file;
+        cli::FileFormat format;
+        std::int32_t encodingSteps;  // after the pass's 1024 at 6 plys
+        std::ptrdiff_t encodingCalls;
+    };
+    constexpr Case cases[] = {
+        {"p.png", cli::FileFormat::Png, 1024, 200},  // row by row, 5 or 6 steps each
+        {"p.bmp", cli::FileFormat::Bmp, 1024, 1},    // at once, when Qt has written it
+        {"p.svg", cli::FileFormat::Svg, 0, 0},       // drawn as it is written
+        {"p.pdf", cli::FileFormat::Pdf, 0, 0},
+    };
+    const cli::GuiSession gui;
+    test_support::GenerateSeeded(6, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        StepLog log;
+        cli::OutputTimes took;
+        cli::CliFailure failure;
+        ASSERT_TRUE(
+            cli::WritePicture(dir_ / c.file, c.format, "d", {300, 200}, log, out_, took, failure))
+            << failure.reason;
+        EXPECT_EQ(log.Total(), cli::PictureSteps(c.format));
+        EXPECT_EQ(cli::PictureSteps(c.format), 1024 + c.encodingSteps);
+        // The pass tells its steps 16 at a time; whatever follows is the encoding's.
+        const auto pass = std::find_if(log.steps.begin(), log.steps.end(),
+                                       [](std::uint16_t n) { return n != 16; });
+        EXPECT_EQ(std::accumulate(pass, log.steps.end(), 0), c.encodingSteps);
+        EXPECT_EQ(log.steps.end() - pass, c.encodingCalls);
+    }
+}
+
 }  // namespace
+
+// Without QT_QPA_PLATFORM the session asks for the offscreen platform itself, and a second
+// session in the same process must ask for it again.
+TEST(GuiSession, EachSessionOfAProcessStartsOnTheOffscreenPlatform) {
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    qunsetenv("QT_QPA_PLATFORM");
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(testing::Message() << "session " << session);
+        const cli::GuiSession gui;
+        ASSERT_NE(QGuiApplication::instance(), nullptr);
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    }
+    if (!chosen.isNull()) qputenv("QT_QPA_PLATFORM", chosen);
+}

@@ -3,6 +3,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <sstream>
 
 #include "cli/run.h"
@@ -40,11 +42,39 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
         {{"--base-depth", "30001"},
          "option --base-depth: '30001' is not a whole number from 1 to 30000"},
         {{"--export", "hills.txt"},
-         "option --export: 'hills.txt' is not a file name ending in .stl, .obj or .ply"},
+         "option --export: 'hills.txt' is not a file name ending in .stl, .obj or .ply, or any "
+         "name with --format"},
         {{"--export", ".stl"},
-         "option --export: '.stl' is not a file name ending in .stl, .obj or .ply"},
+         "option --export: '.stl' is not a file name ending in .stl, .obj or .ply, or any name "
+         "with --format"},
         {{"--heightmap", "hills.jpg"},
-         "option --heightmap: 'hills.jpg' is not a file name ending in .png or .pgm"},
+         "option --heightmap: 'hills.jpg' is not a file name ending in .png, .pgm or .r16, or any "
+         "name "
+         "with --format"},
+        {{"--refine", "6", "--export", "x.stl"},
+         "option --refine: '6' is not a whole number from 0 to 5"},
+        {{"--heightmap-size", "1", "--heightmap", "x.png"},
+         "option --heightmap-size: '1' is not a whole number from 2 to 8193"},
+        {{"--heightmap-size", "8194", "--heightmap", "x.png"},
+         "option --heightmap-size: '8194' is not a whole number from 2 to 8193"},
+        {{"--scale-to", "0.5", "--export", "x.stl"},
+         "option --scale-to: '0.5' is not a number of millimetres from 1 to 10000"},
+        {{"--scale-to", "nan", "--export", "x.stl"},
+         "option --scale-to: 'nan' is not a number of millimetres from 1 to 10000"},
+        {{"--scale-to", "120mm", "--export", "x.stl"},
+         "option --scale-to: '120mm' is not a number of millimetres from 1 to 10000"},
+        {{"--z-scale", "0.09", "--export", "x.stl"},
+         "option --z-scale: '0.09' is not a number from 0.1 to 20"},
+        {{"--z-scale", "20.5", "--export", "x.stl"},
+         "option --z-scale: '20.5' is not a number from 0.1 to 20"},
+        // options that shape an export the run does not make
+        {{"--refine", "2"}, "option --refine needs --export or --heightmap"},
+        {{"--refine", "2", "-o", "x.png"}, "option --refine needs --export or --heightmap"},
+        {{"--heightmap-size", "64", "--export", "x.stl"},
+         "option --heightmap-size needs --heightmap: it resamples heightmaps, and meshes keep the "
+         "lattice"},
+        {{"--z-scale", "2", "--heightmap", "x.png"}, "option --z-scale needs --export"},
+        {{"--scale-to", "120"}, "option --scale-to needs --export or --heightmap"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
          "5000 with FROM not above TO and a STEP from 1 to 5000"},
@@ -77,7 +107,7 @@ TEST(ExportCli, WritesTheMeshOfTheLandscape) {
     terrain::SeaLevel = 300;
     test_support::GenerateSeeded(4, 31);
     EXPECT_EQ(AsText(ReadBytes(dir / "HILLS.STL")),
-              exporter::StlBytes(exporter::BuildSolid(4, 50),
+              exporter::StlBytes(exporter::BuildSolid(4, {50}),
                                  "Varnello " + std::string(release::Version) +
                                      " landscape: plys 4, seed 31, sea level 300"));
 
@@ -169,6 +199,119 @@ TEST(ExportCli, InfoReportsTheShareUnderWater) {
         RunCliWith({"--load", (dir / "coast.vn").string(), "--sea-level", "100", "--info"});
     EXPECT_EQ(r.status, cli::ExitOk);
     EXPECT_NE(r.out.find("\nwater 25.00%\n"), std::string::npos) << r.out;
+}
+
+// A refined export comes out the same from two runs, and from the landscape loaded from its file
+// as from the landscape generated; a loaded file drawn coarser than it holds cannot be refined.
+TEST(ExportCli, RefinedExportsAreTheSameEveryTime) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> generated = {"--plys", "4", "--seed", "3", "--sea-level", "250"};
+    const auto exportTo = [&](std::vector<std::string> args, const std::string& name) {
+        args.insert(args.end(), {"--refine", "2", "--heightmap-size", "100", "--export",
+                                 (dir / (name + ".ply")).string(), "--heightmap",
+                                 (dir / (name + ".pgm")).string()});
+        const Result r = RunCliWith(args);
+        EXPECT_EQ(r.status, cli::ExitOk) << r.err;
+    };
+    std::vector<std::string> save = generated;
+    save.insert(save.end(), {"--save", (dir / "l.vn").string()});
+    ASSERT_EQ(RunCliWith(save).status, cli::ExitOk);
+    exportTo(generated, "first");
+    exportTo(generated, "again");
+    exportTo({"--load", (dir / "l.vn").string(), "--sea-level", "250"}, "loaded");
+    for (const char* ext : {".ply", ".pgm"}) {
+        SCOPED_TRACE(ext);
+        EXPECT_FALSE(ReadBytes(dir / (std::string("first") + ext)).empty());
+        EXPECT_EQ(ReadBytes(dir / (std::string("first") + ext)),
+                  ReadBytes(dir / (std::string("again") + ext)));
+    }
+    // The loaded landscape's files say they come from a file, so only the grays are compared.
+    EXPECT_EQ(ReadBytes(dir / "first.pgm"), ReadBytes(dir / "loaded.pgm"));
+
+    const Result coarser = RunCliWith({"--load", (dir / "l.vn").string(), "--plys", "3", "--refine",
+                                       "1", "--export", (dir / "c.stl").string()});
+    EXPECT_EQ(coarser.status, cli::ExitUsage);
+    EXPECT_EQ(coarser.err, "varnello-cli: option --refine: " + (dir / "l.vn").string() +
+                               " holds 4 plys, and refinement carries on from all of them, not "
+                               "from --plys 3\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.stl"));
+}
+
+TEST(ExportCli, R16HoldsThePgmsGraysLittleEndian) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    for (const char* name : {"h.pgm", "h.r16"}) {
+        ASSERT_EQ(RunCliWith({"--plys", "5", "--seed", "8", "--refine", "1", "--heightmap",
+                              (dir / name).string()})
+                      .status,
+                  cli::ExitOk);
+    }
+    const std::vector<std::uint8_t> pgm = ReadBytes(dir / "h.pgm");
+    const std::vector<std::uint8_t> r16 = ReadBytes(dir / "h.r16");
+    const std::string header = "P5\n33 33\n65535\n";
+    ASSERT_EQ(pgm.size(), header.size() + 33 * 33 * 2);
+    ASSERT_EQ(r16.size(), 33u * 33 * 2);
+    int different = 0;
+    for (std::size_t k = 0; k < r16.size(); k += 2) {
+        if (r16[k] != pgm[header.size() + k + 1] || r16[k + 1] != pgm[header.size() + k]) {
+            ++different;
+        }
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_NE(AsText(ReadBytes(dir / "h.json")).find("\"refine\": 1,"), std::string::npos);
+}
+
+// The corners of every triangle of a binary STL, as its floats hold them.
+std::vector<std::array<float, 3>> StlCorners(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::array<float, 3>> corners;
+    const auto f32 = [&](std::size_t at) {
+        std::uint32_t bits = 0;
+        for (int k = 3; k >= 0; --k) bits = bits << 8 | bytes[at + static_cast<std::size_t>(k)];
+        return std::bit_cast<float>(bits);
+    };
+    for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            corners.push_back(
+                {f32(at + 12 + 12 * k), f32(at + 16 + 12 * k), f32(at + 20 + 12 * k)});
+        }
+    }
+    return corners;
+}
+
+float SpanOf(const std::vector<std::array<float, 3>>& corners, std::size_t axis) {
+    const auto [low, high] =
+        std::ranges::minmax(corners, {}, [axis](const std::array<float, 3>& c) { return c[axis]; });
+    return high[axis] - low[axis];
+}
+
+// The generated ground spans 4318 units in X and 3901 in Y.
+TEST(ExportCli, ScaleToSizesTheSolidInMillimetresAndZScaleDoublesItsHeight) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const auto solid = [&](std::vector<std::string> shaping, const std::string& name) {
+        std::vector<std::string> args = {"--plys",   "5", "--seed",   "42",
+                                         "--refine", "1", "--export", (dir / name).string()};
+        args.insert(args.end(), shaping.begin(), shaping.end());
+        EXPECT_EQ(RunCliWith(args).status, cli::ExitOk);
+        return ReadBytes(dir / name);
+    };
+    const auto world = StlCorners(solid({}, "world.stl"));
+    const std::vector<std::uint8_t> printBytes = solid({"--scale-to", "120"}, "print.stl");
+    const auto print = StlCorners(printBytes);
+    const auto tall = StlCorners(solid({"--scale-to", "120", "--z-scale", "2"}, "tall.stl"));
+    EXPECT_FLOAT_EQ(SpanOf(world, 0), 4318);
+    EXPECT_NEAR(SpanOf(print, 0), 120, 1e-3);
+    EXPECT_NEAR(SpanOf(print, 1), 120.0 * 3901 / 4318, 1e-3);
+    EXPECT_NEAR(SpanOf(print, 2), SpanOf(world, 2) * 120 / 4318, 1e-3);
+    EXPECT_NEAR(SpanOf(tall, 2), 2 * SpanOf(print, 2), 1e-3);
+    EXPECT_NEAR(SpanOf(tall, 0), 120, 1e-3);
+    // The header says the units right after the landscape, so they fit in its 80 bytes; the
+    // rest of the shaping is cut where it runs over.
+    const std::string description = "Varnello " + std::string(release::Version) +
+                                    " landscape: plys 5, seed 42, sea level 100; units mm; "
+                                    "refine 1, scale-to 120";
+    EXPECT_EQ(AsText(printBytes).substr(0, 80), (description + std::string(80, ' ')).substr(0, 80));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(Stl, IsAWatertightSolidWhoseTopIsTheLandscape) {
     for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
         SCOPED_TRACE(testing::Message() << "plys " << int(plys));
         DryLandscape(plys);
-        const Mesh stl = ParseStl(exporter::StlBytes(exporter::BuildSolid(plys, 200), "a hill"));
+        const Mesh stl = ParseStl(exporter::StlBytes(exporter::BuildSolid(plys, {200}), "a hill"));
         export_test::ExpectClosedSolid(stl);
         std::set<std::tuple<int, int, int>> top, grid;
         std::size_t facets = 0;
@@ -132,7 +132,7 @@ TEST(Stl, HeaderHoldsTheDescription) {
     };
     TerrainStateGuard guard;
     DryLandscape(1);
-    const exporter::Mesh mesh = exporter::BuildSolid(1, 200);
+    const exporter::Mesh mesh = exporter::BuildSolid(1, {200});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = exporter::StlBytes(mesh, c.description);
@@ -145,7 +145,7 @@ TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
     TerrainStateGuard guard;
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
-    const Mesh mesh = exporter::BuildSolid(3, 200);
+    const Mesh mesh = exporter::BuildSolid(3, {200});
     std::istringstream in(exporter::ObjText(mesh, "hills.mtl", "Hills: plys 3, seed 77"));
     std::size_t points = 0;
     std::map<std::string, std::size_t> faces;
@@ -195,7 +195,7 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
     TerrainStateGuard guard;
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
-    const Mesh mesh = exporter::BuildSolid(3, 200);
+    const Mesh mesh = exporter::BuildSolid(3, {200});
     const std::string bytes = exporter::PlyBytes(mesh, "Hills: plys 3, seed 77");
     const std::string endHeader = "end_header\n";
     const std::size_t body = bytes.find(endHeader) + endHeader.size();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 
 #include "terrain/grid.h"
@@ -27,6 +29,20 @@ long long JsonNumber(const std::string& json, const std::string& key) {
     const std::regex pattern("\"" + key + "\": (-?[0-9]+)");
     EXPECT_TRUE(std::regex_search(json, m, pattern)) << key;
     return m.empty() ? 0 : std::stoll(m[1]);
+}
+
+// A real number of the sidecar, or the i-th of a list of them.
+double JsonReal(const std::string& json, const std::string& key, int i = -1) {
+    std::smatch m;
+    const std::string number = "(-?[0-9]+(?:\\.[0-9]+)?)";
+    const std::regex pattern("\"" + key +
+                             "\": " + (i < 0 ? number : "\\[" + number + ", " + number + "\\]"));
+    EXPECT_TRUE(std::regex_search(json, m, pattern)) << key;
+    return m.empty() ? 0 : std::stod(m[i < 0 ? 1 : 1 + i]);
+}
+
+double Decoded(const std::string& json, std::uint16_t gray) {
+    return JsonReal(json, "offset") + JsonReal(json, "scale") * gray;
 }
 
 TEST(Heightmap, GraysFollowTheHeightsLinearly) {
@@ -55,7 +71,7 @@ TEST(Heightmap, PgmIsTheLatticeRowByRow) {
     TerrainStateGuard guard;
     export_test::SetGrid(2, {MakeVertex(0, 0, 10), MakeVertex(0, 0, 20), MakeVertex(0, 0, 30),
                              MakeVertex(0, 0, 40), MakeVertex(0, 0, 50), MakeVertex(0, 0, 60)});
-    const exporter::Heightmap map = exporter::MakeHeightmap();
+    const exporter::Heightmap map = exporter::LatticeHeightmap(exporter::RefinedLattice(0, 0));
     EXPECT_EQ(map.side, 3);
     EXPECT_EQ(map.lowest, 10);
     EXPECT_EQ(map.highest, 60);
@@ -86,7 +102,7 @@ TEST(Heightmap, EveryHeightComesBackThroughTheSidecarsFormula) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         test_support::GenerateSeeded(c.plys, c.seed);
-        const exporter::Heightmap map = exporter::MakeHeightmap();
+        const exporter::Heightmap map = exporter::LatticeHeightmap(exporter::RefinedLattice(0, 0));
         const std::string json = exporter::SidecarJson(map, {c.plys, c.seed, 100, 5000});
         const int lowest = static_cast<int>(JsonNumber(json, "lowest"));
         const int highest = static_cast<int>(JsonNumber(json, "highest"));
@@ -141,11 +157,119 @@ TEST(Heightmap, InverseIsExactOverEveryRangeUpTo65534) {
     TerrainStateGuard guard;
     export_test::SetGrid(1,
                          {MakeVertex(0, 0, -32768), MakeVertex(0, 0, 32767), MakeVertex(0, 0, 0)});
-    const std::string json =
-        exporter::SidecarJson(exporter::MakeHeightmap(), {1, std::nullopt, 100, 5000});
+    const std::string json = exporter::SidecarJson(
+        exporter::LatticeHeightmap(exporter::RefinedLattice(0, 0)), {1, std::nullopt, 100, 5000});
     EXPECT_NE(json.find("\"exact\": false"), std::string::npos);
     EXPECT_NE(json.find("lowest + 32767 and lowest + 32768 share gray 32768"), std::string::npos);
     EXPECT_EQ(json.find("\"seed\""), std::string::npos);  // a loaded landscape has none
+}
+
+// Refined heights are real: offset + scale * gray gives each back within half a gray step, and
+// every landscape vertex is where it was.
+TEST(Heightmap, RefinedLatticeDecodesThroughOffsetAndScale) {
+    TerrainStateGuard guard;
+    test_support::GenerateSeeded(6, 12);
+    const exporter::RefinedLattice lattice(3, 5);
+    const exporter::Heightmap map = exporter::LatticeHeightmap(lattice);
+    ASSERT_EQ(map.side, 32 * 8 + 1);
+    const std::string json = exporter::SidecarJson(map, {6, 12, 100, 5000, 3});
+    EXPECT_EQ(JsonNumber(json, "refine"), 3);
+    EXPECT_EQ(JsonNumber(json, "nodata"), 0);
+    EXPECT_NE(json.find("\"exact\": false"), std::string::npos);
+    EXPECT_NE(json.find("\"layout\": \"lattice\""), std::string::npos);
+    EXPECT_NE(json.find("\"cell_size\": null"), std::string::npos);
+    const double step = JsonReal(json, "scale");
+    EXPECT_DOUBLE_EQ(step, (map.highest - map.lowest) / 65534);
+    int far = 0, landscapeFar = 0;
+    for (std::uint32_t i = 0; i <= lattice.Side(); ++i) {
+        for (std::uint32_t j = 0; i + j <= lattice.Side(); ++j) {
+            const std::uint16_t gray = map.gray[std::size_t{i} * map.side + j];
+            const bool isFar = gray == 0 || std::abs(Decoded(json, gray) - lattice.Z(i, j)) > step;
+            far += isFar ? 1 : 0;
+            if (i % 8 == 0 && j % 8 == 0) {
+                const auto v = terrain::GetVertex(terrain::MakeAddr(
+                    static_cast<std::int32_t>(i / 8), static_cast<std::int32_t>(j / 8),
+                    terrain::GridSize - static_cast<std::int32_t>((i + j) / 8)));
+                landscapeFar += gray == 0 || std::abs(Decoded(json, gray) - v.Z) > step ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(far, 0);
+    EXPECT_EQ(landscapeFar, 0);
+}
+
+// A plane z = 100 + x + 2y over the right triangle B (0, 0), A (1000, 0), C (0, 1000) on 10 x 10
+// cells of 100: centre (row r, column k) lies at X = 50 + 100 k, Y = 950 - 100 r, inside when
+// k <= r (the centres on the long side included), so 45 cells are nodata. Each cell decodes to
+// the plane's height at its centre.
+TEST(Heightmap, GroundCellsHoldTheSurfaceUnderTheirCentres) {
+    TerrainStateGuard guard;
+    export_test::SetGrid(
+        1, {MakeVertex(0, 0, 100), MakeVertex(1000, 0, 1100), MakeVertex(0, 1000, 2100)});
+    const auto map = exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 10);
+    ASSERT_TRUE(map.has_value());
+    EXPECT_EQ(map->side, 10);
+    EXPECT_EQ(map->lowest, 100);
+    EXPECT_EQ(map->highest, 2100);
+    const std::string json = exporter::SidecarJson(*map, {1, std::nullopt, 100, 5000});
+    EXPECT_EQ(JsonReal(json, "cell_size"), 100);
+    EXPECT_EQ(JsonReal(json, "origin", 0), 50);
+    EXPECT_EQ(JsonReal(json, "origin", 1), 950);
+    EXPECT_NE(json.find("\"layout\": \"ground\""), std::string::npos);
+    const double step = JsonReal(json, "scale");
+    int nodata = 0, wrong = 0;
+    for (int r = 0; r < 10; ++r) {
+        for (int k = 0; k < 10; ++k) {
+            const std::uint16_t gray = map->gray[static_cast<std::size_t>(r * 10 + k)];
+            if ((gray == 0) != (k > r)) ++wrong;
+            if (gray == 0) {
+                ++nodata;
+                continue;
+            }
+            const double x = 50 + 100 * k, y = 950 - 100 * r;
+            if (std::abs(Decoded(json, gray) - (100 + x + 2 * y)) > step / 2 + 1e-9) ++wrong;
+        }
+    }
+    EXPECT_EQ(nodata, 45);
+    EXPECT_EQ(wrong, 0);
+}
+
+// The generated ground is the 60-degree triangle A (2687, 7), B (4566, 3908), C (248, 3585): its
+// area, half the cross product 16237601, over the square of its longer span 4318 (X; Y spans
+// 3901) leaves 56.46 % of the cells empty. Refinement changes the heights, not the ground.
+TEST(Heightmap, GroundOfTheTriangleIsAboutFiftySixAndAHalfPercentNodata) {
+    TerrainStateGuard guard;
+    test_support::GenerateSeeded(8, 42);
+    const auto map = exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 1025);
+    const auto refined = exporter::GroundHeightmap(exporter::RefinedLattice(2, 7), 1025);
+    ASSERT_TRUE(map && refined);
+    const std::size_t nodata = static_cast<std::size_t>(std::ranges::count(map->gray, 0));
+    EXPECT_NEAR(static_cast<double>(nodata) / (1025.0 * 1025.0), 1 - 8118800.5 / (4318.0 * 4318.0),
+                0.005);
+    EXPECT_DOUBLE_EQ(map->cellSize, 4318.0 / 1025);
+    EXPECT_DOUBLE_EQ(map->origin[0], 248 + 4318.0 / 2050);
+    EXPECT_DOUBLE_EQ(map->origin[1], 7 + 4318 - 4318.0 / 2050);
+    int masks = 0;
+    for (std::size_t k = 0; k < map->gray.size(); ++k) {
+        masks += (map->gray[k] == 0) != (refined->gray[k] == 0) ? 1 : 0;
+    }
+    EXPECT_EQ(masks, 0);
+    const std::string json = exporter::SidecarJson(*map, {8, 42, 100, 5000, 0, 120.0});
+    EXPECT_DOUBLE_EQ(JsonReal(json, "cell_size_mm"), 120.0 / 1025);
+}
+
+TEST(Heightmap, GroundWithoutExtentHasNoCells) {
+    TerrainStateGuard guard;
+    export_test::SetGrid(1, {MakeVertex(5, 5, 1), MakeVertex(5, 5, 2), MakeVertex(5, 5, 3)});
+    EXPECT_FALSE(exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 16).has_value());
+}
+
+// The same grays as the PGM, least significant byte first, and nothing else.
+TEST(Heightmap, R16IsTheGraysLittleEndian) {
+    const exporter::Heightmap map{
+        2, {1, 0x3334, 0, 65535}, 0, 1, exporter::Layout::Lattice, 0, {0, 0}, true};
+    const std::string r16 = exporter::R16Bytes(map);
+    EXPECT_EQ(r16, std::string("\x01\x00\x34\x33\x00\x00\xFF\xFF", 8));
 }
 
 }  // namespace

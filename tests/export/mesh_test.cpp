@@ -63,7 +63,7 @@ TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
         terrain::SeaLevel = 100;
         test_support::GenerateSeeded(c.plys, c.seed);
         terrain::SeaLevel = c.seaLevel;
-        const Mesh mesh = BuildSolid(c.depth, c.baseDepth);
+        const Mesh mesh = BuildSolid(c.depth, {c.baseDepth});
         ExpectClosedSolid(mesh);
         // The base lies baseDepth under the lowest point of land or water.
         auto surface = PointsOf(mesh, Part::Land);
@@ -93,7 +93,7 @@ TEST(Solid, HandMadeBlockHasTheRightVolumeEitherWayRound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         SetGrid(1, {c.b, c.a, c.c});
-        const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+        const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
         ExpectClosedSolid(mesh);
         EXPECT_EQ(mesh.triangles.size(), 10u);
         EXPECT_EQ(CountOf(mesh, Part::Land), 1u);
@@ -107,7 +107,7 @@ TEST(Solid, SurfaceIsSplitAtThePicturesCoastline) {
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
     SetGrid(1, {MakeVertex(100, 50, 200), MakeVertex(0, 0, 0), MakeVertex(0, 100, 200)});
-    const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+    const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
     ExpectClosedSolid(mesh);
     using P = std::tuple<int, int, int>;
     EXPECT_EQ(PointsOf(mesh, Part::Water), (std::set<P>{{0, 0, 100}, {50, 25, 100}, {0, 50, 100}}));
@@ -124,7 +124,7 @@ TEST(Solid, WaterSliverBesideTheCoastLeavesNoCrack) {
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
     SetGrid(1, {MakeVertex(1000, 0, 1099), MakeVertex(0, 0, 99), MakeVertex(2000, 999, 1099)});
-    const Mesh mesh = BuildSolid(1, exporter::DefaultBaseDepth);
+    const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
     ExpectClosedSolid(mesh);
     EXPECT_EQ(CountOf(mesh, Part::Water), 0u);
     EXPECT_EQ(PointsOf(mesh, Part::Wall).count({1, 0, 100}), 1u);
@@ -133,7 +133,7 @@ TEST(Solid, WaterSliverBesideTheCoastLeavesNoCrack) {
 TEST(Solid, NoSolidOnAGroundWithoutArea) {
     TerrainStateGuard guard;
     SetGrid(1, {MakeVertex(5, 5, 300), MakeVertex(5, 5, 400), MakeVertex(5, 5, 500)});
-    EXPECT_TRUE(BuildSolid(1, exporter::DefaultBaseDepth).triangles.empty());
+    EXPECT_TRUE(BuildSolid(1, {exporter::DefaultBaseDepth}).triangles.empty());
 }
 
 TEST(WaterShare, IsTheGroundAreaOfTheWaterPieces) {
@@ -161,4 +161,71 @@ TEST(WaterShare, IsTheGroundAreaOfTheWaterPieces) {
     }
 }
 
+// The refined surface is split at the exact points of its real heights and must still close:
+// coastlines across many small facets, a sea that swallows all, land that never reaches it, and
+// sizes in millimetres whose steps are fractions of a world unit.
+TEST(Solid, RefinedAndSizedSolidsAreClosed) {
+    struct Case {
+        std::uint8_t plys, levels;
+        std::uint16_t seaLevel;
+        exporter::SolidShape shape;
+        const char* why;
+    };
+    const Case cases[] = {
+        {3, 2, 100, {}, "coastlines on a refined lattice"},
+        {5, 3, 300, {}, "many islands"},
+        {2, 1, 5000, {}, "everything under water"},
+        {3, 2, 0, {1, 1, {}}, "dry throughout, the thinnest base"},
+        {4, 2, 100, {200, 2, 120.0}, "sized to 120 mm with heights doubled"},
+        {4, 0, 100, {200, 0.1, 10.0}, "a landscape sized without refining"},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        terrain::SeaLevel = 100;
+        test_support::GenerateSeeded(c.plys, 17);
+        terrain::SeaLevel = c.seaLevel;
+        const exporter::RefinedLattice lattice(c.levels, 3);
+        const Mesh mesh = c.levels > 0 ? BuildSolid(lattice, c.shape) : BuildSolid(c.plys, c.shape);
+        ExpectClosedSolid(mesh);
+        EXPECT_EQ(mesh.units,
+                  c.shape.longerSideMm ? exporter::Units::Millimetres : exporter::Units::World);
+    }
+}
+
+struct Span {
+    double x, y, z;
+};
+
+Span SpanOf(const Mesh& mesh) {
+    const auto [xl, xh] = std::ranges::minmax(mesh.points, {}, &MeshPoint::X);
+    const auto [yl, yh] = std::ranges::minmax(mesh.points, {}, &MeshPoint::Y);
+    const auto [zl, zh] = std::ranges::minmax(mesh.points, {}, &MeshPoint::Z);
+    return {(xh.X - xl.X) * mesh.step, (yh.Y - yl.Y) * mesh.step, (zh.Z - zl.Z) * mesh.step};
+}
+
+// The generated ground spans 4318 in X and 3901 in Y: sized to 120 mm, X becomes 120 and Y
+// 120 * 3901 / 4318. Doubling the heights doubles everything from the base to the top, since the
+// base depth doubles with them.
+TEST(Solid, ScaleToSizesTheLongerSideAndZScaleStretchesTheHeights) {
+    TerrainStateGuard guard;
+    terrain::SeaLevel = 100;
+    test_support::GenerateSeeded(6, 42);
+    const Span world = SpanOf(BuildSolid(6, {200}));
+    EXPECT_EQ(world.x, 4318);
+    EXPECT_EQ(world.y, 3901);
+
+    const Mesh sized = BuildSolid(6, {200, 1, 120.0});
+    const Span mm = SpanOf(sized);
+    EXPECT_NEAR(mm.x, 120, 1e-4);
+    EXPECT_NEAR(mm.y, 120.0 * 3901 / 4318, 1e-4);
+    EXPECT_NEAR(mm.z, world.z * 120 / 4318, 1e-4);
+
+    const Span doubled = SpanOf(BuildSolid(6, {200, 2}));
+    EXPECT_EQ(doubled.x, 4318);
+    EXPECT_NEAR(doubled.z, 2 * world.z, 1e-3);
+    const exporter::RefinedLattice lattice(2, 8);
+    EXPECT_NEAR(SpanOf(BuildSolid(lattice, {200, 2})).z, 2 * SpanOf(BuildSolid(lattice, {200})).z,
+                1e-3);
+}
 }  // namespace

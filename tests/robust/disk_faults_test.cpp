@@ -6,10 +6,9 @@
 // Root passes every permission check, so the cases about permissions drop the effective ids to
 // those of "nobody" around the one call under test when the suite runs as root (as CI does).
 
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -21,6 +20,7 @@
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/state.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -83,30 +83,6 @@ private:
 
 constexpr const char* RootStaysRoot =
     "running as root without the right to change the effective user, so no permission would bind";
-
-// While alive, no file may grow beyond a few bytes, as on a disk that is full: a write past the
-// limit fails with EFBIG instead of raising SIGXFSZ.
-class FullDisk {
-public:
-    FullDisk() {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tiny = saved_;
-        tiny.rlim_cur = Room;
-        ::setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-    ~FullDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    static constexpr rlim_t Room = 16;  // less than any landscape file (19 bytes at 1 ply)
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 // A 3-ply landscape in memory and an empty folder that an unprivileged user can enter.
 class DiskFaults : public testing::Test {
@@ -194,7 +170,7 @@ TEST_F(DiskFaults, SaveFailsAndLosesNothing) {
             break;
         case Fault::DiskFull: {
             const fs::path at = MakeFolder("full", {"old.vn"});
-            const FullDisk full;
+            const test_support::FullDisk full(16);  // less than any landscape file
             ExpectFailedSave({at / "old.vn", at, true}, c.reason, Caller::Process);
             break;
         }
@@ -255,7 +231,8 @@ TEST_F(DiskFaults, SaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
     EXPECT_EQ(Entries(folder_), (std::set<std::string>{"current.vn", "maps"}));
 }
 
-void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller) {
+void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller,
+                      LoadFrom from = LoadFrom::AnyFile) {
     const TerrainState before = TerrainState::Current();
     const Bytes content = fs::is_regular_file(file) ? ReadBytes(file) : Bytes{};
     FileError error;
@@ -265,7 +242,7 @@ void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller) {
         if (caller == Caller::Unprivileged) {
             ASSERT_TRUE(ids.Effective()) << RootStaysRoot;
         }
-        loaded = LoadLandscape(file, &error);
+        loaded = LoadLandscape(file, &error, from);
     }
     EXPECT_FALSE(loaded);
     EXPECT_NE(error.reason.find(reason), std::string::npos) << "reason: " << error.reason;
@@ -278,6 +255,41 @@ void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller) {
 TEST_F(DiskFaults, LoadOfAFolderFailsAndChangesNothing) {
     const fs::path holder = MakeFolder("holder.vn", {"inside.vn"});
     ExpectFailedLoad(holder, "is a folder", Caller::Process);
+}
+
+// Opening a FIFO for reading waits for a writer unless it asks not to; a load must never wait
+// there. A pipe with a writer (what a shell's process substitution hands over) is read to its end.
+TEST_F(DiskFaults, LoadWaitsForNoWriterAndTakesAPipesBytes) {
+    const fs::path fifo = folder_ / "nobody-writes.vn";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        fs::path file;
+        LoadFrom from;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // read at once, and empty, as no writer is there
+        {"a FIFO that no one writes", fifo, LoadFrom::AnyFile,
+         "not a landscape file: the file is empty"},
+        // the window takes regular files only and reads nothing else
+        {"a FIFO for the window", fifo, LoadFrom::RegularFile, "not a regular file"},
+        {"a device for the window", "/dev/null", LoadFrom::RegularFile, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectFailedLoad(c.file, c.reason, Caller::Process, c.from);
+    }
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], OnePlyFile.data(), OnePlyFile.size()),
+              static_cast<ssize_t>(OnePlyFile.size()));
+    ::close(ends[1]);
+    FileError error;
+    EXPECT_TRUE(LoadLandscape("/dev/fd/" + std::to_string(ends[0]), &error)) << error.reason;
+    ::close(ends[0]);
+    EXPECT_EQ(Plys, 1);
+    EXPECT_EQ(VertexGrid[2].Z, -30);
 }
 
 TEST_F(DiskFaults, LoadOfAnUnreadableFileFailsAndChangesNothing) {

@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "render/polygon.h"
-#include "render/qt/painter_canvas.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
@@ -127,19 +126,18 @@ class Storm;
 // queue commands, which the next event-processing point of the pass runs.
 class StormCanvas final : public render::Canvas {
 public:
-    StormCanvas(std::unique_ptr<render::Canvas> inner, Storm& storm)
-        : inner_(std::move(inner)), storm_(storm) {}
-    void SetPenColor(render::TColor color) override { inner_->SetPenColor(color); }
-    void SetBrushColor(render::TColor color) override { inner_->SetBrushColor(color); }
-    void SetSolidBrush() override { inner_->SetSolidBrush(); }
+    StormCanvas(render::Canvas& inner, Storm& storm) : inner_(inner), storm_(storm) {}
+    void SetPenColor(render::TColor color) override { inner_.SetPenColor(color); }
+    void SetBrushColor(render::TColor color) override { inner_.SetBrushColor(color); }
+    void SetSolidBrush() override { inner_.SetSolidBrush(); }
     void Polyline(std::span<const render::ScreenPoint> points) override;
     void Polygon(std::span<const render::ScreenPoint> points) override;
     void FillRect(int left, int top, int right, int bottom) override {
-        inner_->FillRect(left, top, right, bottom);
+        inner_.FillRect(left, top, right, bottom);
     }
 
 private:
-    std::unique_ptr<render::Canvas> inner_;
+    render::Canvas& inner_;
     Storm& storm_;
 };
 
@@ -374,12 +372,12 @@ private:
 
 void StormCanvas::Polyline(std::span<const render::ScreenPoint> points) {
     storm_.OnShape();
-    inner_->Polyline(points);
+    inner_.Polyline(points);
 }
 
 void StormCanvas::Polygon(std::span<const render::ScreenPoint> points) {
     storm_.OnShape();
-    inner_->Polygon(points);
+    inner_.Polygon(points);
 }
 
 QString ModeCaption(std::uint8_t mode) {
@@ -424,10 +422,9 @@ TEST(Storm, CommandsDuringPassesLeaveAConsistentWindowAndAFreshPicture) {
         // agree with Plys exactly.
         Storm storm(program, files, seed, CommandsPerSequence,
                     seed % 2 == 0 ? DetailChanges::On : DetailChanges::Off);
-        program.window.SetCanvasFactory([&storm](QPainter& painter, std::span<const QRgb> palette) {
+        program.window.SetCanvasFactory([&storm](render::Canvas& drawing) {
             storm.OnPass();
-            return std::make_unique<StormCanvas>(
-                std::make_unique<render::PainterCanvas>(painter, palette), storm);
+            return std::make_unique<StormCanvas>(drawing, storm);
         });
         terrain::SeedRandom(seed);
         program.options.show();

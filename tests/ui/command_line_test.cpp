@@ -8,17 +8,15 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 #include <sstream>
 
 #include "release/release.h"
 #include "render/colors.h"
-#include "render/qt/painter_canvas.h"
-#include "render/qt/picture.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/painter_picture.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -119,17 +117,9 @@ public:
     }
     // Whether the window shows a fresh screen picture of the landscape in memory.
     bool ShowsTheLandscape() const {
-        const QImage& shown = window_.Picture();
-        QImage fresh(shown.size(), shown.format());
-        QPainter painter(&fresh);
-        render::PainterCanvas canvas(painter, window_.Palette());
-        render::NoProgress progress;
         render::UseScreenColors();
-        render::DrawPicture(
-            canvas, progress,
-            {static_cast<std::int16_t>(fresh.width()), static_cast<std::int16_t>(fresh.height())});
-        painter.end();
-        return fresh == shown;
+        return window_.Picture() ==
+               test_support::PainterPicture(window_.Picture().size(), window_.Palette());
     }
 
 private:

@@ -4,12 +4,15 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <stdexcept>
 
 #include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
+#include "tests/support/image_difference.h"
+#include "tests/support/painter_picture.h"
 #include "tests/ui/window_fixture.h"
 
 namespace {
@@ -230,6 +233,51 @@ TEST_F(WindowTest, ResizeRedrawsTheSameLandscapeAtTheNewSize) {
     EXPECT_TRUE(terrain::VertexGrid == grid);
     EXPECT_EQ(window.Picture().size(), PictureSize());
     EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+}
+
+// The window draws its picture through its own canvas, which keeps the outlines it has drawn
+// from pass to pass; whatever came before, the picture must be QPainter's.
+TEST_F(WindowTest, PictureHasThePaintersPixelsWhateverCameBefore) {
+    struct Case {
+        const char* name;
+        std::function<void(ui::TVarnello&)> change;
+    };
+    const Case cases[] = {
+        {"the first picture", [](ui::TVarnello&) {}},
+        {"rendered", [](ui::TVarnello& w) { QTest::keyClick(&w, 'r'); }},
+        {"filled", [](ui::TVarnello& w) { QTest::keyClick(&w, 'f'); }},
+        // Rendered again: every outline shape was drawn before.
+        {"rendered again", [](ui::TVarnello& w) { QTest::keyClick(&w, 'r'); }},
+        // Dry land from edge to edge, then nearly all water: shapes the store has not seen.
+        {"sea level 0",
+         [](ui::TVarnello& w) {
+             terrain::SeaLevel = 0;
+             w.DrawLandscape();
+         }},
+        {"sea level 5000",
+         [](ui::TVarnello& w) {
+             terrain::SeaLevel = 5000;
+             w.DrawLandscape();
+         }},
+        // The outlines kept at one size, stamped at another.
+        {"smaller", [](ui::TVarnello& w) { w.resize(300, 260); }},
+        {"larger", [](ui::TVarnello& w) { w.resize(760, 590); }},
+        {"deepest grid", [](ui::TVarnello& w) { QTest::keyClick(&w, '8'); }},
+        // After a print the clear reaches to the page's size, far past the picture.
+        {"cleared as after a print",
+         [](ui::TVarnello& w) {
+             render::OutputWidth = 4961;
+             render::OutputHeight = 7016;
+             w.DrawLandscape();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(window);
+        QCoreApplication::processEvents();
+        const QImage expected = test_support::PainterPicture(PictureSize(), window.Palette());
+        EXPECT_EQ(test_support::FirstDifference(window.Picture(), expected), "");
+    }
 }
 
 TEST_F(WindowTest, PassFailingOtherwiseLeavesNoPassRunning) {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,6 +25,7 @@
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/window_fixture.h"
@@ -200,6 +204,68 @@ TEST_F(FileCommandTest, BrokenFilesWarnAndChangeNothing) {
     }
 }
 
+// A device or a FIFO is refused unread: reading a FIFO that no one writes would wait for ever.
+TEST_F(FileCommandTest, OpenRefusesWhatIsNotARegularFile) {
+    struct Case {
+        const char* name;
+        bool fifo;  // a FIFO, else a link to /dev/null
+    };
+    constexpr Case cases[] = {{"pipe.vn", true}, {"null.vn", false}};
+    const auto grid = terrain::VertexGrid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs().messages.clear();
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/null", dir / c.name);
+        }
+        AnswerFileDialog(InDir(c.name));
+        window.FileOpen();
+        EXPECT_EQ(Messages(),
+                  std::vector<QString>{"Cannot open " + InDir(c.name) + ": not a regular file."});
+        EXPECT_TRUE(terrain::VertexGrid == grid);
+        EXPECT_EQ(passes.size(), 1u);
+    }
+}
+
+// The bitmap and the printed page go through the writer of every file: on a full disk the
+// earlier file stays whole and no temporary is left.
+TEST_F(FileCommandTest, AFullDiskLeavesTheEarlierPictureAndPageWhole) {
+    struct Case {
+        const char* name;
+        bool print;
+        const char* reason;
+    };
+    constexpr Case cases[] = {
+        {"picture.bmp", false, "cannot write: File too large"},
+        // the printer reports no failed write; the page's own end shows it is cut short
+        {"page.pdf", true, "cannot write: the printer did not write the whole page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs().messages.clear();
+        const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+        WriteBytes(dir / c.name, earlier);
+        {
+            const test_support::FullDisk full(1000);
+            if (c.print) {
+                AnswerPrintDialog(InDir(c.name));
+                window.FilePrint();
+            } else {
+                AnswerFileDialog(InDir(c.name));
+                window.FileSaveAs();
+            }
+        }
+        const QString verb =
+            c.print ? QStringLiteral("Cannot print to ") : QStringLiteral("Cannot save ");
+        EXPECT_EQ(Messages(), std::vector<QString>{verb + InDir(c.name) + ": " + c.reason + "."});
+        EXPECT_EQ(ReadBytes(dir / c.name), earlier);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.name});
+        std::filesystem::remove(dir / c.name);
+    }
+}
+
 // The file dialogs typed into as a user types, key by key through the window system, so that the
 // name's completion list shows as it does for the user.
 class TypedFileNameTest : public FileCommandTest {
@@ -346,11 +412,23 @@ TEST_F(FileCommandTest, PrintReplacesAnEarlierFileKeepingItsPermissions) {
     WriteBytes(dir / "page.pdf", {'o', 'l', 'd'});
     const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(dir / "page.pdf", shared);
+    // Root may give the file to another user, whose file it must stay.
+    constexpr ::uid_t Nobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "page.pdf").c_str(), Nobody, Nobody), 0);
+    }
     AnswerPrintDialog(InDir("page.pdf"));
     window.FilePrint();
     EXPECT_GT(fs::file_size(dir / "page.pdf"), 3u);
     EXPECT_EQ(fs::status(dir / "page.pdf").permissions(), shared);
     EXPECT_EQ(dir.Entries().size(), 1u);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "page.pdf").c_str(), &info), 0);
+    if (root) {
+        EXPECT_EQ(info.st_uid, Nobody);
+        EXPECT_EQ(info.st_gid, Nobody);
+    }
 }
 
 TEST_F(FileCommandTest, PrintIsNotAbandonedForARestartLeftByAFailedPass) {
@@ -385,7 +463,8 @@ TEST_F(FileCommandTest, PrintToAnUnwritableFileIsReported) {
     AnswerPrintDialog(InDir("missing/page.pdf"));
     window.FilePrint();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "Cannot print to " + InDir("missing/page.pdf") + ".");
+    EXPECT_EQ(Messages()[0], "Cannot print to " + InDir("missing/page.pdf") +
+                                 ": cannot create: No such file or directory.");
     EXPECT_EQ(passes.size(), 1u);
 }
 

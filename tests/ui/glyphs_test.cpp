@@ -66,11 +66,13 @@ TEST(ToolGlyph, NoTwoSubjectsLookAlike) {
     }
 }
 
-TEST(VarnelloIcon, ComesAtEveryInstalledSizeInTheLandscapeColours) {
+TEST(VarnelloIcon, ComesAtEveryWindowSizeInTheLandscapeColours) {
     const QIcon icon = ui::VarnelloIcon();
     for (const int size : ui::VarnelloIconSizes) {
         SCOPED_TRACE(testing::Message() << "size " << size);
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        // The larger installed pictures are the theme's to show.
+        EXPECT_EQ(icon.availableSizes().contains(QSize(size, size)), size <= ui::WindowIconSize);
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size));
     }
     // At the largest size the flat fills show their exact colours between the outlines.
     const QImage image = ui::VarnelloIconImage(256).convertToFormat(QImage::Format_ARGB32);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
@@ -76,11 +77,17 @@ inline void ExpectShowingTwiceLeavesOneWindowInFront(QWidget& help) {
 }
 
 // OK hides the window and changes nothing in the program; the window shows again as it was.
+// Shown, the OK button carries the style's OK icon, which it fetches only then.
 inline void ExpectOkHidesAndLeavesTheProgramAlone(QWidget& help) {
     ShowInFront(help);
+    QPushButton* ok = help.findChild<QPushButton*>("BitBtn1");
+    ASSERT_NE(ok, nullptr);
+    const QIcon styleOk = help.style()->standardIcon(QStyle::SP_DialogOkButton);
+    EXPECT_FALSE(ok->icon().isNull());
+    EXPECT_EQ(ok->icon().pixmap(16).toImage(), styleOk.pixmap(16).toImage());
     const terrain::TerrainState terrainBefore = terrain::TerrainState::Current();
     const render::RenderState renderBefore = render::RenderState::Current();
-    QTest::mouseClick(help.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(help.isVisible());
     test_support::ExpectSameTerrain(terrainBefore);
     test_support::ExpectSameRender(renderBefore);

@@ -24,7 +24,6 @@
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/projection.h"
-#include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/trace_canvas.h"
 #include "terrain/grid.h"
@@ -72,12 +71,11 @@ struct Pass {
     int shapes = 0;
 };
 
-// Paints like the window's own canvas and writes the trace beside it.
+// Paints through the window's own canvas and writes the trace beside it.
 class TeeCanvas final : public render::Canvas {
 public:
-    TeeCanvas(QPainter& painter, std::span<const QRgb> palette, Pass& pass,
-              std::function<void()> onShape)
-        : paint_(painter, palette), trace_(pass.trace), pass_(pass), onShape_(std::move(onShape)) {}
+    TeeCanvas(render::Canvas& paint, Pass& pass, std::function<void()> onShape)
+        : paint_(paint), trace_(pass.trace), pass_(pass), onShape_(std::move(onShape)) {}
 
     void SetPenColor(render::TColor color) override {
         paint_.SetPenColor(color);
@@ -108,7 +106,7 @@ private:
         if (onShape_) onShape_();
     }
 
-    render::PainterCanvas paint_;
+    render::Canvas& paint_;
     render::TraceCanvas trace_;
     Pass& pass_;
     std::function<void()> onShape_;
@@ -145,10 +143,10 @@ protected:
     WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window, &window) {
         Dialogs().Reset();
         window.AttachWindows(options, aboutBox, keyboardHelp);
-        window.SetCanvasFactory([this](QPainter& painter, std::span<const QRgb> palette) {
+        window.SetCanvasFactory([this](render::Canvas& drawing) {
             passes.push_back(std::make_unique<Pass>());
             const std::size_t index = passes.size() - 1;
-            return std::make_unique<TeeCanvas>(painter, palette, *passes.back(), [this, index] {
+            return std::make_unique<TeeCanvas>(drawing, *passes.back(), [this, index] {
                 if (OnShape) OnShape(index, passes[index]->shapes);
             });
         });

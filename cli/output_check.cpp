@@ -1,0 +1,121 @@
+#include "cli/output_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cli/export_commands.h"
+#include "cli/output.h"
+#include "cli/sweep.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One file the run writes and the option that writes it; "-" is standard output.
+struct Output {
+    std::string_view option;
+    fs::path file;
+};
+
+std::vector<Output> Outputs(const CliOptions& options) {
+    std::vector<Output> outputs;
+    if (options.save) outputs.push_back({"--save", *options.save});
+    if (options.trace) outputs.push_back({"--trace", *options.trace});
+    if (options.info) outputs.push_back({"--info", "-"});
+    if (options.sweep) {
+        for (const SweepPicture& picture :
+             SweepPictures(*options.sweep, options.output->string())) {
+            outputs.push_back({"-o", picture.file});
+        }
+    } else if (options.output) {
+        outputs.push_back({"-o", *options.output});
+    }
+    if (const auto& mesh = options.exportFile) {
+        outputs.push_back({"--export", *mesh});
+        if (*mesh != "-" && options.exportFormat == FileFormat::Obj) {
+            outputs.push_back({"--export", MaterialLibraryOf(*mesh)});
+        }
+    }
+    if (const auto& heightmap = options.heightmap) {
+        outputs.push_back({"--heightmap", *heightmap});
+        if (*heightmap != "-") outputs.push_back({"--heightmap", SidecarOf(*heightmap)});
+    }
+    return outputs;
+}
+
+// Which file a name reaches: a file that exists (standard output's among them) by its device and
+// inode, whatever the links and spellings on the way; a new one by its absolute path with the
+// folders on the way resolved. A closed standard output is a file of its own. None for a
+// character device named other than "-": a terminal or /dev/null keeps nothing that another
+// output could spoil, while "-" is one stream however often it is named.
+using FileKey = std::variant<std::pair<dev_t, ino_t>, std::string>;
+
+std::optional<FileKey> KeyOf(const fs::path& file) {
+    struct stat info {};
+    const bool standard = file == "-";
+    if (standard ? ::fstat(STDOUT_FILENO, &info) == 0 : ::stat(file.c_str(), &info) == 0) {
+        if (S_ISCHR(info.st_mode) && !standard) return std::nullopt;
+        return std::pair{info.st_dev, info.st_ino};
+    }
+    if (standard) return std::string("-");
+    std::error_code ignored;
+    return fs::weakly_canonical(fs::absolute(file, ignored), ignored).string();
+}
+
+std::string Shown(const fs::path& file) {
+    return file == "-" ? std::string("standard output") : file.string();
+}
+
+bool Refuse(CliFailure& failure, std::string reason) {
+    failure = {std::move(reason), ExitUsage};
+    return false;
+}
+
+bool CheckCollisions(const CliOptions& options, CliFailure& failure) {
+    std::map<FileKey, Output> seen;
+    for (const Output& output : Outputs(options)) {
+        const std::optional<FileKey> key = KeyOf(output.file);
+        if (!key) continue;
+        const auto [at, added] = seen.emplace(*key, output);
+        if (added) continue;
+        const Output& first = at->second;
+        if (first.option == output.option) {
+            return Refuse(failure, "option " + std::string(output.option) + " would write " +
+                                       Shown(output.file) + " twice");
+        }
+        const std::string both =
+            "options " + std::string(first.option) + " and " + std::string(output.option);
+        if (first.file == output.file) {
+            return Refuse(failure, both + " both write " + Shown(output.file));
+        }
+        return Refuse(
+            failure, both + " write one file: " + Shown(first.file) + " and " + Shown(output.file));
+    }
+    return true;
+}
+
+bool CheckBitmapSize(const CliOptions& options, CliFailure& failure) {
+    if (!options.output || options.outputFormat != FileFormat::Bmp) return true;
+    const std::int64_t bytes = BmpFileSize({options.width, options.height});
+    if (bytes <= MaxBmpFileSize) return true;
+    return Refuse(failure, "option --size: a .bmp picture of " + std::to_string(options.width) +
+                               "x" + std::to_string(options.height) + " pixels takes " +
+                               std::to_string(bytes) + " bytes, over the " +
+                               std::to_string(MaxBmpFileSize) + " a BMP file can hold");
+}
+
+}  // namespace
+
+bool CheckOutputs(const CliOptions& options, CliFailure& failure) {
+    return CheckCollisions(options, failure) && CheckBitmapSize(options, failure);
+}
+
+}  // namespace cli

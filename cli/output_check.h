@@ -1,0 +1,16 @@
+#pragma once
+// What a run will write, checked before anything is drawn or written.
+
+#include "cli/failure.h"
+#include "cli/options.h"
+
+namespace cli {
+
+// Refuses, with the usage status, two outputs that name one file, and a bitmap too big for its
+// format. The outputs are every file the run writes: --save, --trace, each picture of -o (every
+// one of a sweep), --export with the .mtl beside an .obj, --heightmap with its .json; standard
+// output, which "-" and --info write, counts as one file too. Two names reach one file when they
+// are spelt differently, or one is a link to the other.
+bool CheckOutputs(const CliOptions& options, CliFailure& failure);
+
+}  // namespace cli

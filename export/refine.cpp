@@ -1,0 +1,166 @@
+// Refinement goes level by level over one array in the grid's own row order. At level r the new
+// vertices are those of the lattice of step h = 2^(levels - r) that are not on the lattice of
+// step 2h, and each lies halfway along one edge of the coarser lattice:
+//
+//     i even, j odd (counted in h): between (i, j - h) and (i, j + h)
+//     i odd, j even: between (i - h, j) and (i + h, j)
+//     i odd, j odd:  between (i - h, j + h) and (i + h, j - h)
+//
+// A vertex between two rows of the landscape depends only on vertices between the same two rows,
+// so the lattice is refined one such strip at a time, all levels while the strip is in the cache,
+// after the strip's lower row has been refined along itself. Each offset is keyed by its vertex,
+// so this order changes no height. Sums and halves are worked in double and stored as float, in a
+// fixed order, so every machine gets the same heights.
+
+#include "export/refine.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
+#include <algorithm>
+
+#include "terrain/generate.h"
+#include "terrain/grid.h"
+
+namespace exporter {
+namespace {
+
+// A lattice of many megabytes is asked for on huge pages: taking its memory in 4 KiB pages, one
+// fault each, costs more than half as much as refining it. The system may decline; the memory is
+// the same either way.
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+float* AllocateHeights(std::size_t count) {
+    const std::size_t bytes = count * sizeof(float);
+    if (bytes < 2 * HugePage) return static_cast<float*>(std::malloc(bytes));
+    const std::size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
+    void* memory = std::aligned_alloc(HugePage, whole);
+    if (memory) ::madvise(memory, whole, MADV_HUGEPAGE);
+    return static_cast<float*>(memory);
+}
+
+terrain::TVertex At(std::uint32_t i, std::uint32_t j) {
+    return terrain::GetVertex(
+        terrain::MakeAddr(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
+                          static_cast<std::int32_t>(terrain::GridSize - i - j)));
+}
+
+}  // namespace
+
+std::uint64_t LandscapeHash() {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    const auto add = [&hash](std::uint8_t byte) {
+        hash ^= byte;
+        hash *= 0x100000001B3u;
+    };
+    add(terrain::GridDepth());
+    for (std::size_t k = 0; k < terrain::VertexCount; ++k) {
+        const terrain::TVertex& v = terrain::VertexGrid[k];
+        for (const std::int16_t c : {v.X, v.Y, v.Z}) {
+            const auto u = static_cast<std::uint16_t>(c);
+            add(static_cast<std::uint8_t>(u & 0xFFu));
+            add(static_cast<std::uint8_t>(u >> 8));
+        }
+    }
+    return hash;
+}
+
+RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed)
+    : levels_(levels), side_(std::uint32_t{terrain::GridSize} << levels) {
+    const std::uint32_t stride = 1u << levels;
+    heights_ = Allocate(RowStart(side_ + 1));
+    float low = At(0, 0).Z, high = low;
+    for (std::uint32_t i = 0; i <= terrain::GridSize; ++i) {
+        float* row = &heights_[RowStart(i * stride)];
+        for (std::uint32_t j = 0; i + j <= terrain::GridSize; ++j) {
+            const float z = At(i, j).Z;
+            row[j * stride] = z;
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+    }
+
+    // The first new level uses the amplitude table's entry after the landscape's last, and each
+    // further level half of the one before: the amplitude of step h is that entry times 2h /
+    // stride.
+    const RefineRandom random(seed);
+    const double first = terrain::Amplitude[1];
+    float* const z = heights_.get();
+    // The new vertices of step h on row i, each the mean of its edge's ends plus its offset. The
+    // row keeps its own extremes, which no store into the heights can touch.
+    const auto refineRow = [&](std::uint32_t i, std::uint32_t h) {
+        const double amplitude = first * (2.0 * h / stride);
+        float rowLow = low, rowHigh = high;
+        const auto make = [&](float* at, float a, float b) {
+            const auto vertex = static_cast<std::uint64_t>(at - z);
+            const auto v = static_cast<float>(0.5 * (double{a} + double{b}) +
+                                              random.Offset(vertex, amplitude));
+            *at = v;
+            rowLow = std::min(rowLow, v);
+            rowHigh = std::max(rowHigh, v);
+        };
+        float* row = &z[RowStart(i)];
+        if ((i / h) % 2 == 0) {
+            for (std::uint32_t j = h; i + j <= side_; j += 2 * h)
+                make(&row[j], row[j - h], row[j + h]);
+        } else {
+            const float* above = &z[RowStart(i - h)];
+            const float* below = &z[RowStart(i + h)];
+            for (std::uint32_t j = 0; i + j <= side_; j += 2 * h) {
+                make(&row[j], above[j], below[j]);
+                if (i + j + h <= side_) make(&row[j + h], below[j], above[j + 2 * h]);
+            }
+        }
+        low = rowLow;
+        high = rowHigh;
+    };
+    const auto refineAlong = [&](std::uint32_t i) {
+        for (std::uint32_t h = stride / 2; h >= 1; h /= 2) refineRow(i, h);
+    };
+
+    refineAlong(0);
+    for (std::uint32_t top = 0; top < side_; top += stride) {
+        refineAlong(top + stride);
+        for (std::uint32_t h = stride / 2; h >= 1; h /= 2) {
+            for (std::uint32_t i = top + h; i < top + stride; i += h) refineRow(i, h);
+        }
+    }
+    lowest_ = low;
+    highest_ = high;
+}
+
+void RefinedLattice::Free::operator()(float* heights) const { std::free(heights); }
+
+std::unique_ptr<float[], RefinedLattice::Free> RefinedLattice::Allocate(std::size_t count) {
+    std::unique_ptr<float[], Free> heights(AllocateHeights(count));
+    if (!heights) throw std::bad_alloc();
+    return heights;
+}
+
+GroundPoint RefinedLattice::Ground(std::uint32_t i, std::uint32_t j) const {
+    const std::uint32_t stride = 1u << levels_;
+    const std::uint32_t gi = i / stride, gj = j / stride;
+    const std::uint32_t a = i % stride, b = j % stride;
+    if (a == 0 && b == 0) {
+        const terrain::TVertex v = At(gi, gj);
+        return {static_cast<double>(v.X), static_cast<double>(v.Y)};
+    }
+    // Inside the landscape facet (gi, gj), (gi + 1, gj), (gi, gj + 1) when a + b <= stride, else
+    // inside (gi + 1, gj + 1), (gi, gj + 1), (gi + 1, gj), counted back from its first corner.
+    const bool up = a + b <= stride;
+    const terrain::TVertex o = up ? At(gi, gj) : At(gi + 1, gj + 1);
+    const terrain::TVertex p = up ? At(gi + 1, gj) : At(gi, gj + 1);
+    const terrain::TVertex q = up ? At(gi, gj + 1) : At(gi + 1, gj);
+    const double s = 1.0 / stride;
+    const double da = (up ? a : stride - a) * s, db = (up ? b : stride - b) * s;
+    return {o.X + da * (p.X - o.X) + db * (q.X - o.X), o.Y + da * (p.Y - o.Y) + db * (q.Y - o.Y)};
+}
+
+std::uint64_t RefinedLattice::DrawsFor(std::uint8_t levels) {
+    const auto vertices = [](std::uint64_t side) { return (side + 1) * (side + 2) / 2; };
+    return vertices(std::uint64_t{terrain::GridSize} << levels) - vertices(terrain::GridSize);
+}
+
+}  // namespace exporter

@@ -1,0 +1,263 @@
+// What varnello-cli settles about its outputs before it draws or writes anything, and standard
+// output as one of them. Run in-process; what needs a real process is in tests/robust.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/formats.h"
+#include "cli/options.h"
+#include "cli/output_check.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadBytes;
+using test_support::RunCliWith;
+using test_support::TempDir;
+using test_support::TerrainStateGuard;
+
+// The arguments with "@name" for a file in the folder.
+std::vector<std::string> InFolder(const fs::path& folder, std::vector<std::string> args) {
+    for (std::string& arg : args) {
+        if (arg.starts_with('@')) arg = (folder / arg.substr(1)).string();
+    }
+    return args;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST(CliOutputs, TwoOutputsThatNameOneFileExitTwoAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;  // with @ for the folder
+    };
+    const Case cases[] = {
+        {{"--export", "@a.obj", "--trace", "@a.mtl"},
+         "options --trace and --export both write @a.mtl"},  // the .mtl beside the .obj
+        {{"--heightmap", "@b.png", "--save", "@b.json"},
+         "options --save and --heightmap both write @b.json"},  // the sidecar
+        {{"--heightmap", "@c.png", "-o", "@c.png"}, "options -o and --heightmap both write @c.png"},
+        {{"-o", "@d.png", "--save", "@./d.png"},
+         "options --save and -o write one file: @./d.png and @d.png"},  // two spellings
+        {{"-o", "@link.png", "--heightmap", "@e.png"},
+         "options -o and --heightmap write one file: @link.png and @e.png"},  // a link to e.png
+        {{"--save", "@sub/f.vn", "--trace", "@alias/f.vn"},
+         "options --save and --trace write one file: @sub/f.vn and @alias/f.vn"},  // a linked
+                                                                                   // folder
+        {{"--save", "@g.vn", "--trace", "@hard.vn"},
+         "options --save and --trace write one file: @g.vn and @hard.vn"},  // a hard link
+        {{"--sweep", "0:10:5", "-o", "@f-%d.bmp", "--save", "@f-5.bmp"},
+         "options --save and -o both write @f-5.bmp"},  // one picture of the sweep
+        {{"--trace", "-", "-o", "-", "--format", "png"},
+         "options --trace and -o both write standard output"},
+        {{"--info", "--export", "-", "--format", "stl"},
+         "options --info and --export both write standard output"},  // the report
+        {{"--export", "@a.mtl", "--format", "obj"},
+         "option --export would write @a.mtl twice"},  // the mesh is its own materials
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TerrainStateGuard guard;
+        TempDir dir;
+        test_support::WriteBytes(dir / "e.png", {1});
+        test_support::WriteBytes(dir / "g.vn", {2});
+        fs::create_symlink(dir / "e.png", dir / "link.png");
+        fs::create_hard_link(dir / "g.vn", dir / "hard.vn");
+        fs::create_directory(dir / "sub");
+        fs::create_directory_symlink(dir / "sub", dir / "alias");
+        const std::vector<std::string> before = Sorted(dir.Entries());
+        const test_support::CliResult r = RunCliWith(InFolder(dir.path(), c.args));
+        EXPECT_EQ(r.status, cli::ExitUsage);
+        std::string message = c.message;
+        for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
+            message.replace(at, 1, dir.path().string() + "/");
+        }
+        EXPECT_EQ(r.err, "varnello-cli: " + message + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Sorted(dir.Entries()), before);
+        EXPECT_TRUE(fs::is_empty(dir / "sub"));
+    }
+}
+
+// Every output may go to /dev/null, which keeps nothing another output could spoil.
+TEST(CliOutputs, OutputsMayShareADeviceThatKeepsNothing) {
+    TerrainStateGuard guard;
+    const test_support::CliResult r =
+        RunCliWith({"--plys", "2", "--seed", "1", "--save", "/dev/null", "--trace", "/dev/null",
+                    "--export", "/dev/null", "--format", "stl"});
+    EXPECT_EQ(r.status, cli::ExitOk) << r.err;
+}
+
+// The limits are Qt 6.4's, found by writing pictures at the edge: a BMP (24 bits a pixel, rows
+// padded to four bytes, a 54-byte header) up to 2^31 - 1 bytes; PNG, and the image in memory, at
+// every size the options allow.
+TEST(CliOutputs, ABitmapTooBigForItsFormatIsRefusedBeforeAnythingIsDrawn) {
+    struct Case {
+        const char* size;
+        std::vector<std::string> output;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"32767x21845", {"-o", "p.bmp"}, true},   // 2147450934 bytes: the tallest at full width
+        {"32767x21846", {"-o", "p.bmp"}, false},  // 2147549238 bytes
+        {"24787x28878", {"-o", "p.bmp"}, true},   // 2147483646 bytes, the limit less one
+        {"24787x28879", {"-o", "p.bmp"}, false},  // 2147558010 bytes
+        {"21847x32764", {"-o", "p.BMP"}, false},  // rows 65544 bytes: 54 over the limit
+        {"32767x32767", {"-o", "p.png"}, true},   // 4 GiB in memory, written whole
+        {"32767x32767", {"-o", "p.svg"}, true},   // no pixels at all
+        {"32767x32767", {"--sweep", "0:9:3", "-o", "f%d.bmp"}, false},  // each picture of it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.output.back());
+        std::vector<std::string> args = {"--size", c.size};
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        cli::CliOptions options;
+        cli::CliFailure failure;
+        ASSERT_TRUE(cli::ParseOptions(args, options, failure)) << failure.reason;
+        EXPECT_EQ(cli::CheckOutputs(options, failure), c.fits);
+        if (!c.fits) {
+            EXPECT_EQ(failure.exitCode, cli::ExitUsage);
+            EXPECT_TRUE(failure.reason.starts_with("option --size: a .bmp picture of " +
+                                                   std::string(c.size) + " pixels takes "))
+                << failure.reason;
+            EXPECT_TRUE(failure.reason.ends_with(", over the 2147483647 a BMP file can hold"));
+        }
+    }
+    TerrainStateGuard guard;
+    const test_support::CliResult r = RunCliWith({"--size", "32767x21846", "-o", "b.bmp"});
+    EXPECT_EQ(r.status, cli::ExitUsage);
+    EXPECT_EQ(r.err,
+              "varnello-cli: option --size: a .bmp picture of 32767x21846 pixels takes 2147549238 "
+              "bytes, over the 2147483647 a BMP file can hold\n");
+    EXPECT_FALSE(fs::exists("b.bmp"));
+}
+
+// The formats the outputs settle on, "-o png --export stl", from the parsed options.
+std::string Settled(const cli::CliOptions& options) {
+    std::string settled;
+    const auto add = [&](bool given, const char* option, cli::FileFormat format) {
+        if (!given) return;
+        if (!settled.empty()) settled += ' ';
+        settled.append(option).append(" ").append(cli::NameOf(format));
+    };
+    add(options.output.has_value(), "-o", options.outputFormat);
+    add(options.exportFile.has_value(), "--export", options.exportFormat);
+    add(options.heightmap.has_value(), "--heightmap", options.heightmapFormat);
+    return settled;
+}
+
+TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* settled;  // the formats, or what the refusal says
+        bool refused;
+    };
+    const Case cases[] = {
+        // standard output, a name without an extension, and for each kind of output
+        {{"-o", "-", "--format", "svg"}, "-o svg", false},
+        {{"-o", "picture", "--format", "pdf"}, "-o pdf", false},
+        {{"--export", "-", "--format", "ply"}, "--export ply", false},
+        {{"--heightmap", "-", "--format", "pgm"}, "--heightmap pgm", false},
+        // a --format that agrees with the extension, in another case
+        {{"-o", "x.PNG", "--format", "png"}, "-o png", false},
+        // for the one output whose name gives none, beside one whose name gives its own
+        {{"-o", "-", "--export", "m.stl", "--format", "png"}, "-o png --export stl", false},
+        // an .obj to a file, with mesh.mtl beside it
+        {{"--export", "mesh", "--format", "obj"}, "--export obj", false},
+        // the extensions alone
+        {{"-o", "p.svg", "--heightmap", "h.pgm"}, "-o svg --heightmap pgm", false},
+        // a name --format does not know
+        {{"--format", "jpg"},
+         "option --format: 'jpg' is not bmp, png, svg, pdf, stl, obj, ply, pgm or r16",
+         true},
+        // no output to name the format of
+        {{"--format", "png"}, "option --format needs -o, --export or --heightmap", true},
+        // names that give no format, without --format
+        {{"-o", "-"},
+         "option --output: '-' is not a file name ending in .bmp, .png, .svg or .pdf, or any "
+         "name with --format",
+         true},
+        {{"--export", "hills"},
+         "option --export: 'hills' is not a file name ending in .stl, .obj or .ply, or any name "
+         "with --format",
+         true},
+        // an extension that decides otherwise
+        {{"-o", "x.png", "--format", "bmp"},
+         "option --format: bmp differs from the format that 'x.png' names",
+         true},
+        // a --format that would describe nothing at all
+        {{"-o", "x.svg", "--format", "stl"}, "option --format: no output here writes stl", true},
+        // a format the output cannot take
+        {{"-o", "-", "--format", "stl"},
+         "option --format: --output cannot write stl, only bmp, png, svg or pdf",
+         true},
+        // nor standard output: the .obj's .mtl needs a file
+        {{"--export", "-", "--format", "obj"},
+         "option --format: obj cannot go to standard output: its .mtl needs a file beside it",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settled);
+        cli::CliOptions options;
+        cli::CliFailure failure;
+        const bool parsed = cli::ParseOptions(c.args, options, failure);
+        EXPECT_EQ(parsed, !c.refused);
+        if (parsed) {
+            EXPECT_EQ(Settled(options), c.settled);
+        } else {
+            EXPECT_EQ(failure.reason, c.settled);
+            EXPECT_EQ(failure.exitCode, cli::ExitUsage);
+        }
+    }
+}
+
+TEST(CliOutputs, StandardOutputGetsTheBytesAFileWould) {
+    struct Case {
+        const char* option;
+        const char* file;
+        const char* format;
+    };
+    constexpr Case cases[] = {
+        {"-o", "p.bmp", "bmp"},           // a picture's pixels, header first
+        {"-o", "p.png", "png"},           // compressed by a library that writes in pieces
+        {"-o", "p.svg", "svg"},           // text from Qt's generator
+        {"--export", "m.stl", "stl"},     // a binary mesh
+        {"--export", "m.ply", "ply"},     // its header, then binary vertices
+        {"--heightmap", "h.pgm", "pgm"},  // sixteen-bit grays, without the .json
+        {"--heightmap", "h.png", "png"},  // the same as a PNG
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TerrainStateGuard guard;
+        TempDir dir;
+        const std::vector<std::string> common = {"--plys", "4", "--seed", "9", "--size", "64x48"};
+        std::vector<std::string> toFile = common;
+        toFile.insert(toFile.end(), {c.option, (dir / c.file).string()});
+        ASSERT_EQ(RunCliWith(toFile).status, cli::ExitOk);
+        const std::vector<std::string> written = Sorted(dir.Entries());
+        std::vector<std::string> toOutput = common;
+        toOutput.insert(toOutput.end(), {c.option, "-", "--format", c.format});
+        const test_support::CliResult r = RunCliWith(toOutput);
+        ASSERT_EQ(r.status, cli::ExitOk) << r.err;
+        const std::vector<std::uint8_t> bytes = ReadBytes(dir / c.file);
+        EXPECT_EQ(r.out, std::string(bytes.begin(), bytes.end()));
+        // A heightmap on standard output goes without its sidecar, here or anywhere.
+        EXPECT_EQ(Sorted(dir.Entries()), written);
+        EXPECT_FALSE(fs::exists("-"));
+        EXPECT_FALSE(fs::exists(".json"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The one writer of every file: what a rewritten file keeps, what a failure leaves, and how files
+// that belong together are put in place. The program's own outputs over it are tested, as real
+// processes, in tests/robust.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/safe_file.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using files::WriteError;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes Earlier = {'o', 'l', 'd', '\n'};
+
+Bytes AsBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+::mode_t ModeOf(const fs::path& file) {
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Sets the process's umask while alive.
+class Umask {
+public:
+    explicit Umask(::mode_t mask) : saved_(::umask(mask)) {}
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+    ~Umask() { ::umask(saved_); }
+
+private:
+    ::mode_t saved_;
+};
+
+TEST(SafeFile, ARewrittenFileKeepsItsModeAndANewOneTakesTheUmasks) {
+    struct Case {
+        const char* what;
+        bool earlier;     // whether a file stands at the target
+        ::mode_t mode;    // the earlier file's mode, or the umask for a new one
+        ::mode_t result;  // the mode afterwards
+    };
+    constexpr Case cases[] = {
+        {"shared with the group", true, 0640, 0640},
+        {"private", true, 0600, 0600},
+        {"read by others, written by none", true, 0444, 0444},
+        // the set-user-id bit too, which a change of owner would clear
+        {"set-user-id", true, 04755, 04755},
+        {"new under the usual umask", false, 022, 0644},
+        {"new under a strict umask", false, 077, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir / "out.txt";
+        const Umask mask(c.earlier ? 022 : c.mode);
+        if (c.earlier) {
+            WriteBytes(file, Earlier);
+            ::chmod(file.c_str(), c.mode);
+        }
+        WriteError error;
+        // A read-only earlier file is refused to everyone but root, who may replace it.
+        const bool writable = (c.mode & 0200) != 0 || !c.earlier || ::geteuid() == 0;
+        ASSERT_EQ(files::WriteWhole(file, "new\n", error), writable) << error.Sentence();
+        if (!writable) continue;
+        EXPECT_EQ(ReadBytes(file), AsBytes("new\n"));
+        EXPECT_EQ(ModeOf(file), c.result);
+        EXPECT_EQ(dir.Entries().size(), 1u);
+    }
+}
+
+TEST(SafeFile, ARewrittenFileKeepsItsOwnerAndGroupWhenRootRewritesIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    constexpr ::uid_t Nobody = 65534;
+    constexpr ::gid_t NoGroup = 65534;
+    TempDir dir;
+    const fs::path file = dir / "theirs.txt";
+    WriteBytes(file, Earlier);
+    ASSERT_EQ(::chown(file.c_str(), Nobody, NoGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    WriteError error;
+    ASSERT_TRUE(files::WriteWhole(file, "new\n", error)) << error.Sentence();
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, Nobody);
+    EXPECT_EQ(info.st_gid, NoGroup);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Once a write has failed, the file cannot be whole, even when later writes go through: the
+// commit must fail with the first reason and leave the earlier file.
+TEST(SafeFile, AFailedWriteFailsTheCommitForGood) {
+    TempDir dir;
+    const fs::path file = dir / "out.bin";
+    WriteBytes(file, Earlier);
+    {
+        files::OutputFile output;
+        WriteError error;
+        ASSERT_TRUE(output.Open(file, error)) << error.Sentence();
+        {
+            const test_support::FullDisk full(1000);
+            EXPECT_FALSE(output.Write(std::string(100000, 'x'), error));
+            EXPECT_EQ(error.Sentence(), "cannot write: File too large");
+        }
+        error = {};
+        EXPECT_FALSE(output.Write("more", error));
+        EXPECT_FALSE(output.Commit(error));
+        EXPECT_EQ(error.Sentence(), "cannot write: File too large");
+    }
+    EXPECT_EQ(ReadBytes(file), Earlier);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(SafeFile, AnOutputDroppedBeforeItsCommitLeavesTheTargetAsItWas) {
+    TempDir dir;
+    const fs::path file = dir / "out.bin";
+    WriteBytes(file, Earlier);
+    {
+        files::OutputFile output;
+        WriteError error;
+        ASSERT_TRUE(output.Open(file, error));
+        ASSERT_TRUE(output.Write("half of it", error));
+    }
+    EXPECT_EQ(ReadBytes(file), Earlier);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(SafeFile, ANameAsLongAsAFileNameMayBeIsWrittenAll) {
+    TempDir dir;
+    const fs::path file = dir / std::string(255, 'n');
+    WriteError error;
+    ASSERT_TRUE(files::WriteWhole(file, "long\n", error)) << error.Sentence();
+    EXPECT_EQ(ReadBytes(file), AsBytes("long\n"));
+    EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+// More outputs than the signal handler's list holds are written all the same.
+TEST(SafeFile, ManyOutputsAtOnceAreAllWritten) {
+    TempDir dir;
+    std::vector<files::OutputFile> outputs(20);
+    WriteError error;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        ASSERT_TRUE(outputs[k].Open(dir / std::to_string(k), error)) << error.Sentence();
+        ASSERT_TRUE(outputs[k].Write(std::to_string(k), error));
+    }
+    for (files::OutputFile& output : outputs) ASSERT_TRUE(output.Commit(error));
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_EQ(ReadBytes(dir / std::to_string(k)), AsBytes(std::to_string(k)));
+    }
+    EXPECT_EQ(dir.Entries().size(), outputs.size());
+}
+
+TEST(SafeFile, AGroupThatFailsLeavesEveryFileOfItAsItWas) {
+    enum class Fault : std::uint8_t { FolderAtTheSecond, DiskFullAtTheSecond };
+    struct Case {
+        const char* what;
+        Fault fault;
+        const char* reason;
+    };
+    constexpr Case cases[] = {
+        // the second target cannot even be opened
+        {"a folder stands at the second", Fault::FolderAtTheSecond, "is a folder"},
+        // the first fits on the disk, the second does not
+        {"the disk fills at the second", Fault::DiskFullAtTheSecond,
+         "cannot write: File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "mesh.obj", Earlier);
+        if (c.fault == Fault::FolderAtTheSecond) {
+            fs::create_directory(dir / "mesh.mtl");
+        } else {
+            WriteBytes(dir / "mesh.mtl", Earlier);
+        }
+        const std::vector<std::string> before = dir.Entries();
+        const std::string small(100, 's'), big(5000, 'b');
+        const files::FileBytes group[] = {{dir / "mesh.obj", small}, {dir / "mesh.mtl", big}};
+        std::size_t failed = 0;
+        WriteError error;
+        {
+            const test_support::FullDisk full(1000);
+            EXPECT_FALSE(files::WriteTogether(group, failed, error));
+        }
+        EXPECT_EQ(failed, 1u);
+        EXPECT_EQ(error.Sentence(), c.reason);
+        EXPECT_EQ(ReadBytes(dir / "mesh.obj"), Earlier);
+        EXPECT_EQ(dir.Entries(), before);
+    }
+}
+
+// Whether the process waits for a lock on a file with this inode, as /proc/locks shows a waiter.
+bool WaitsForLock(::ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string mark = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
+            line.find(mark) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A writer of the group that holds the folder's lock keeps the others from renaming theirs until
+// it lets go, so two groups never interleave.
+TEST(SafeFile, AGroupIsRenamedOnlyUnderItsFoldersLock) {
+    TempDir dir;
+    WriteBytes(dir / "h.pgm", Earlier);
+    WriteBytes(dir / "h.json", Earlier);
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    struct stat info {};
+    ASSERT_EQ(::fstat(folder, &info), 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const std::string grays = "P5 grays", sidecar = "{\"sidecar\": 1}";
+    bool written = false;
+    std::thread writer([&] {
+        const files::FileBytes group[] = {{dir / "h.pgm", grays}, {dir / "h.json", sidecar}};
+        std::size_t failed = 0;
+        WriteError error;
+        written = files::WriteTogether(group, failed, error);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!WaitsForLock(info.st_ino) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(WaitsForLock(info.st_ino));
+    // Both temporaries are written and wait beside the targets, which are as they were.
+    EXPECT_EQ(dir.Entries().size(), 4u);
+    EXPECT_EQ(ReadBytes(dir / "h.pgm"), Earlier);
+    EXPECT_EQ(ReadBytes(dir / "h.json"), Earlier);
+    ::flock(folder, LOCK_UN);
+    writer.join();
+    ::close(folder);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadBytes(dir / "h.pgm"), AsBytes(grays));
+    EXPECT_EQ(ReadBytes(dir / "h.json"), AsBytes(sidecar));
+    EXPECT_EQ(dir.Entries().size(), 2u);
+}
+
+}  // namespace

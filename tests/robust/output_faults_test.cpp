@@ -1,0 +1,311 @@
+// Faults around every kind of file varnello-cli writes, run on the real program: a disk that fills
+// at any point, targets that are not regular files, and a standard output that takes nothing. A
+// full disk is a file size limit (RLIMIT_FSIZE, with SIGXFSZ ignored), under which a write past
+// the limit fails with EFBIG, as one fails with ENOSPC on a full disk, without root or a file
+// system of its own.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ChildOutput;
+using test_support::RunChild;
+using test_support::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string Cli = VARNELLO_CLI;
+
+// One kind of output: its options, where "@name" stands for a file in the test's folder, the
+// files it writes there, its own first, and the --format that names it, if it has one.
+struct Kind {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> files;
+    const char* format = "";
+};
+
+const std::vector<Kind>& Kinds() {
+    static const std::vector<Kind> kinds = {
+        {"svg picture", {"-o", "@p.svg"}, {"p.svg"}, "svg"},
+        {"pdf picture", {"-o", "@p.pdf"}, {"p.pdf"}, "pdf"},
+        {"png picture", {"-o", "@p.png"}, {"p.png"}, "png"},
+        {"bmp picture", {"-o", "@p.bmp"}, {"p.bmp"}, "bmp"},
+        {"stl mesh", {"--export", "@m.stl"}, {"m.stl"}, "stl"},
+        {"ply mesh", {"--export", "@m.ply"}, {"m.ply"}, "ply"},
+        {"obj mesh and its materials", {"--export", "@m.obj"}, {"m.obj", "m.mtl"}, "obj"},
+        {"png heightmap and its sidecar", {"--heightmap", "@h.png"}, {"h.png", "h.json"}, "png"},
+        {"pgm heightmap and its sidecar", {"--heightmap", "@h.pgm"}, {"h.pgm", "h.json"}, "pgm"},
+        {"r16 heightmap and its sidecar",
+         {"--refine", "1", "--heightmap", "@h.r16"},
+         {"h.r16", "h.json"},
+         "r16"},
+        {"trace", {"--trace", "@t.txt"}, {"t.txt"}},
+        {"sweep of three pictures",
+         {"--sweep", "100:300:100", "-o", "@f-%d.bmp"},
+         {"f-100.bmp", "f-200.bmp", "f-300.bmp"},
+         "bmp"},
+        {"landscape file", {"--save", "@l.vn"}, {"l.vn"}},
+    };
+    return kinds;
+}
+
+bool IsGroup(const Kind& kind) { return kind.files.size() > 1 && kind.options[0] != "--sweep"; }
+
+std::vector<std::string> Command(const Kind& kind, const fs::path& folder) {
+    std::vector<std::string> args = {Cli,      "--plys",   "4",      "--seed", "7",
+                                     "--mode", "rendered", "--size", "160x120"};
+    for (const std::string& option : kind.options) {
+        args.push_back(option.starts_with('@') ? (folder / option.substr(1)).string() : option);
+    }
+    return args;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A PDF names the second it was made; anything else is the same byte for byte each run.
+bool SameOutput(const std::string& file, const Bytes& a, const Bytes& b) {
+    if (!file.ends_with(".pdf")) return a == b;
+    return a.size() == b.size() && std::equal(a.begin(), a.begin() + 5, b.begin());
+}
+
+// What each kind writes when nothing goes wrong, file by file.
+std::map<std::string, Bytes> Reference(const Kind& kind) {
+    TempDir dir;
+    const test_support::ChildEnd end = RunChild(Command(kind, dir.path()));
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    std::map<std::string, Bytes> files;
+    for (const std::string& file : kind.files) files[file] = test_support::ReadBytes(dir / file);
+    return files;
+}
+
+Bytes Earlier(const std::string& file) {
+    const std::string text = "the earlier " + file + "\n";
+    return {text.begin(), text.end()};
+}
+
+// Limits from nothing at all to one byte short of each file, all below the biggest file, so that
+// every run meets a full disk somewhere.
+std::set<rlim_t> Limits(const std::map<std::string, Bytes>& reference) {
+    std::size_t biggest = 0;
+    for (const auto& [file, bytes] : reference) biggest = std::max(biggest, bytes.size());
+    std::set<rlim_t> limits = {0, 1};
+    for (const auto& [file, bytes] : reference) {
+        limits.insert(bytes.size() / 2);
+        limits.insert(bytes.size() - 1);
+    }
+    std::erase_if(limits, [&](rlim_t limit) { return limit >= biggest; });
+    return limits;
+}
+
+TEST(OutputFaults, AFullDiskAtAnyPointLeavesEveryEarlierFileWholeAndNoTemporary) {
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::map<std::string, Bytes> reference = Reference(kind);
+        for (const rlim_t limit : Limits(reference)) {
+            SCOPED_TRACE(testing::Message() << "room for " << limit << " bytes");
+            TempDir dir;
+            for (const std::string& file : kind.files) {
+                test_support::WriteBytes(dir / file, Earlier(file));
+            }
+            const std::set<std::string> before = Entries(dir.path());
+            const test_support::ChildEnd end =
+                RunChild(Command(kind, dir.path()),
+                         {.fileSizeLimit = limit, .output = ChildOutput::Captured});
+            EXPECT_EQ(end.exitCode, 1);
+            EXPECT_NE(end.err.find(dir.path().string()), std::string::npos) << end.err;
+            EXPECT_NE(end.err.find("File too large"), std::string::npos) << end.err;
+            EXPECT_EQ(Entries(dir.path()), before) << "a temporary was left";
+            // Each file is the earlier one or the whole new one; one that belongs with another
+            // changes only with it.
+            std::set<bool> replaced;
+            for (const std::string& file : kind.files) {
+                const Bytes now = test_support::ReadBytes(dir / file);
+                const bool isNew = SameOutput(file, now, reference.at(file));
+                EXPECT_TRUE(isNew || now == Earlier(file)) << file << " is cut short";
+                replaced.insert(isNew);
+            }
+            if (IsGroup(kind)) {
+                EXPECT_EQ(replaced.size(), 1u) << "one file of the group was replaced alone";
+            }
+        }
+    }
+}
+
+// Readers of FIFOs, opened before the writer so that its open does not wait, and read while it
+// runs so that it never waits on a full pipe.
+class FifoReaders {
+public:
+    explicit FifoReaders(const std::vector<fs::path>& fifos) {
+        for (const fs::path& fifo : fifos) {
+            ::mkfifo(fifo.c_str(), 0644);
+            readers_.push_back({::open(fifo.c_str(), O_RDONLY | O_NONBLOCK), {}});
+        }
+    }
+    FifoReaders(const FifoReaders&) = delete;
+    FifoReaders& operator=(const FifoReaders&) = delete;
+    ~FifoReaders() {
+        for (Reader& reader : readers_) ::close(reader.fd);
+    }
+
+    // Takes in whatever the FIFOs hold, waiting a little for more.
+    void Drain() {
+        std::vector<pollfd> polled;
+        for (const Reader& reader : readers_) polled.push_back({reader.fd, POLLIN, 0});
+        ::poll(polled.data(), polled.size(), 20);
+        for (Reader& reader : readers_) {
+            std::uint8_t chunk[65536];
+            ssize_t n = 0;
+            while ((n = ::read(reader.fd, chunk, sizeof chunk)) > 0) {
+                reader.bytes.insert(reader.bytes.end(), chunk, chunk + n);
+            }
+        }
+    }
+
+    const Bytes& Received(std::size_t k) const { return readers_[k].bytes; }
+
+private:
+    struct Reader {
+        int fd;
+        Bytes bytes;
+    };
+    std::vector<Reader> readers_;
+};
+
+TEST(OutputFaults, DevicesFifosAndLinksToDevicesStayAndReceiveTheBytes) {
+    enum class Target : std::uint8_t { DevNull, LinkToDevNull, Fifo };
+    struct Case {
+        const char* what;
+        Target target;
+    };
+    constexpr Case cases[] = {
+        // the device itself, for the kinds that write one file, so nothing lands in /dev
+        {"/dev/null", Target::DevNull},
+        // a link in the folder, which must still point at the device afterwards
+        {"a link to /dev/null", Target::LinkToDevNull},
+        // a FIFO with a reader, which must get every byte, in place of a file put over it
+        {"a FIFO with a reader", Target::Fifo},
+    };
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::map<std::string, Bytes> reference = Reference(kind);
+        const bool sweep = kind.options[0] == "--sweep";
+        // The targets of the kind: every picture of a sweep, else its own file.
+        const std::vector<std::string> targets =
+            sweep ? kind.files : std::vector<std::string>{kind.files[0]};
+        for (const Case& c : cases) {
+            if (c.target == Target::DevNull && kind.files.size() > 1) continue;
+            SCOPED_TRACE(c.what);
+            TempDir dir;
+            Kind aimed = kind;
+            if (c.target == Target::DevNull) {
+                // The device's name gives no format, so --format does.
+                aimed.options.back() = "/dev/null";
+                if (*kind.format)
+                    aimed.options.insert(aimed.options.end(), {"--format", kind.format});
+            }
+            std::vector<fs::path> fifos;
+            for (const std::string& target : targets) {
+                if (c.target == Target::LinkToDevNull)
+                    fs::create_symlink("/dev/null", dir / target);
+                if (c.target == Target::Fifo) fifos.push_back(dir / target);
+            }
+            FifoReaders readers(fifos);
+            test_support::Child child(Command(aimed, dir.path()));
+            while (child.Running()) readers.Drain();
+            readers.Drain();
+            const test_support::ChildEnd end = child.Wait();
+            ASSERT_EQ(end.exitCode, 0) << end.err;
+            EXPECT_TRUE(fs::is_character_file("/dev/null"));
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                const fs::path target = dir / targets[k];
+                if (c.target == Target::LinkToDevNull) {
+                    EXPECT_TRUE(fs::is_symlink(target)) << target;
+                    EXPECT_EQ(fs::read_symlink(target), "/dev/null");
+                }
+                if (c.target == Target::Fifo) {
+                    EXPECT_TRUE(fs::is_fifo(target)) << target;
+                    EXPECT_TRUE(
+                        SameOutput(targets[k], readers.Received(k), reference.at(targets[k])))
+                        << target << " received " << readers.Received(k).size() << " bytes";
+                }
+            }
+            // The files beside the target are ordinary files, written whole.
+            for (std::size_t k = targets.size(); k < kind.files.size(); ++k) {
+                EXPECT_EQ(test_support::ReadBytes(dir / kind.files[k]),
+                          reference.at(kind.files[k]));
+            }
+        }
+    }
+}
+
+TEST(OutputFaults, ALostStandardOutputExitsOneWithTheReason) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"--info"}, "a report"},
+        {{"--help"}, "the help"},
+        {{"--version"}, "the version"},
+        {{"--trace", "-"}, "a trace"},
+        {{"-o", "-", "--format", "png"}, "a picture"},
+        {{"--export", "-", "--format", "stl"}, "a mesh"},
+        {{"--heightmap", "-", "--format", "pgm"}, "a heightmap"},
+    };
+    struct Loss {
+        ChildOutput output;
+        const char* reason;
+    };
+    constexpr Loss losses[] = {
+        {ChildOutput::Full, "No space left on device"},
+        {ChildOutput::Closed, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const Loss& loss : losses) {
+            SCOPED_TRACE(loss.reason);
+            std::vector<std::string> args = {Cli, "--plys", "3", "--seed", "5"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const test_support::ChildEnd end =
+                RunChild(args, {.fileSizeLimit = std::nullopt, .output = loss.output});
+            EXPECT_EQ(end.exitCode, 1);
+            EXPECT_EQ(end.err, std::string("varnello-cli: cannot write standard output: ") +
+                                   loss.reason + "\n");
+        }
+    }
+}
+
+// "-" and /dev/stdout are one stream when standard output is a pipe, as it is here.
+TEST(OutputFaults, StandardOutputUnderTwoNamesIsOneFile) {
+    const test_support::ChildEnd end =
+        RunChild({Cli, "--plys", "2", "--trace", "-", "-o", "/dev/stdout", "--format", "png"});
+    EXPECT_EQ(end.exitCode, 2);
+    EXPECT_EQ(end.err, "varnello-cli: options --trace and -o write one file: standard output and "
+                       "/dev/stdout\n");
+    EXPECT_EQ(end.out, "");
+}
+
+}  // namespace
