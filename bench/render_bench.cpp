@@ -227,7 +227,7 @@ public:
         image.fill(Qt::white);
     }
 
-    // A pass as the window draws it, keeping outlines in stamps when given.
+    // A pass as the window draws it, with the outline store when given.
     void Pass(render::OutlineStamps* stamps = nullptr) {
         render::RasterCanvas canvas(image, grays_, stamps);
         render::DrawScene(canvas, progress_, size.height, size.width);
