@@ -210,10 +210,11 @@ BENCHMARK(BM_PassAndReplay)
 // The picture drawn as the window draws it, through the raster canvas, beside the replay of the
 // same operations into QPainter twice: as Qt is used plainly, and at its best, with a clip
 // rectangle equal to the image that keeps its outlines on their direct path. The window's size
-// and a full-HD screen, outlined and rendered, 8 plys; the canvas's outline store either new for
-// every pass (a first picture: store 0) or kept from the pass before (a redraw of the same
-// shapes: store 1). Counters: pass_ms, replay_ms and clipped_ms (CPU time per pass), and the
-// ratios pass / replay and pass / clipped replay.
+// and a full-HD screen, outlined and rendered, 8 plys; the store handed to the canvas either new
+// for every pass (a first picture: store 0) or kept from the pass before (a redraw: store 1),
+// which must not matter, since the canvas draws every outline from its corners. Counters:
+// pass_ms, replay_ms and clipped_ms (CPU time per pass), and the ratios pass / replay and pass /
+// clipped replay.
 constexpr std::array<PictureSize, 2> RasterSizes{{{588, 336}, {1920, 1080}}};
 
 // The scene of the first two arguments on a picture of the raster size of the third.
@@ -226,7 +227,7 @@ public:
         image.fill(Qt::white);
     }
 
-    // A pass as the window draws it, keeping outlines in stamps when given.
+    // A pass as the window draws it, with the outline store when given.
     void Pass(render::OutlineStamps* stamps = nullptr) {
         render::RasterCanvas canvas(image, grays_, stamps);
         render::DrawScene(canvas, progress_, size.height, size.width);

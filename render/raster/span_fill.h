@@ -7,16 +7,9 @@
 #include <span>
 
 #include "render/canvas.h"
+#include "render/raster/pixel_buffer.h"
 
 namespace raster {
-
-// Rows of width pixels, stride pixels apart (at least width); the buffer is the caller's.
-struct PixelBuffer {
-    std::uint32_t* pixels;
-    std::int32_t width;
-    std::int32_t height;
-    std::ptrdiff_t stride;
-};
 
 // The most corners FillPolygon takes; callers draw longer polygons some other way.
 inline constexpr std::size_t MaxFillCorners = 16;

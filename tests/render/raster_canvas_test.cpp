@@ -18,6 +18,7 @@
 #include "render/progress.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
+#include "render/raster/span_fill.h"
 #include "render/settings.h"
 #include "terrain/settings.h"
 #include "tests/support/image_difference.h"
@@ -235,8 +236,9 @@ TEST(RasterCanvas, DrawsThePaintersPixelsForRandomShapes) {
     }
 }
 
-// Each outline shape is learnt once and then stamped wherever it lies wholly inside the picture,
-// so the same shapes come back at many places, near and across every edge.
+// An outline is drawn by the canvas's own code where its corners lie within a pixel of the
+// picture and by the painter, which clips it, where they reach further; the same shapes come
+// back at many places, near and across every edge, on both sides of that line.
 TEST(RasterCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
     constexpr int Width = 90, Height = 70;
     TwoPictures canvases(Width, Height);
@@ -366,6 +368,10 @@ TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
         // Full HD and the largest page, where facets are long and thin or wide.
         {"full HD", 8, render::RenderedMode, 100, Colours::Screen, 1920, 1080},
         {"A4 at 600 dpi", 6, render::FilledMode, 100, Colours::Screen, 4961, 7016},
+        // Outlines alone over long edges, whose truncated slopes end a pixel off their corners.
+        {"outlined full HD", 8, render::OutlinedMode, 100, Colours::Screen, 1920, 1080},
+        {"outlined A4 at 600 dpi", 3, render::OutlinedMode, 0, Colours::Screen, 4961, 7016},
+        {"outlined in printer colours", 6, render::OutlinedMode, 300, Colours::Printer, 400, 300},
     };
     const auto grays = render::GrayPalette();
     for (const Case& c : cases) {

@@ -1,0 +1,28 @@
+#pragma once
+// One-pixel outlines straight into a 32-bit pixel buffer, with the pixels of Qt's aliased
+// cosmetic pen: open polylines, polylines that return to their first point, and the outlines of
+// polygons. Nothing here allocates.
+
+#include <cstdint>
+#include <span>
+
+#include "render/canvas.h"
+#include "render/raster/pixel_buffer.h"
+
+namespace raster {
+
+// Whether every point lies at most one pixel outside the buffer. Qt clips lines that reach
+// further out and starts their walk again where they enter, which moves pixels inside; the
+// outlines below are Qt's only for points that fit.
+bool OutlineFits(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points);
+
+// Through the points in order; closed, without ends, when the last point is the first. Pixels
+// outside the buffer are left out.
+void StrokePolyline(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+                    std::uint32_t pixel);
+
+// Around the polygon through points: the polyline through them and back to the first point.
+void StrokePolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+                   std::uint32_t pixel);
+
+}  // namespace raster
