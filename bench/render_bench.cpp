@@ -210,11 +210,8 @@ BENCHMARK(BM_PassAndReplay)
 // The picture drawn as the window draws it, through the raster canvas, beside the replay of the
 // same operations into QPainter twice: as Qt is used plainly, and at its best, with a clip
 // rectangle equal to the image that keeps its outlines on their direct path. The window's size
-// and a full-HD screen, outlined and rendered, 8 plys; the store handed to the canvas either new
-// for every pass (a first picture: store 0) or kept from the pass before (a redraw: store 1),
-// which must not matter, since the canvas draws every outline from its corners. Counters:
-// pass_ms, replay_ms and clipped_ms (CPU time per pass), and the ratios pass / replay and pass /
-// clipped replay.
+// and a full-HD screen, outlined and rendered, 8 plys. Counters: pass_ms, replay_ms and
+// clipped_ms (CPU time per pass), and the ratios pass / replay and pass / clipped replay.
 constexpr std::array<PictureSize, 2> RasterSizes{{{588, 336}, {1920, 1080}}};
 
 // The scene of the first two arguments on a picture of the raster size of the third.
@@ -227,9 +224,9 @@ public:
         image.fill(Qt::white);
     }
 
-    // A pass as the window draws it, with the outline store when given.
-    void Pass(render::OutlineStamps* stamps = nullptr) {
-        render::RasterCanvas canvas(image, grays_, stamps);
+    // A pass as the window draws it.
+    void Pass() {
+        render::RasterCanvas canvas(image, grays_);
         render::DrawScene(canvas, progress_, size.height, size.width);
     }
 
@@ -246,9 +243,7 @@ void BM_RasterPass(benchmark::State& state) {
     QImage& image = picture.image;
     const test_support::PainterReplay replay = RecordReplay(image, picture.size);
 
-    const bool keepStore = state.range(3) == 1;
-    render::OutlineStamps kept;
-    const auto pass = [&] { picture.Pass(keepStore ? &kept : nullptr); };
+    const auto pass = [&] { picture.Pass(); };
     const auto play = [&](bool clipped) {
         QPainter painter(&image);
         if (clipped) painter.setClipRect(image.rect());
@@ -266,12 +261,12 @@ void BM_RasterPass(benchmark::State& state) {
     state.counters["ratio_clipped"] = passMs / clippedMs;
 }
 BENCHMARK(BM_RasterPass)
-    ->ArgNames({"plys", "mode", "size", "store"})
-    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}, {0, 1}})
+    ->ArgNames({"plys", "mode", "size"})
+    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Writing a picture as PNG beside drawing it, as the command line does both: the pass through
-// the raster canvas with a new outline store, then the encoding into memory, and for comparison
+// the raster canvas, then the encoding into memory, and for comparison
 // Qt's own PNG writer on the same picture. 8 plys, outlined and rendered, at the window's size
 // and a full-HD screen. Counters: pass_ms, write_ms and qt_write_ms (CPU time per picture),
 // ratio (write / pass) and bytes (of our file).

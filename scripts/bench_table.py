@@ -83,25 +83,23 @@ def main(paths):
     print(f"target: allocations independent of depth (none beyond Qt's own): {verdict(ours_constant)}\n")
 
     print("Raster canvas, 8 plys, CPU ms: the pass beside the replay of its operations into QPainter,")
-    print("plain and clipped to the image (Qt at its best); outlines learnt anew (a first picture)")
-    print("or kept from the pass before (a redraw)")
-    print(f"{'size':<9} {'mode':<9} {'outlines':<8} {'pass':>6} {'replay':>7} {'clipped':>7} "
+    print("plain and clipped to the image (Qt at its best)")
+    print(f"{'size':<9} {'mode':<9} {'pass':>6} {'replay':>7} {'clipped':>7} "
           f"{'ratio':>5} {'to clipped':>10}")
     worst = worst_clipped = 0.0
     for size, size_name in RASTER_SIZES.items():
         for mode in (0, 2):
-            for store, store_name in ((0, "new"), (1, "kept")):
-                b = f[f"BM_RasterPass/plys:8/mode:{mode}/size:{size}/store:{store}"]
-                worst = max(worst, b["ratio"])
-                worst_clipped = max(worst_clipped, b["ratio_clipped"])
-                print(f"{size_name:<9} {MODES[mode]:<9} {store_name:<8} {b['pass_ms']:>6.2f} "
-                      f"{b['replay_ms']:>7.2f} {b['clipped_ms']:>7.2f} {b['ratio']:>5.2f} "
-                      f"{b['ratio_clipped']:>10.2f}")
+            b = f[f"BM_RasterPass/plys:8/mode:{mode}/size:{size}"]
+            worst = max(worst, b["ratio"])
+            worst_clipped = max(worst_clipped, b["ratio_clipped"])
+            print(f"{size_name:<9} {MODES[mode]:<9} {b['pass_ms']:>6.2f} "
+                  f"{b['replay_ms']:>7.2f} {b['clipped_ms']:>7.2f} {b['ratio']:>5.2f} "
+                  f"{b['ratio_clipped']:>10.2f}")
     print(f"target: pass / replay <= 0.30: worst {worst:.2f}, {verdict(worst <= 0.30)}; "
           f"pass / clipped replay <= 0.80: worst {worst_clipped:.2f}, "
           f"{verdict(worst_clipped <= 0.80)}\n")
 
-    print("PNG writing beside the pass (new outlines, as the command line draws), 8 plys, CPU ms")
+    print("PNG writing beside the pass, as the command line draws and writes, 8 plys, CPU ms")
     print(f"{'size':<9} {'mode':<9} {'pass':>6} {'write':>6} {'ratio':>5} {'Qt write':>8} {'KiB':>6}")
     for size, size_name in RASTER_SIZES.items():
         for mode in (0, 2):

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "render/qt/outline_stamps.h"
 #include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
@@ -119,10 +118,7 @@ QString PlyCaption(std::int16_t plys) {
 }
 
 TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
-    : Dialogs(dialogs),
-      Bitmap(std::make_shared<QImage>()),
-      BitmapPalette(render::GrayPalette()),
-      ScreenOutlines(std::make_unique<render::OutlineStamps>()) {
+    : Dialogs(dialogs), Bitmap(std::make_shared<QImage>()), BitmapPalette(render::GrayPalette()) {
     setObjectName(QStringLiteral("Varnello"));
     setWindowTitle(QStringLiteral("Varnello 3.0"));
     setFont(FormFont(17));

@@ -27,10 +27,6 @@ class QLabel;
 class QPrinter;
 class QProgressBar;
 
-namespace render {
-class OutlineStamps;
-}
-
 namespace ui {
 
 class PictureView;
@@ -185,9 +181,6 @@ private:
     // pass still holds its painter on the old one.
     std::shared_ptr<QImage> Bitmap;
     std::array<QRgb, render::GrayCount> BitmapPalette;
-    // The outlines the screen passes have drawn, by shape, so that a redraw stamps again what the
-    // pass before drew. Shapes do not depend on where they lie, so it outlives resizes.
-    std::unique_ptr<render::OutlineStamps> ScreenOutlines;
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs
 
     bool ResizeQueued = false;      // FormResize is posted and has not run yet

@@ -142,7 +142,7 @@ void TVarnello::RunScreenPasses() {
             // The pass holds its own share of the bitmap: a resize during the pass replaces
             // Bitmap, and the painter must not lose its device before the pass is abandoned.
             const std::shared_ptr<QImage> bitmap = Bitmap;
-            render::RasterCanvas picture(*bitmap, BitmapPalette, ScreenOutlines.get());
+            render::RasterCanvas picture(*bitmap, BitmapPalette);
             render::UseScreenColors();
             const BusyCursor busy;
             // The clear reaches to the output size of the latest resize or pass, which is larger

@@ -14,7 +14,7 @@ raster::PixelBuffer BufferOf(QImage& image) {
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(QImage& image, std::span<const QRgb> palette, OutlineStamps*)
+RasterCanvas::RasterCanvas(QImage& image, std::span<const QRgb> palette)
     : buffer_(BufferOf(image)),
       painter_(&image),
       painterCanvas_(painter_, palette),

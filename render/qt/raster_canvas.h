@@ -12,7 +12,6 @@
 #include <span>
 
 #include "render/canvas.h"
-#include "render/qt/outline_stamps.h"
 #include "render/qt/painter_canvas.h"
 #include "render/raster/pixel_buffer.h"
 
@@ -20,9 +19,7 @@ namespace render {
 
 class RasterCanvas final : public Canvas {
 public:
-    // The store is not needed: outlines are drawn from their corners.
-    explicit RasterCanvas(QImage& image, std::span<const QRgb> palette = {},
-                          OutlineStamps* stamps = nullptr);
+    explicit RasterCanvas(QImage& image, std::span<const QRgb> palette = {});
 
     void SetPenColor(TColor color) override;
     void SetBrushColor(TColor color) override;
