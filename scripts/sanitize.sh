@@ -13,8 +13,10 @@ export ASAN_OPTIONS="$report:detect_leaks=1:detect_stack_use_after_return=1:chec
 # Qt's own leaks at exit are not ours to mend.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="$report"
+# -O1 and line tables only: the reports keep their file and line, and the build takes half the
+# time of -O2 with full debug information.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLO_SANITIZE=ON \
-      -DVARNELLO_BENCHMARKS=OFF
+      -DVARNELLO_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build build-asan -j"$jobs"
 
 ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
