@@ -123,9 +123,9 @@ void Store64(std::uint8_t* p, std::uint64_t v) {
     }
 }
 
-// The Adler-32 checksum continued over bytes. Its two sums are reduced after at most 5536
-// bytes, the most for which they cannot overflow 32 bits. 32 bytes at a time, the second sum
-// grows by 32 times the first and each byte weighted by its distance from the end; the products
+// The Adler-32 checksum continued over bytes. Its two sums cannot overflow 32 bits within 5552
+// bytes; they are reduced after every 5536, a whole number of steps. 32 bytes at a time, the second
+// sum grows by 32 times the first and each byte weighted by its distance from the end; the products
 // fit in 16 bits, which lets the compiler use the machine's 16-bit multiply-adds.
 std::uint32_t Adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
     constexpr std::uint32_t Modulus = 65521;
