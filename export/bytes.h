@@ -12,6 +12,12 @@ inline void PutU16BigEndian(std::string& out, std::uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFFu));
 }
 
+inline void PutU32BigEndian(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((v >> shift) & 0xFFu));
+    }
+}
+
 inline void PutU16LittleEndian(std::string& out, std::uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFFu));
     out.push_back(static_cast<char>(v >> 8));

@@ -1,21 +1,23 @@
-// A write sets up libspng's encoder for progressive rows: the header chunks first, then one row
-// at a time, which libspng filters, compresses and hands on in chunks as they fill; the end of
-// the last row finishes the file. A picture is first turned into palette indices, one byte a
-// pixel, so that its colour count, and with it the bits a pixel, is known before the header.
+// A write puts out the signature and the header chunks, then compresses the rows one at a time
+// in the file's own layout, a filter byte first, and hands on the compressed bytes in IDAT
+// chunks as they fill; the end of the last row finishes the stream and the file. A picture is
+// first turned into palette indices, one byte a pixel, so that its colour count, and with it the
+// bits a pixel, is known before the header.
 
 #include "export/png.h"
 
-#include <spng.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "export/bytes.h"
+#include "export/deflate.h"
 
 namespace exporter {
 namespace {
@@ -23,115 +25,115 @@ namespace {
 // 96 pixels to the inch.
 constexpr std::uint32_t ScreenPixelsPerMetre = 3780;
 
+// Compressed bytes gathered before they go out as one IDAT chunk.
+constexpr std::size_t IdatBytes = std::size_t{64} << 10;
+
+// The filter byte that begins each row of the file.
+constexpr std::uint8_t Unfiltered = 0;
+constexpr std::uint8_t Paeth = 4;
+
+constexpr std::uint8_t Grayscale = 0, Truecolour = 2, Indexed = 3;
+
+// The chunks of one file, each handed on whole as it is made.
+class Chunks {
+public:
+    explicit Chunks(const PngOutput& output) : output_(output) {}
+
+    bool Signature(std::string& why) { return Write("\x89PNG\r\n\x1a\n", why); }
+
+    bool Chunk(const char (&type)[5], std::string_view data, std::string& why) {
+        std::string chunk;
+        chunk.reserve(12 + data.size());
+        PutU32BigEndian(chunk, static_cast<std::uint32_t>(data.size()));
+        chunk.append(type, 4);
+        chunk.append(data);
+        const auto* typed = reinterpret_cast<const Bytef*>(chunk.data() + 4);
+        PutU32BigEndian(
+            chunk, static_cast<std::uint32_t>(crc32(0, typed, static_cast<uInt>(4 + data.size()))));
+        return Write(chunk, why);
+    }
+
+private:
+    bool Write(std::string_view bytes, std::string& why) {
+        if (output_.write(bytes)) return true;
+        why = "cannot write the file";
+        return false;
+    }
+
+    const PngOutput& output_;
+};
+
 // Whether the file states its pixels' size: a picture's are a screen's, a heightmap's cells are
 // no size on paper.
 enum class PixelSize : std::uint8_t { Unstated, Screen };
 
-struct ContextFree {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+struct Header {
+    std::int32_t width;
+    std::int32_t height;
+    std::uint8_t bits;
+    std::uint8_t colourType;
+    PixelSize pixelSize;
 };
-using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
-// How the rows of one kind of image are compressed.
-struct Compression {
-    int filters;  // SPNG_FILTER_CHOICE_* bits
-    int level;
-    int strategy;
-};
-// A picture's rows are mostly long spans of one colour.
-constexpr Compression ByRuns{SPNG_FILTER_CHOICE_NONE, 1, Z_RLE};
-// An RGB picture's spans of one colour repeat every three bytes, which runs miss.
-constexpr Compression ByMatches{SPNG_FILTER_CHOICE_NONE, 1, Z_DEFAULT_STRATEGY};
-// Smooth grays: the Paeth filter turns them into small differences, which repeat too little for
-// matches to find and are left to runs and the Huffman codes. This writes a refined 4097 x 4097
-// heightmap smaller than all filters with zlib's ordinary compression, in a seventh of the time.
-constexpr Compression Smooth{SPNG_FILTER_CHOICE_PAETH, 1, Z_RLE};
-
-// One encoder writing to an output. The output's write may throw; the exception is held while
-// libspng unwinds through its own code and thrown again after it has returned.
-class Encoder {
-public:
-    explicit Encoder(const PngOutput& output)
-        : ctx_(spng_ctx_new(SPNG_CTX_ENCODER)), output_(output) {}
-
-    // The header: size and pixel format, the palette for an indexed image, the texts.
-    bool Begin(const spng_ihdr& header, const Compression& compression,
-               std::span<const std::uint32_t> palette, PixelSize pixelSize,
-               std::span<const PngText> texts, std::string& why) {
-        if (!ctx_) return Failed(SPNG_EMEM, why);
-        std::vector<spng_text> chunks(texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            const PngText& text = texts[i];
-            if (text.keyword.empty() || text.keyword.size() >= sizeof chunks[i].keyword) {
-                why = "the text keyword '" + text.keyword + "' is not 1 to 79 characters";
-                return false;
-            }
-            std::memcpy(chunks[i].keyword, text.keyword.c_str(), text.keyword.size() + 1);
-            chunks[i].type = SPNG_TEXT;
-            chunks[i].length = text.text.size();
-            // libspng copies nothing it is given to write and does not change it.
-            chunks[i].text = const_cast<char*>(text.text.c_str());
-        }
-        spng_plte plte{};
-        plte.n_entries = static_cast<std::uint32_t>(palette.size());
-        for (std::size_t i = 0; i < palette.size(); ++i) {
-            plte.entries[i] = {static_cast<std::uint8_t>(palette[i] >> 16),
-                               static_cast<std::uint8_t>(palette[i] >> 8),
-                               static_cast<std::uint8_t>(palette[i]), 0};
-        }
-        spng_phys phys{ScreenPixelsPerMetre, ScreenPixelsPerMetre, 1};
-        spng_ihdr ihdr = header;
-        spng_ctx* ctx = ctx_.get();
-        int e = spng_set_png_stream(ctx, &Encoder::Write, this);
-        if (!e) e = spng_set_option(ctx, SPNG_FILTER_CHOICE, compression.filters);
-        if (!e) e = spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, compression.level);
-        if (!e) e = spng_set_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, compression.strategy);
-        if (!e) e = spng_set_ihdr(ctx, &ihdr);
-        if (!e && !palette.empty()) e = spng_set_plte(ctx, &plte);
-        if (!e && pixelSize == PixelSize::Screen) e = spng_set_phys(ctx, &phys);
-        if (!e && !chunks.empty()) {
-            e = spng_set_text(ctx, chunks.data(), static_cast<std::uint32_t>(chunks.size()));
-        }
-        if (!e) {
-            e = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG,
-                                  SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-        }
-        return e == SPNG_OK || Failed(e, why);
-    }
-
-    // One row in the file's own layout; the last one finishes the file.
-    bool Row(std::span<const std::byte> bytes, std::int32_t rowsSoFar, std::string& why) {
-        // libspng reads the row and does not change it.
-        const int e =
-            spng_encode_row(ctx_.get(), const_cast<std::byte*>(bytes.data()), bytes.size());
-        if (e != SPNG_OK && e != SPNG_EOI) return Failed(e, why);
-        output_.rowsDone(rowsSoFar);
-        return true;
-    }
-
-private:
-    static int Write(spng_ctx*, void* user, void* data, std::size_t length) {
-        auto& self = *static_cast<Encoder*>(user);
-        try {
-            return self.output_.write({static_cast<const char*>(data), length}) ? 0 : SPNG_IO_ERROR;
-        } catch (...) {
-            self.thrown_ = std::current_exception();
-            return SPNG_IO_ERROR;
+// The chunks before the pixels: the header, the palette of an indexed image, the pixels' size
+// and the texts.
+bool Begin(Chunks& chunks, const Header& header, std::span<const std::uint32_t> palette,
+           std::span<const PngText> texts, std::string& why) {
+    for (const PngText& text : texts) {
+        if (text.keyword.empty() || text.keyword.size() > 79) {
+            why = "the text keyword '" + text.keyword + "' is not 1 to 79 characters";
+            return false;
         }
     }
-
-    bool Failed(int error, std::string& why) {
-        if (thrown_) std::rethrow_exception(std::exchange(thrown_, {}));
-        why = error == SPNG_IO_ERROR
-                  ? std::string("cannot write the file")
-                  : std::string("cannot encode the PNG: ") + spng_strerror(error);
-        return false;
+    std::string ihdr;
+    PutU32BigEndian(ihdr, static_cast<std::uint32_t>(header.width));
+    PutU32BigEndian(ihdr, static_cast<std::uint32_t>(header.height));
+    // The bits of a sample and the colour type, then deflate, adaptive filters, no interlace.
+    ihdr += {static_cast<char>(header.bits), static_cast<char>(header.colourType), 0, 0, 0};
+    if (!chunks.Signature(why) || !chunks.Chunk("IHDR", ihdr, why)) return false;
+    if (!palette.empty()) {
+        std::string plte;
+        for (const std::uint32_t colour : palette) {
+            plte += {static_cast<char>(colour >> 16 & 0xFFu),
+                     static_cast<char>(colour >> 8 & 0xFFu), static_cast<char>(colour & 0xFFu)};
+        }
+        if (!chunks.Chunk("PLTE", plte, why)) return false;
     }
+    if (header.pixelSize == PixelSize::Screen) {
+        std::string phys;
+        PutU32BigEndian(phys, ScreenPixelsPerMetre);
+        PutU32BigEndian(phys, ScreenPixelsPerMetre);
+        phys += '\x01';  // the unit is the metre
+        if (!chunks.Chunk("pHYs", phys, why)) return false;
+    }
+    for (const PngText& text : texts) {
+        if (!chunks.Chunk("tEXt", text.keyword + '\0' + text.text, why)) return false;
+    }
+    return true;
+}
 
-    Context ctx_;
-    const PngOutput& output_;
-    std::exception_ptr thrown_;
-};
+// The pixels and the end of the file: rows of rowBytes, each its filter byte and then the bytes
+// that fill(y, bytes) puts after it, compressed with runs that repeat every runDistance bytes.
+template <typename Fill>
+bool WriteRows(Chunks& chunks, std::size_t rowBytes, std::size_t runDistance, std::int32_t height,
+               std::uint8_t filter, const PngOutput& output, Fill fill, std::string& why) {
+    RowDeflater deflater(rowBytes, runDistance);
+    std::string idat;
+    idat.reserve(IdatBytes + 4096);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::span<std::uint8_t> row = deflater.NextRow();
+        row[0] = filter;
+        fill(y, row.subspan(1));
+        deflater.CompressRow(idat);
+        if (idat.size() >= IdatBytes) {
+            if (!chunks.Chunk("IDAT", idat, why)) return false;
+            idat.clear();
+        }
+        output.rowsDone(y + 1);
+    }
+    deflater.Finish(idat);
+    return chunks.Chunk("IDAT", idat, why) && chunks.Chunk("IEND", {}, why);
+}
 
 // The colours of a picture, at most 256, in the order they are first met.
 class ColourTable {
@@ -169,23 +171,87 @@ private:
     std::vector<std::uint32_t> colours_;
 };
 
+// Each pixel's palette index, row by row, in front of the table a small cache of the colours last
+// met: a picture has few colours, so nearly every pixel finds its colour there, at a cost that
+// does not depend on whether the colour changed.
+class PixelIndexer {
+public:
+    // Every entry starts as the first pixel's colour with index 0, which is true, so a hit needs
+    // no check of its own.
+    explicit PixelIndexer(std::uint32_t first) { cache_.fill({first, *table_.IndexOf(first)}); }
+
+    // False when the picture has more than 256 colours. Not inlined into its caller, where its
+    // loop would have to share the registers with the whole write.
+    [[gnu::noinline]] bool Row(const std::uint32_t* pixels, std::size_t width, std::uint8_t* out) {
+        std::uint32_t last = pixels[0];
+        std::uint8_t lastIndex = 0;
+        if (!IndexOf(last, lastIndex)) return false;
+        std::size_t x = 0;
+        // Spans of one colour are mostly longer than eight pixels: eight pixels of the colour
+        // before are told apart by a few wide compares and take its index at once.
+        for (; x + 8 <= width; x += 8) {
+            bool same = true;
+            for (std::size_t k = 0; k < 8; ++k) same &= pixels[x + k] == last;
+            if (same) {
+                std::memset(out + x, lastIndex, 8);
+                continue;
+            }
+            for (std::size_t k = 0; k < 8; ++k) {
+                if (!IndexOf(pixels[x + k], out[x + k])) return false;
+            }
+            last = pixels[x + 7];
+            lastIndex = out[x + 7];
+        }
+        for (; x < width; ++x) {
+            if (!IndexOf(pixels[x], out[x])) return false;
+        }
+        return true;
+    }
+
+    std::span<const std::uint32_t> Colours() const { return table_.Colours(); }
+
+private:
+    struct Entry {
+        std::uint32_t colour;
+        std::uint8_t index;
+    };
+    static constexpr unsigned CacheBits = 8;
+
+    static std::size_t Slot(std::uint32_t colour) {
+        return (colour * 0x9E3779B1u) >> (32 - CacheBits);
+    }
+
+    // Sets the colour's index; false when the table is full without it.
+    bool IndexOf(std::uint32_t colour, std::uint8_t& index) {
+        const Entry& entry = cache_[Slot(colour)];
+        if (entry.colour != colour) [[unlikely]]
+            return Miss(colour, index);
+        index = entry.index;
+        return true;
+    }
+
+    // Kept out of the loops, which then call nothing on their common path.
+    [[gnu::noinline]] bool Miss(std::uint32_t colour, std::uint8_t& index) {
+        const std::optional<std::uint8_t> found = table_.IndexOf(colour);
+        if (!found) return false;
+        cache_[Slot(colour)] = {colour, *found};
+        index = *found;
+        return true;
+    }
+
+    ColourTable table_;
+    std::array<Entry, std::size_t{1} << CacheBits> cache_;
+};
+
 // Each pixel's palette index, row by row; false when the picture has more than 256 colours.
-// Pixels come in spans of one colour, so a colour is looked up only where it changes.
-bool IndexPixels(const RgbPixels& picture, ColourTable& table, std::vector<std::uint8_t>& indices) {
+bool IndexPixels(const RgbPixels& picture, PixelIndexer& indexer,
+                 std::vector<std::uint8_t>& indices) {
     const auto width = static_cast<std::size_t>(picture.width);
     indices.resize(width * static_cast<std::size_t>(picture.height));
-    std::uint32_t colour = picture.pixels[0];
-    std::optional<std::uint8_t> index = table.IndexOf(colour);
     for (std::int32_t y = 0; y < picture.height; ++y) {
-        const std::uint32_t* row = picture.pixels + picture.stride * y;
-        std::uint8_t* out = indices.data() + width * static_cast<std::size_t>(y);
-        for (std::size_t x = 0; x < width; ++x) {
-            if (row[x] != colour) {
-                colour = row[x];
-                index = table.IndexOf(colour);
-                if (!index) return false;
-            }
-            out[x] = *index;
+        if (!indexer.Row(picture.pixels + picture.stride * y, width,
+                         indices.data() + width * static_cast<std::size_t>(y))) {
+            return false;
         }
     }
     return true;
@@ -202,84 +268,88 @@ std::uint8_t BitsFor(std::size_t colours) {
 // A row of indices at Bits < 8 bits a pixel: the leftmost pixel in the highest bits, the last
 // byte filled with zeros.
 template <unsigned Bits>
-void PackAt(std::span<const std::uint8_t> indices, std::vector<std::uint8_t>& row) {
+void PackAt(std::span<const std::uint8_t> indices, std::span<std::uint8_t> row) {
     constexpr std::size_t PerByte = 8 / Bits;
-    row.assign((indices.size() + PerByte - 1) / PerByte, 0);
     const std::size_t whole = indices.size() / PerByte;
     for (std::size_t b = 0; b < whole; ++b) {
         unsigned byte = 0;
         for (std::size_t k = 0; k < PerByte; ++k) byte = byte << Bits | indices[PerByte * b + k];
         row[b] = static_cast<std::uint8_t>(byte);
     }
+    if (whole == row.size()) return;
+    unsigned last = 0;
     for (std::size_t x = PerByte * whole; x < indices.size(); ++x) {
-        const auto shift = static_cast<unsigned>(8 - Bits * (x % PerByte + 1));
-        row[whole] = static_cast<std::uint8_t>(row[whole] | indices[x] << shift);
+        last |= unsigned{indices[x]} << (8 - Bits * (x % PerByte + 1));
     }
+    row[whole] = static_cast<std::uint8_t>(last);
 }
 
-void Pack(std::span<const std::uint8_t> indices, std::uint8_t bits,
-          std::vector<std::uint8_t>& row) {
+void Pack(std::span<const std::uint8_t> indices, std::uint8_t bits, std::span<std::uint8_t> row) {
     switch (bits) {
     case 1:
         return PackAt<1>(indices, row);
     case 2:
         return PackAt<2>(indices, row);
-    default:
+    case 4:
         return PackAt<4>(indices, row);
+    default:
+        std::copy(indices.begin(), indices.end(), row.begin());
     }
 }
 
-spng_ihdr Header(std::int32_t width, std::int32_t height, std::uint8_t bits,
-                 std::uint8_t colourType) {
-    spng_ihdr header{};
-    header.width = static_cast<std::uint32_t>(width);
-    header.height = static_cast<std::uint32_t>(height);
-    header.bit_depth = bits;
-    header.color_type = colourType;
-    return header;
+std::size_t RowBytes(std::int32_t width, std::size_t bitsPerPixel) {
+    return 1 + (static_cast<std::size_t>(width) * bitsPerPixel + 7) / 8;
 }
 
-bool WriteIndexed(const RgbPixels& picture, const ColourTable& table,
+bool WriteIndexed(const RgbPixels& picture, std::span<const std::uint32_t> colours,
                   std::span<const std::uint8_t> indices, std::span<const PngText> texts,
                   const PngOutput& output, std::string& why) {
-    const std::uint8_t bits = BitsFor(table.Colours().size());
-    Encoder encoder(output);
-    if (!encoder.Begin(Header(picture.width, picture.height, bits, SPNG_COLOR_TYPE_INDEXED), ByRuns,
-                       table.Colours(), PixelSize::Screen, texts, why)) {
+    const std::uint8_t bits = BitsFor(colours.size());
+    Chunks chunks(output);
+    if (!Begin(chunks, {picture.width, picture.height, bits, Indexed, PixelSize::Screen}, colours,
+               texts, why)) {
         return false;
     }
     const auto width = static_cast<std::size_t>(picture.width);
-    std::vector<std::uint8_t> packed;
-    for (std::int32_t y = 0; y < picture.height; ++y) {
-        std::span<const std::uint8_t> row =
-            indices.subspan(width * static_cast<std::size_t>(y), width);
-        if (bits < 8) {
-            Pack(row, bits, packed);
-            row = packed;
-        }
-        if (!encoder.Row(std::as_bytes(row), y + 1, why)) return false;
-    }
-    return true;
+    return WriteRows(
+        chunks, RowBytes(picture.width, bits), 1, picture.height, Unfiltered, output,
+        [&](std::int32_t y, std::span<std::uint8_t> row) {
+            Pack(indices.subspan(width * static_cast<std::size_t>(y), width), bits, row);
+        },
+        why);
 }
 
 bool WriteRgb(const RgbPixels& picture, std::span<const PngText> texts, const PngOutput& output,
               std::string& why) {
-    Encoder encoder(output);
-    if (!encoder.Begin(Header(picture.width, picture.height, 8, SPNG_COLOR_TYPE_TRUECOLOR),
-                       ByMatches, {}, PixelSize::Screen, texts, why)) {
+    Chunks chunks(output);
+    if (!Begin(chunks, {picture.width, picture.height, 8, Truecolour, PixelSize::Screen}, {}, texts,
+               why)) {
         return false;
     }
-    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(picture.width));
-    for (std::int32_t y = 0; y < picture.height; ++y) {
-        const std::uint32_t* pixel = picture.pixels + picture.stride * y;
-        for (std::size_t x = 0; x < static_cast<std::size_t>(picture.width); ++x) {
-            row[3 * x] = static_cast<std::uint8_t>(pixel[x] >> 16);
-            row[3 * x + 1] = static_cast<std::uint8_t>(pixel[x] >> 8);
-            row[3 * x + 2] = static_cast<std::uint8_t>(pixel[x]);
-        }
-        if (!encoder.Row(std::as_bytes(std::span(row)), y + 1, why)) return false;
+    // A span of one colour repeats every three bytes.
+    return WriteRows(
+        chunks, RowBytes(picture.width, 24), 3, picture.height, Unfiltered, output,
+        [&](std::int32_t y, std::span<std::uint8_t> row) {
+            const std::uint32_t* pixel = picture.pixels + picture.stride * y;
+            for (std::size_t x = 0; x < static_cast<std::size_t>(picture.width); ++x) {
+                row[3 * x] = static_cast<std::uint8_t>(pixel[x] >> 16);
+                row[3 * x + 1] = static_cast<std::uint8_t>(pixel[x] >> 8);
+                row[3 * x + 2] = static_cast<std::uint8_t>(pixel[x]);
+            }
+        },
+        why);
+}
+
+// The Paeth filter's guess of a byte from the byte one sample to its left, the one above and the
+// one above that left one: whichever is nearest to left + above - aboveLeft.
+std::uint8_t PaethGuess(int left, int above, int aboveLeft) {
+    const int leftDistance = std::abs(above - aboveLeft);
+    const int aboveDistance = std::abs(left - aboveLeft);
+    const int aboveLeftDistance = std::abs(left + above - 2 * aboveLeft);
+    if (leftDistance <= aboveDistance && leftDistance <= aboveLeftDistance) {
+        return static_cast<std::uint8_t>(left);
     }
-    return true;
+    return static_cast<std::uint8_t>(aboveDistance <= aboveLeftDistance ? above : aboveLeft);
 }
 
 }  // namespace
@@ -290,10 +360,10 @@ bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
         why = "a picture has at least one pixel";
         return false;
     }
-    ColourTable table;
+    PixelIndexer indexer(picture.pixels[0]);
     std::vector<std::uint8_t> indices;
-    if (IndexPixels(picture, table, indices)) {
-        return WriteIndexed(picture, table, indices, texts, output, why);
+    if (IndexPixels(picture, indexer, indices)) {
+        return WriteIndexed(picture, indexer.Colours(), indices, texts, output, why);
     }
     return WriteRgb(picture, texts, output, why);
 }
@@ -305,22 +375,32 @@ bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
         why = "the grays are not " + std::to_string(side) + " pixels square";
         return false;
     }
-    Encoder encoder(output);
-    if (!encoder.Begin(Header(side, side, 16, SPNG_COLOR_TYPE_GRAYSCALE), Smooth, {},
-                       PixelSize::Unstated, texts, why)) {
+    Chunks chunks(output);
+    if (!Begin(chunks, {side, side, 16, Grayscale, PixelSize::Unstated}, {}, texts, why)) {
         return false;
     }
-    // libspng takes the samples in the machine's byte order and writes them most significant
-    // byte first.
-    const auto rowBytes = 2 * static_cast<std::size_t>(side);
-    const std::span<const std::byte> bytes = std::as_bytes(grays);
-    for (std::int32_t y = 0; y < side; ++y) {
-        if (!encoder.Row(bytes.subspan(rowBytes * static_cast<std::size_t>(y), rowBytes), y + 1,
-                         why)) {
-            return false;
-        }
-    }
-    return true;
+    // Smooth grays: the Paeth filter turns them into small differences, which repeat too little
+    // for matches to find and are left to the Huffman codes, but for runs of bytes where the
+    // ground is flat. Runs of pairs of bytes, one sample each, make files no smaller.
+    const auto width = static_cast<std::size_t>(side);
+    // The row above and this one, most significant byte first, with one sample of zeros before
+    // each for the guesses at the left edge.
+    std::vector<std::uint8_t> above(2 + 2 * width), current(2 + 2 * width);
+    return WriteRows(
+        chunks, RowBytes(side, 16), 1, side, Paeth, output,
+        [&](std::int32_t y, std::span<std::uint8_t> row) {
+            const std::uint16_t* gray = grays.data() + width * static_cast<std::size_t>(y);
+            for (std::size_t x = 0; x < width; ++x) {
+                current[2 + 2 * x] = static_cast<std::uint8_t>(gray[x] >> 8);
+                current[3 + 2 * x] = static_cast<std::uint8_t>(gray[x] & 0xFFu);
+            }
+            for (std::size_t i = 0; i < 2 * width; ++i) {
+                const std::uint8_t guess = PaethGuess(current[i], above[i + 2], above[i]);
+                row[i] = static_cast<std::uint8_t>(current[i + 2] - guess);
+            }
+            above.swap(current);
+        },
+        why);
 }
 
 }  // namespace exporter

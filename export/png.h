@@ -1,11 +1,11 @@
 #pragma once
-// PNG files of pictures and heightmaps, lossless, written through libspng in pieces as they are
-// compressed. A picture's colours are few (the landscape's colour sets and 64 grays), so it is
-// written as a palette of 1, 2, 4 or 8 bits a pixel, which leaves a quarter of its bytes or far
-// fewer to compress; its rows go unfiltered and are compressed by runs, which suits the long
-// spans of one colour a picture is made of and is the fastest that zlib compresses. A picture of
-// more than 256 colours is written as 8-bit RGB. A heightmap, smooth 16-bit grays, has each row
-// filtered to its differences from the rows around it first.
+// PNG files of pictures and heightmaps, lossless, handed on in pieces as they are compressed. A
+// picture's colours are few (the landscape's colour sets and 64 grays), so it is written as a
+// palette of 1, 2, 4 or 8 bits a pixel, which leaves a quarter of its bytes or far fewer to
+// compress; its rows go unfiltered, and our own deflate encoder compresses them by runs and by
+// repeats of the row above, which suits the long spans of one colour a picture is made of. A
+// picture of more than 256 colours is written as 8-bit RGB. A heightmap, smooth 16-bit grays, has
+// each row filtered to its differences from the rows around it first.
 
 #include <cstddef>
 #include <cstdint>

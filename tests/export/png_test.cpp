@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ TEST(PicturePng, KeepsEveryPixelInTheFewestBitsItsColoursNeed) {
         {"seventeen colours", 33, 20, 17, 3, 8, Indexed},
         {"as many as a palette holds", 300, 90, 256, 0, 8, Indexed},
         {"one more: RGB", 300, 90, 257, 1, 8, Truecolour},
+        // Stripes three pixels wide, shifted from row to row: mostly literals, many blocks.
+        {"rows over many compressed blocks", 1500, 60, 200, 0, 8, Indexed},
+        {"RGB rows too long to repeat the row above", 11000, 3, 300, 0, 8, Truecolour},
         {"a single pixel", 1, 1, 1, 0, 1, Indexed},
         {"one column", 1, 40, 5, 2, 4, Indexed},
     };
@@ -189,6 +193,38 @@ TEST(GrayPng, KeepsEverySixteenBitGray) {
         exporter::WriteGrayPng(std::span(grays).first(8), side, {}, refused.Output(), why));
     EXPECT_EQ(why, "the grays are not 3 pixels square");
     EXPECT_EQ(refused.bytes, "");
+}
+
+TEST(GrayPng, KeepsTheGraysOfGroundFlatSmoothAndRough) {
+    // A flat top, smooth slopes that run from one edge to the other through every gray's high
+    // byte, and a rough strip, so that each row is part runs, part small differences, part noise.
+    constexpr std::int32_t side = 300;
+    std::vector<std::uint16_t> grays(static_cast<std::size_t>(side * side));
+    std::uint32_t noise = 12345;
+    for (std::int32_t y = 0; y < side; ++y) {
+        for (std::int32_t x = 0; x < side; ++x) {
+            const double slope = 32767.5 + 32767.5 * std::sin(x * 0.021 + y * 0.013);
+            auto gray = static_cast<std::uint32_t>(slope);
+            if (x > 100 && x < 160 && y > 50 && y < 200) gray = 40000;
+            if (y > 250) {
+                noise = noise * 1103515245u + 12345u;
+                gray = noise >> 16;
+            }
+            grays[static_cast<std::size_t>(y * side + x)] = static_cast<std::uint16_t>(gray);
+        }
+    }
+    Written written;
+    std::string why;
+    ASSERT_TRUE(exporter::WriteGrayPng(grays, side, {}, written.Output(), why)) << why;
+    const QImage decoded = written.Decoded();
+    ASSERT_EQ(decoded.format(), QImage::Format_Grayscale16);
+    ASSERT_EQ(decoded.size(), QSize(side, side));
+    for (std::int32_t y = 0; y < side; ++y) {
+        const auto* row = reinterpret_cast<const std::uint16_t*>(decoded.constScanLine(y));
+        for (std::int32_t x = 0; x < side; ++x) {
+            ASSERT_EQ(row[x], grays[static_cast<std::size_t>(y * side + x)]) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
