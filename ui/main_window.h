@@ -184,7 +184,6 @@ private:
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs
 
     bool ResizeQueued = false;      // FormResize is posted and has not run yet
-    bool FirstPictureDone = false;  // a screen pass has completed
     bool Printing = false;          // a print pass is running
     bool RedrawAfterPrint = false;  // DrawLandscape was called during it
     bool ResizeAfterPrint = false;  // the picture changed size during it

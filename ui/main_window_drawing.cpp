@@ -161,13 +161,6 @@ void TVarnello::RunScreenPasses() {
         }
     }
     Image->update();
-    // scripts/startup-time.sh times the program from its start to its first finished picture:
-    // with VARNELLO_EXIT_AFTER_FIRST_PICTURE=1 it quits once that picture has been shown.
-    if (!FirstPictureDone &&
-        qEnvironmentVariableIntValue("VARNELLO_EXIT_AFTER_FIRST_PICTURE") == 1) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    }
-    FirstPictureDone = true;
 }
 
 void TVarnello::DrawThrough(render::Canvas& canvas,
