@@ -24,7 +24,6 @@
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/progress.h"
-#include "render/projection.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/qt/raster_canvas.h"
