@@ -23,6 +23,7 @@
 #include "terrain/settings.h"
 #include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/painter_picture.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -389,18 +390,12 @@ TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
         render::NoProgress progress;
         QImage picture(c.width, c.height, QImage::Format_RGB32);
         picture.fill(Qt::black);
-        QImage reference = picture.copy();
         // The picture as the window and the command line draw it: cleared, then the scene.
-        const render::PictureSize size{c.width, c.height};
-        {
-            QPainter painter(&reference);
-            render::PainterCanvas canvas(painter, grays);
-            render::DrawPicture(canvas, progress, size);
-        }
         {
             render::RasterCanvas canvas(picture, grays);
-            render::DrawPicture(canvas, progress, size);
+            render::DrawPicture(canvas, progress, {c.width, c.height});
         }
+        const QImage reference = test_support::PainterPicture(picture.size(), grays);
         EXPECT_EQ(test_support::FirstDifference(picture, reference), "");
     }
 }
