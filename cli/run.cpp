@@ -181,10 +181,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         }
         Record(times, took);
     }
-    const std::vector<SweepPicture> pictures =
-        options.sweep    ? SweepPictures(*options.sweep, options.output->string())
-        : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
-                         : std::vector<SweepPicture>{};
+    const std::vector<SweepPicture> pictures = PicturesOf(options);
     if (!pictures.empty() && !DrawPictures(options, origin, pictures, out, err, times, failure)) {
         return false;
     }

@@ -77,4 +77,10 @@ std::vector<SweepPicture> SweepPictures(const SeaSweep& sweep, std::string_view 
     return pictures;
 }
 
+std::vector<SweepPicture> PicturesOf(const CliOptions& options) {
+    if (options.sweep) return SweepPictures(*options.sweep, options.output->string());
+    if (options.output) return {{*options.output, options.seaLevel}};
+    return {};
+}
+
 }  // namespace cli
