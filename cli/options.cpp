@@ -253,11 +253,6 @@ const OptionRow* Find(std::string_view name) {
     return nullptr;
 }
 
-bool Refuse(CliFailure& failure, std::string reason) {
-    failure = {std::move(reason), ExitUsage};
-    return false;
-}
-
 // An output that writes a format, and where its format goes.
 struct FormatOutput {
     OutputKind kind;

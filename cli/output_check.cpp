@@ -67,11 +67,6 @@ std::string Shown(const fs::path& file) {
     return file == "-" ? std::string("standard output") : file.string();
 }
 
-bool Refuse(CliFailure& failure, std::string reason) {
-    failure = {std::move(reason), ExitUsage};
-    return false;
-}
-
 bool CheckCollisions(const CliOptions& options, CliFailure& failure) {
     std::map<FileKey, Output> seen;
     for (const Output& output : Outputs(options)) {

@@ -45,16 +45,14 @@ bool CheckSweepPattern(std::string_view pattern, CliFailure& failure) {
     Conversion ignored;
     const std::string fault = FindConversion(pattern, ignored);
     if (fault.empty()) return true;
-    failure = {"option -o: the pattern '" + std::string(pattern) + "' " + fault, ExitUsage};
-    return false;
+    return Refuse(failure, "option -o: the pattern '" + std::string(pattern) + "' " + fault);
 }
 
 bool CheckSweep(const CliOptions& options, CliFailure& failure) {
     if (!options.sweep) return true;
     if (!options.output) {
-        failure = {"option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)",
-                   ExitUsage};
-        return false;
+        return Refuse(failure,
+                      "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)");
     }
     return CheckSweepPattern(options.output->string(), failure);
 }
