@@ -242,10 +242,6 @@ const std::vector<OptionRow>& Table() {
     return rows;
 }
 
-}  // namespace
-
-namespace {
-
 const OptionRow* Find(std::string_view name) {
     for (const OptionRow& row : Table()) {
         if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
