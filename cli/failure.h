@@ -3,6 +3,7 @@
 // these; the run then prints the reason after the program's name and ends with the exit status.
 
 #include <string>
+#include <utility>
 
 #include "cli/exit_codes.h"
 
@@ -14,5 +15,12 @@ struct CliFailure {
     std::string reason;
     int exitCode = ExitIoError;
 };
+
+// Fails a check of the command line: the reason, with the usage status. Always false, for the
+// check to return.
+inline bool Refuse(CliFailure& failure, std::string reason) {
+    failure = {std::move(reason), ExitUsage};
+    return false;
+}
 
 }  // namespace cli

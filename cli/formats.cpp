@@ -15,6 +15,13 @@ constexpr FileFormat PictureFormats[] = {FileFormat::Bmp, FileFormat::Png, FileF
 constexpr FileFormat MeshFormats[] = {FileFormat::Stl, FileFormat::Obj, FileFormat::Ply};
 constexpr FileFormat HeightmapFormats[] = {FileFormat::Png, FileFormat::Pgm, FileFormat::R16};
 
+// The file's extension with its dot, in lower case: ".png" for "Flood.PNG".
+std::string LowerExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return extension;
+}
+
 }  // namespace
 
 std::span<const FileFormat> FormatsOf(OutputKind kind) {
@@ -55,12 +62,6 @@ std::string ListFormats(std::span<const FileFormat> formats, std::string_view pr
         list.append(prefix).append(NameOf(formats[k]));
     }
     return list;
-}
-
-std::string LowerExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return extension;
 }
 
 }  // namespace cli

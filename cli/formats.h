@@ -35,7 +35,4 @@ bool GoesToStandardOutput(FileFormat format);
 // The formats as a list in a sentence: ".bmp, .png, .svg or .pdf" with the prefix ".".
 std::string ListFormats(std::span<const FileFormat> formats, std::string_view prefix);
 
-// The file's extension with its dot, in lower case: ".png" for "Flood.PNG".
-std::string LowerExtension(const std::filesystem::path& file);
-
 }  // namespace cli

@@ -1,10 +1,8 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <functional>
-#include <initializer_list>
 #include <sstream>
 
 #include "export/heightmap.h"
@@ -57,7 +55,7 @@ std::string Range(std::uint64_t low, std::uint64_t high) {
 }
 
 std::string WholeNumber(std::uint64_t low, std::uint64_t high) {
-    return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    return "a whole number from " + Range(low, high);
 }
 
 // What an output option takes: a name whose extension gives one of its formats, or any name with
@@ -130,17 +128,9 @@ const std::vector<OptionRow>& Table() {
              return ParseInteger(v, MinSeaLevel, MaxSeaLevel, o.seaLevel);
          }},
         {"--load", "", "FILE", "load a landscape file instead of generating one", "a file name",
-         [](CliOptions& o, std::string_view v) {
-             if (v.empty()) return false;
-             o.load = std::filesystem::path(v);
-             return true;
-         }},
+         [](CliOptions& o, std::string_view v) { return SetFile(o.load, v); }},
         {"--save", "", "FILE", "write the landscape to a landscape file (.vn)", "a file name",
-         [](CliOptions& o, std::string_view v) {
-             if (v.empty()) return false;
-             o.save = std::filesystem::path(v);
-             return true;
-         }},
+         [](CliOptions& o, std::string_view v) { return SetFile(o.save, v); }},
         {"--export", "", "FILE",
          "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
          "(a closed solid), .obj or .ply",
@@ -237,12 +227,7 @@ const std::vector<OptionRow>& Table() {
          }},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
-         "a file name or -",
-         [](CliOptions& o, std::string_view v) {
-             if (v.empty()) return false;
-             o.trace = std::filesystem::path(v);
-             return true;
-         }},
+         "a file name or -", [](CliOptions& o, std::string_view v) { return SetFile(o.trace, v); }},
         {"--time", "", "",
          "print the milliseconds of each stage (generate or load, pass, write) to standard error",
          "", [](CliOptions& o, std::string_view) { return SetFlag(o.time); }},
@@ -257,20 +242,11 @@ const std::vector<OptionRow>& Table() {
     return rows;
 }
 
-}  // namespace
-
-namespace {
-
 const OptionRow* Find(std::string_view name) {
     for (const OptionRow& row : Table()) {
         if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
     }
     return nullptr;
-}
-
-bool Refuse(CliFailure& failure, std::string reason) {
-    failure = {std::move(reason), ExitUsage};
-    return false;
 }
 
 // An output that writes a format, and where its format goes.

@@ -30,14 +30,7 @@ std::vector<Output> Outputs(const CliOptions& options) {
     if (options.save) outputs.push_back({"--save", *options.save});
     if (options.trace) outputs.push_back({"--trace", *options.trace});
     if (options.info) outputs.push_back({"--info", "-"});
-    if (options.sweep) {
-        for (const SweepPicture& picture :
-             SweepPictures(*options.sweep, options.output->string())) {
-            outputs.push_back({"-o", picture.file});
-        }
-    } else if (options.output) {
-        outputs.push_back({"-o", *options.output});
-    }
+    for (const SweepPicture& picture : PicturesOf(options)) outputs.push_back({"-o", picture.file});
     if (const auto& mesh = options.exportFile) {
         outputs.push_back({"--export", *mesh});
         if (*mesh != "-" && options.exportFormat == FileFormat::Obj) {
@@ -72,11 +65,6 @@ std::optional<FileKey> KeyOf(const fs::path& file) {
 
 std::string Shown(const fs::path& file) {
     return file == "-" ? std::string("standard output") : file.string();
-}
-
-bool Refuse(CliFailure& failure, std::string reason) {
-    failure = {std::move(reason), ExitUsage};
-    return false;
 }
 
 bool CheckCollisions(const CliOptions& options, CliFailure& failure) {

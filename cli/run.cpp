@@ -87,12 +87,11 @@ bool MakeLandscape(const CliOptions& options, std::optional<std::uint32_t>& seed
     // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
     // some of what it builds on.
     if (options.refine.value_or(0) > 0 && terrain::Plys < terrain::GridDepth()) {
-        failure = {"option --refine: " + options.load->string() + " holds " +
-                       std::to_string(terrain::GridDepth()) +
-                       " plys, and refinement carries on from all of them, not from --plys " +
-                       std::to_string(terrain::Plys),
-                   ExitUsage};
-        return false;
+        return Refuse(failure, "option --refine: " + options.load->string() + " holds " +
+                                   std::to_string(terrain::GridDepth()) +
+                                   " plys, and refinement carries on from all of them, not "
+                                   "from --plys " +
+                                   std::to_string(terrain::Plys));
     }
     return true;
 }
@@ -181,10 +180,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         }
         Record(times, took);
     }
-    const std::vector<SweepPicture> pictures =
-        options.sweep    ? SweepPictures(*options.sweep, options.output->string())
-        : options.output ? std::vector<SweepPicture>{{*options.output, terrain::SeaLevel}}
-                         : std::vector<SweepPicture>{};
+    const std::vector<SweepPicture> pictures = PicturesOf(options);
     if (!pictures.empty() && !DrawPictures(options, origin, pictures, out, err, times, failure)) {
         return false;
     }

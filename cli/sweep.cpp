@@ -45,16 +45,14 @@ bool CheckSweepPattern(std::string_view pattern, CliFailure& failure) {
     Conversion ignored;
     const std::string fault = FindConversion(pattern, ignored);
     if (fault.empty()) return true;
-    failure = {"option -o: the pattern '" + std::string(pattern) + "' " + fault, ExitUsage};
-    return false;
+    return Refuse(failure, "option -o: the pattern '" + std::string(pattern) + "' " + fault);
 }
 
 bool CheckSweep(const CliOptions& options, CliFailure& failure) {
     if (!options.sweep) return true;
     if (!options.output) {
-        failure = {"option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)",
-                   ExitUsage};
-        return false;
+        return Refuse(failure,
+                      "option --sweep needs -o PATTERN to name its pictures (e.g. flood-%04d.png)");
     }
     return CheckSweepPattern(options.output->string(), failure);
 }
@@ -75,6 +73,12 @@ std::vector<SweepPicture> SweepPictures(const SeaSweep& sweep, std::string_view 
         pictures.push_back({SweepFileName(pattern, seaLevel), seaLevel});
     }
     return pictures;
+}
+
+std::vector<SweepPicture> PicturesOf(const CliOptions& options) {
+    if (options.sweep) return SweepPictures(*options.sweep, options.output->string());
+    if (options.output) return {{*options.output, options.seaLevel}};
+    return {};
 }
 
 }  // namespace cli

@@ -35,4 +35,8 @@ struct SweepPicture {
 // The pictures of the sweep, FROM, FROM + STEP, ... up to TO, named by the (checked) pattern.
 std::vector<SweepPicture> SweepPictures(const SeaSweep& sweep, std::string_view pattern);
 
+// Every picture the run draws: those of a sweep, else the one of -o at the run's sea level, else
+// none. The run draws them and the check of its outputs reads them from here alike.
+std::vector<SweepPicture> PicturesOf(const CliOptions& options);
+
 }  // namespace cli
