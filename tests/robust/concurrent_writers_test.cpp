@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::Child;
+using test_support::EntriesOf;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using Bytes = std::vector<std::uint8_t>;
@@ -66,16 +67,8 @@ TEST(ConcurrentWriters, FortyPairsOfHeightmapWritersEndWithAMatchingPair) {
     }
 }
 
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 bool HoldsTemporary(const fs::path& folder) {
-    for (const std::string& name : Entries(folder)) {
+    for (const std::string& name : EntriesOf(folder)) {
         if (name.starts_with(".h.json.")) return true;
     }
     return false;
@@ -106,7 +99,7 @@ TEST(ConcurrentWriters, ASignalRemovesTheTemporaryOfAWriterItEnds) {
         ASSERT_TRUE(HoldsTemporary(dir.path())) << "the writer never stopped at the full pipe";
         ::kill(child.pid(), signal);
         EXPECT_EQ(child.Wait().signal, signal);
-        EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"h.json", "h.pgm"}));
+        EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"h.json", "h.pgm"}));
         EXPECT_EQ(ReadBytes(dir / "h.json"), earlier);
         EXPECT_TRUE(fs::is_fifo(dir / "h.pgm"));
         ::close(reader);

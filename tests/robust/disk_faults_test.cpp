@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace terrain;
+using test_support::EntriesOf;
 using test_support::ExpectSameTerrain;
 using test_support::GenerateSeeded;
 using test_support::ReadBytes;
@@ -41,15 +42,6 @@ using Bytes = std::vector<std::uint8_t>;
 // fixture generates.
 constexpr TVertex OnePlyRecords[] = {{0, 0, 10}, {5000, 0, 20}, {2500, 5000, -30}};
 const Bytes OnePlyFile = test_support::LandscapeBytes(1, OnePlyRecords);
-
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code ignored;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 // Who makes the call under test: the test process itself, or an unprivileged user.
 enum class Caller : std::uint8_t { Process, Unprivileged };
@@ -126,7 +118,7 @@ struct SaveSetUp {
 
 void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, Caller caller) {
     const TerrainState before = TerrainState::Current();
-    const std::set<std::string> entries = Entries(setUp.folder);
+    const std::set<std::string> entries = EntriesOf(setUp.folder);
     FileError error;
     bool saved = false;
     {
@@ -142,7 +134,7 @@ void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, Caller caller)
     if (setUp.earlierFile) {
         EXPECT_EQ(ReadBytes(setUp.target), OnePlyFile);
     }
-    EXPECT_EQ(Entries(setUp.folder), entries) << "a file was left in " << setUp.folder;
+    EXPECT_EQ(EntriesOf(setUp.folder), entries) << "a file was left in " << setUp.folder;
 }
 
 TEST_F(DiskFaults, SaveFailsAndLosesNothing) {
@@ -227,8 +219,8 @@ TEST_F(DiskFaults, SaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
     const Bytes saved = ReadBytes(maps / "real.vn");
     ASSERT_EQ(saved.size(), 91u);  // 1 + 6 x 15 records at 3 plys
     EXPECT_EQ(saved[0], 3);
-    EXPECT_EQ(Entries(maps), std::set<std::string>{"real.vn"});
-    EXPECT_EQ(Entries(folder_), (std::set<std::string>{"current.vn", "maps"}));
+    EXPECT_EQ(EntriesOf(maps), std::set<std::string>{"real.vn"});
+    EXPECT_EQ(EntriesOf(folder_), (std::set<std::string>{"current.vn", "maps"}));
 }
 
 void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller,

@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ChildOutput;
+using test_support::EntriesOf;
 using test_support::RunChild;
 using test_support::TempDir;
 using Bytes = std::vector<std::uint8_t>;
@@ -77,14 +78,6 @@ std::vector<std::string> Command(const Kind& kind, const fs::path& folder) {
     return args;
 }
 
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // A PDF names the second it was made; anything else is the same byte for byte each run.
 bool SameOutput(const std::string& file, const Bytes& a, const Bytes& b) {
     if (!file.ends_with(".pdf")) return a == b;
@@ -130,14 +123,14 @@ TEST(OutputFaults, AFullDiskAtAnyPointLeavesEveryEarlierFileWholeAndNoTemporary)
             for (const std::string& file : kind.files) {
                 test_support::WriteBytes(dir / file, Earlier(file));
             }
-            const std::set<std::string> before = Entries(dir.path());
+            const std::set<std::string> before = EntriesOf(dir.path());
             const test_support::ChildEnd end =
                 RunChild(Command(kind, dir.path()),
                          {.fileSizeLimit = limit, .output = ChildOutput::Captured});
             EXPECT_EQ(end.exitCode, 1);
             EXPECT_NE(end.err.find(dir.path().string()), std::string::npos) << end.err;
             EXPECT_NE(end.err.find("File too large"), std::string::npos) << end.err;
-            EXPECT_EQ(Entries(dir.path()), before) << "a temporary was left";
+            EXPECT_EQ(EntriesOf(dir.path()), before) << "a temporary was left";
             // Each file is the earlier one or the whole new one; one that belongs with another
             // changes only with it.
             std::set<bool> replaced;
