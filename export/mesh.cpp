@@ -263,6 +263,13 @@ bool InOneLine(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
 // Collects triangles over shared points.
 class MeshBuilder {
 public:
+    // Room for about this many points from the start: an index that grows is rebuilt at every
+    // doubling, walking all its points again, and a refined lattice has millions of them.
+    explicit MeshBuilder(std::size_t points) {
+        index_.reserve(points);
+        mesh_.points.reserve(points);
+    }
+
     std::uint32_t Point(const MeshPoint& p) {
         const auto [it, added] =
             index_.try_emplace(p, static_cast<std::uint32_t>(mesh_.points.size()));
@@ -387,7 +394,9 @@ Mesh Solid(const View& view, const SolidShape& shape, bool wholeUnits) {
     const double step = wholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
     const Placement place(xy, z, step);
 
-    MeshBuilder builder;
+    // Nearly all the points are the lattice's vertices.
+    const auto side = static_cast<std::size_t>(cells);
+    MeshBuilder builder((side + 1) * (side + 2) / 2);
     ForEachPiece(view, [&](const Piece<typename View::Vertex>& piece) {
         std::array<MeshPoint, 4> corners{};
         for (std::size_t k = 0; k < piece.count; ++k) corners[k] = place(piece.corners[k]);
