@@ -40,7 +40,6 @@ struct RealVertex {
     double X;
     double Y;
     double Z;
-    friend constexpr bool operator==(const RealVertex&, const RealVertex&) = default;
 };
 
 // One piece of a split facet: a triangle or a quadrilateral in the winding of the facet.
@@ -185,7 +184,8 @@ void ForEachPiece(const View& view, Visit&& visit) {
 }
 
 // The surface's outline A -> B -> C -> A, with the coastline points where an outer edge crosses
-// the sea level, wet points flattened, repeated points removed.
+// the sea level, wet points flattened. Repeated points stay: the caller removes them once the
+// points are placed, which also removes points that only coincide there.
 template <typename View>
 std::vector<typename View::Vertex> Boundary(const View& view) {
     using Vertex = typename View::Vertex;
@@ -197,19 +197,15 @@ std::vector<typename View::Vertex> Boundary(const View& view) {
         {cells, -1, 0, 1},  // C to A: I falls, J rises
     }};
     std::vector<Vertex> outline;
-    const auto push = [&](const Vertex& v) {
-        if (outline.empty() || !(outline.back() == v)) outline.push_back(v);
-    };
     for (const auto& e : edges) {
         const auto at = [&](std::int32_t s) { return view.At(e[0] + e[1] * s, e[2] + e[3] * s); };
         for (std::int32_t s = 0; s < cells; ++s) {
             const Vertex p = at(s), q = at(s + 1);
-            push(Flattened(p));
-            if (IsWet(p) && !IsWet(q)) push(Crossing(p, q));
-            if (!IsWet(p) && IsWet(q)) push(Crossing(q, p));
+            outline.push_back(Flattened(p));
+            if (IsWet(p) && !IsWet(q)) outline.push_back(Crossing(p, q));
+            if (!IsWet(p) && IsWet(q)) outline.push_back(Crossing(q, p));
         }
     }
-    while (outline.size() > 1 && outline.front() == outline.back()) outline.pop_back();
     return outline;
 }
 
