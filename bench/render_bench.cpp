@@ -24,7 +24,6 @@
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/progress.h"
-#include "render/projection.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
 #include "render/qt/raster_canvas.h"
@@ -36,10 +35,7 @@
 
 namespace {
 
-struct PictureSize {
-    std::int16_t width;
-    std::int16_t height;
-};
+using render::PictureSize;
 
 // A small window, a full-HD screen, and an A4 page at 600 dpi.
 constexpr std::array<PictureSize, 3> PictureSizes{{{640, 480}, {1920, 1080}, {4961, 7016}}};

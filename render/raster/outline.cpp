@@ -24,13 +24,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "render/raster/fixed_point.h"
+
 namespace raster {
 namespace {
 
-using Fixed = std::int64_t;  // 16.16; a 16-bit coordinate times a long slope stays exact
-
-constexpr int FractionBits = 16;
-constexpr Fixed One = Fixed{1} << FractionBits;
 constexpr Fixed AxisAlignedSlope = One / 4;  // slopes below this lean less than a quarter pixel
 
 struct Pixel {
@@ -57,15 +55,6 @@ struct Line {
     std::int32_t MajorOf(Pixel p) const { return xMajor ? p.x : p.y; }
 };
 
-// The exact quotient in 16.16 truncated toward zero, in 32 bits where it fits (nearly always,
-// and the faster division).
-Fixed SlopeOf(std::int32_t rise, std::int32_t run) {
-    if (run == 0) return 0;
-    constexpr std::int32_t Fits = std::int32_t{1} << (31 - FractionBits);
-    if (rise > -Fits && rise < Fits) return Fixed{rise * (std::int32_t{1} << FractionBits) / run};
-    return Fixed{rise} * One / run;
-}
-
 // The segment's axis, direction and ends; its slope is left at zero.
 Line OrientedLine(render::ScreenPoint from, render::ScreenPoint to) {
     std::int32_t major0 = from.X, minor0 = from.Y, major1 = to.X, minor1 = to.Y;
@@ -86,7 +75,7 @@ Line LineBetween(render::ScreenPoint from, render::ScreenPoint to) {
     Line line = OrientedLine(from, to);
     const render::ScreenPoint upper = line.backward ? from : to;
     const std::int32_t minorAtHi = line.xMajor ? upper.Y : upper.X;
-    line.slope = SlopeOf(minorAtHi - line.minorAtLo, line.hi - line.lo);
+    line.slope = line.Empty() ? 0 : SlopeOf(minorAtHi - line.minorAtLo, line.hi - line.lo);
     return line;
 }
 

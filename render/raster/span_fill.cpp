@@ -16,12 +16,11 @@
 #include <algorithm>
 #include <array>
 
+#include "render/raster/fixed_point.h"
+
 namespace raster {
 namespace {
 
-using Fixed = std::int64_t;  // 16.16; a crossing far outside the buffer stays exact
-
-constexpr int FractionBits = 16;
 constexpr Fixed Half = Fixed{1} << (FractionBits - 1);
 
 struct Edge {
@@ -33,14 +32,6 @@ struct Edge {
 
 // The pixel whose centre the fixed-point crossing rounds to, half up.
 constexpr Fixed PixelOf(Fixed x) { return (x + Half) >> FractionBits; }
-
-// The exact quotient truncated toward zero, in 32 bits where it fits (the common case, and the
-// faster division), else in 64.
-Fixed SlopeOf(std::int32_t dx, std::int32_t dy) {
-    constexpr std::int32_t Fits = std::int32_t{1} << (31 - FractionBits);
-    if (dx > -Fits && dx < Fits) return Fixed{dx * (std::int32_t{1} << FractionBits) / dy};
-    return (Fixed{dx} << FractionBits) / dy;
-}
 
 void FillSpan(const PixelBuffer& buffer, std::uint32_t* row, Fixed from, Fixed to,
               std::uint32_t pixel) {

@@ -24,7 +24,6 @@
 
 namespace {
 
-enum class Colours : std::uint8_t { Screen, Printer };
 enum class Palette : std::uint8_t { WindowGrays, None };
 
 TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
@@ -33,38 +32,38 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         std::uint8_t plys;
         std::uint8_t mode;
         std::uint16_t seaLevel;
-        Colours colours;
+        void (*useColors)();
         Palette palette;
         std::int16_t width, height;   // of the pass
         int imageWidth, imageHeight;  // of the picture it is drawn on
     };
     constexpr Case cases[] = {
         // Each mode on a landscape with water and walls, at the window's size.
-        {"outlined", 6, render::OutlinedMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240,
-         320, 240},
-        {"filled", 6, render::FilledMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240, 320,
-         240},
-        {"rendered", 6, render::RenderedMode, 900, Colours::Screen, Palette::WindowGrays, 320, 240,
-         320, 240},
+        {"outlined", 6, render::OutlinedMode, 900, render::UseScreenColors, Palette::WindowGrays,
+         320, 240, 320, 240},
+        {"filled", 6, render::FilledMode, 900, render::UseScreenColors, Palette::WindowGrays, 320,
+         240, 320, 240},
+        {"rendered", 6, render::RenderedMode, 900, render::UseScreenColors, Palette::WindowGrays,
+         320, 240, 320, 240},
         // The deepest grid: every facet smaller, many more colour changes.
-        {"8 plys outlined", 8, render::OutlinedMode, 100, Colours::Screen, Palette::WindowGrays,
+        {"8 plys outlined", 8, render::OutlinedMode, 100, render::UseScreenColors,
+         Palette::WindowGrays, 640, 480, 640, 480},
+        {"8 plys filled", 8, render::FilledMode, 100, render::UseScreenColors, Palette::WindowGrays,
          640, 480, 640, 480},
-        {"8 plys filled", 8, render::FilledMode, 100, Colours::Screen, Palette::WindowGrays, 640,
-         480, 640, 480},
-        {"8 plys rendered", 8, render::RenderedMode, 100, Colours::Screen, Palette::WindowGrays,
-         640, 480, 640, 480},
+        {"8 plys rendered", 8, render::RenderedMode, 100, render::UseScreenColors,
+         Palette::WindowGrays, 640, 480, 640, 480},
         // Grays taken as they come, as on a device without the window's palette.
-        {"rendered without a palette", 7, render::RenderedMode, 400, Colours::Screen, Palette::None,
-         400, 300, 400, 300},
+        {"rendered without a palette", 7, render::RenderedMode, 400, render::UseScreenColors,
+         Palette::None, 400, 300, 400, 300},
         // Black outlines on white fills, as a printed page gets them.
-        {"printer colours", 7, render::FilledMode, 400, Colours::Printer, Palette::None, 400, 300,
-         400, 300},
+        {"printer colours", 7, render::FilledMode, 400, render::UsePrinterColors, Palette::None,
+         400, 300, 400, 300},
         // A pass larger than its picture: shapes run off the edges and are clipped.
-        {"clipped at the edges", 7, render::FilledMode, 400, Colours::Screen, Palette::WindowGrays,
-         600, 450, 300, 200},
+        {"clipped at the edges", 7, render::FilledMode, 400, render::UseScreenColors,
+         Palette::WindowGrays, 600, 450, 300, 200},
         // A single facet: the fewest operations, nothing clipped.
-        {"1 ply", 1, render::FilledMode, 100, Colours::Screen, Palette::WindowGrays, 200, 150, 200,
-         150},
+        {"1 ply", 1, render::FilledMode, 100, render::UseScreenColors, Palette::WindowGrays, 200,
+         150, 200, 150},
     };
     const auto grays = render::GrayPalette();
     for (const Case& c : cases) {
@@ -74,11 +73,7 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         terrain::SeaLevel = c.seaLevel;
         test_support::GenerateSeeded(c.plys, 11);
         render::DrawMode = c.mode;
-        if (c.colours == Colours::Screen) {
-            render::UseScreenColors();
-        } else {
-            render::UsePrinterColors();
-        }
+        c.useColors();
         const std::span<const QRgb> palette = c.palette == Palette::WindowGrays
                                                   ? std::span<const QRgb>(grays)
                                                   : std::span<const QRgb>();

@@ -23,6 +23,7 @@
 #include "terrain/settings.h"
 #include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/painter_picture.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -339,39 +340,38 @@ TEST(RasterCanvas, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareEdges) {
     }
 }
 
-enum class Colours : std::uint8_t { Screen, Printer };
-
 TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
     struct Case {
         const char* name;
         std::uint8_t plys;
         std::uint8_t mode;
         std::uint16_t seaLevel;
-        Colours colours;
+        void (*useColors)();
         std::int16_t width, height;
     };
     constexpr Case cases[] = {
         // Each mode at the window's size, with water and walls.
-        {"outlined", 8, render::OutlinedMode, 400, Colours::Screen, 588, 336},
-        {"filled", 8, render::FilledMode, 400, Colours::Screen, 588, 336},
-        {"rendered", 8, render::RenderedMode, 400, Colours::Screen, 588, 336},
+        {"outlined", 8, render::OutlinedMode, 400, render::UseScreenColors, 588, 336},
+        {"filled", 8, render::FilledMode, 400, render::UseScreenColors, 588, 336},
+        {"rendered", 8, render::RenderedMode, 400, render::UseScreenColors, 588, 336},
         // Dry land only, and a landscape nearly drowned.
-        {"sea level 0", 7, render::RenderedMode, 0, Colours::Screen, 640, 480},
-        {"sea level 5000", 7, render::FilledMode, 5000, Colours::Screen, 640, 480},
+        {"sea level 0", 7, render::RenderedMode, 0, render::UseScreenColors, 640, 480},
+        {"sea level 5000", 7, render::FilledMode, 5000, render::UseScreenColors, 640, 480},
         // Every depth's first: one facet, then the coarsest grids.
-        {"1 ply", 1, render::FilledMode, 100, Colours::Screen, 200, 150},
-        {"3 plys", 3, render::RenderedMode, 100, Colours::Screen, 320, 240},
+        {"1 ply", 1, render::FilledMode, 100, render::UseScreenColors, 200, 150},
+        {"3 plys", 3, render::RenderedMode, 100, render::UseScreenColors, 320, 240},
         // Black outlines on white fills and rendered grays.
-        {"printer colours", 6, render::RenderedMode, 300, Colours::Printer, 400, 300},
+        {"printer colours", 6, render::RenderedMode, 300, render::UsePrinterColors, 400, 300},
         // One pixel: the whole landscape lands on it.
-        {"1x1", 8, render::RenderedMode, 100, Colours::Screen, 1, 1},
+        {"1x1", 8, render::RenderedMode, 100, render::UseScreenColors, 1, 1},
         // Full HD and the largest page, where facets are long and thin or wide.
-        {"full HD", 8, render::RenderedMode, 100, Colours::Screen, 1920, 1080},
-        {"A4 at 600 dpi", 6, render::FilledMode, 100, Colours::Screen, 4961, 7016},
+        {"full HD", 8, render::RenderedMode, 100, render::UseScreenColors, 1920, 1080},
+        {"A4 at 600 dpi", 6, render::FilledMode, 100, render::UseScreenColors, 4961, 7016},
         // Outlines alone over long edges, whose truncated slopes end a pixel off their corners.
-        {"outlined full HD", 8, render::OutlinedMode, 100, Colours::Screen, 1920, 1080},
-        {"outlined A4 at 600 dpi", 3, render::OutlinedMode, 0, Colours::Screen, 4961, 7016},
-        {"outlined in printer colours", 6, render::OutlinedMode, 300, Colours::Printer, 400, 300},
+        {"outlined full HD", 8, render::OutlinedMode, 100, render::UseScreenColors, 1920, 1080},
+        {"outlined A4 at 600 dpi", 3, render::OutlinedMode, 0, render::UseScreenColors, 4961, 7016},
+        {"outlined in printer colours", 6, render::OutlinedMode, 300, render::UsePrinterColors, 400,
+         300},
     };
     const auto grays = render::GrayPalette();
     for (const Case& c : cases) {
@@ -381,26 +381,16 @@ TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
         terrain::SeaLevel = c.seaLevel;
         test_support::GenerateSeeded(c.plys, 17);
         render::DrawMode = c.mode;
-        if (c.colours == Colours::Screen) {
-            render::UseScreenColors();
-        } else {
-            render::UsePrinterColors();
-        }
+        c.useColors();
         render::NoProgress progress;
         QImage picture(c.width, c.height, QImage::Format_RGB32);
         picture.fill(Qt::black);
-        QImage reference = picture.copy();
         // The picture as the window and the command line draw it: cleared, then the scene.
-        const render::PictureSize size{c.width, c.height};
-        {
-            QPainter painter(&reference);
-            render::PainterCanvas canvas(painter, grays);
-            render::DrawPicture(canvas, progress, size);
-        }
         {
             render::RasterCanvas canvas(picture, grays);
-            render::DrawPicture(canvas, progress, size);
+            render::DrawPicture(canvas, progress, {c.width, c.height});
         }
+        const QImage reference = test_support::PainterPicture(picture.size(), grays);
         EXPECT_EQ(test_support::FirstDifference(picture, reference), "");
     }
 }

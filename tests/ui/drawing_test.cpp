@@ -235,8 +235,8 @@ TEST_F(WindowTest, ResizeRedrawsTheSameLandscapeAtTheNewSize) {
     EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
 }
 
-// The window draws its picture through its own canvas, which keeps the outlines it has drawn
-// from pass to pass; whatever came before, the picture must be QPainter's.
+// The window draws its picture with its own raster canvas, each pass over whatever the passes
+// and resizes before it left; whatever came before, the picture must be QPainter's.
 TEST_F(WindowTest, PictureHasThePaintersPixelsWhateverCameBefore) {
     struct Case {
         const char* name;
@@ -246,9 +246,9 @@ TEST_F(WindowTest, PictureHasThePaintersPixelsWhateverCameBefore) {
         {"the first picture", [](ui::TVarnello&) {}},
         {"rendered", [](ui::TVarnello& w) { QTest::keyClick(&w, 'r'); }},
         {"filled", [](ui::TVarnello& w) { QTest::keyClick(&w, 'f'); }},
-        // Rendered again: every outline shape was drawn before.
+        // Rendered again, over a filled picture of the same landscape.
         {"rendered again", [](ui::TVarnello& w) { QTest::keyClick(&w, 'r'); }},
-        // Dry land from edge to edge, then nearly all water: shapes the store has not seen.
+        // Dry land from edge to edge, then nearly all water: coasts and walls at their extremes.
         {"sea level 0",
          [](ui::TVarnello& w) {
              terrain::SeaLevel = 0;
@@ -259,7 +259,7 @@ TEST_F(WindowTest, PictureHasThePaintersPixelsWhateverCameBefore) {
              terrain::SeaLevel = 5000;
              w.DrawLandscape();
          }},
-        // The outlines kept at one size, stamped at another.
+        // A new bitmap at another size, smaller and then larger.
         {"smaller", [](ui::TVarnello& w) { w.resize(300, 260); }},
         {"larger", [](ui::TVarnello& w) { w.resize(760, 590); }},
         {"deepest grid", [](ui::TVarnello& w) { QTest::keyClick(&w, '8'); }},
