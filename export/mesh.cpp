@@ -40,7 +40,6 @@ struct RealVertex {
     double X;
     double Y;
     double Z;
-    friend constexpr bool operator==(const RealVertex&, const RealVertex&) = default;
 };
 
 // One piece of a split facet: a triangle or a quadrilateral in the winding of the facet.
@@ -185,7 +184,8 @@ void ForEachPiece(const View& view, Visit&& visit) {
 }
 
 // The surface's outline A -> B -> C -> A, with the coastline points where an outer edge crosses
-// the sea level, wet points flattened, repeated points removed.
+// the sea level, wet points flattened. Repeated points stay: the caller removes them once the
+// points are placed, which also removes points that only coincide there.
 template <typename View>
 std::vector<typename View::Vertex> Boundary(const View& view) {
     using Vertex = typename View::Vertex;
@@ -197,19 +197,15 @@ std::vector<typename View::Vertex> Boundary(const View& view) {
         {cells, -1, 0, 1},  // C to A: I falls, J rises
     }};
     std::vector<Vertex> outline;
-    const auto push = [&](const Vertex& v) {
-        if (outline.empty() || !(outline.back() == v)) outline.push_back(v);
-    };
     for (const auto& e : edges) {
         const auto at = [&](std::int32_t s) { return view.At(e[0] + e[1] * s, e[2] + e[3] * s); };
         for (std::int32_t s = 0; s < cells; ++s) {
             const Vertex p = at(s), q = at(s + 1);
-            push(Flattened(p));
-            if (IsWet(p) && !IsWet(q)) push(Crossing(p, q));
-            if (!IsWet(p) && IsWet(q)) push(Crossing(q, p));
+            outline.push_back(Flattened(p));
+            if (IsWet(p) && !IsWet(q)) outline.push_back(Crossing(p, q));
+            if (!IsWet(p) && IsWet(q)) outline.push_back(Crossing(q, p));
         }
     }
-    while (outline.size() > 1 && outline.front() == outline.back()) outline.pop_back();
     return outline;
 }
 
@@ -263,6 +259,13 @@ bool InOneLine(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
 // Collects triangles over shared points.
 class MeshBuilder {
 public:
+    // Room for about this many points from the start: an index that grows is rebuilt at every
+    // doubling, walking all its points again, and a refined lattice has millions of them.
+    explicit MeshBuilder(std::size_t points) {
+        index_.reserve(points);
+        mesh_.points.reserve(points);
+    }
+
     std::uint32_t Point(const MeshPoint& p) {
         const auto [it, added] =
             index_.try_emplace(p, static_cast<std::uint32_t>(mesh_.points.size()));
@@ -387,7 +390,9 @@ Mesh Solid(const View& view, const SolidShape& shape, bool wholeUnits) {
     const double step = wholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
     const Placement place(xy, z, step);
 
-    MeshBuilder builder;
+    // Nearly all the points are the lattice's vertices.
+    const auto side = static_cast<std::size_t>(cells);
+    MeshBuilder builder((side + 1) * (side + 2) / 2);
     ForEachPiece(view, [&](const Piece<typename View::Vertex>& piece) {
         std::array<MeshPoint, 4> corners{};
         for (std::size_t k = 0; k < piece.count; ++k) corners[k] = place(piece.corners[k]);

@@ -1,20 +1,34 @@
 #include "export/ply.h"
 
-#include <map>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "export/bytes.h"
 
 namespace exporter {
+namespace {
+
+// A point carries at most one vertex of each part; Wall is the last part.
+constexpr std::size_t PartCount = static_cast<std::size_t>(Part::Wall) + 1;
+constexpr std::uint32_t Unnumbered = std::numeric_limits<std::uint32_t>::max();
+
+std::size_t SlotOf(std::uint32_t corner, Part part) {
+    return std::size_t{corner} * PartCount + static_cast<std::size_t>(part);
+}
+
+}  // namespace
 
 std::string PlyBytes(const Mesh& mesh, std::string_view description) {
-    // Number the (point, part) pairs in the order the faces first use them.
-    std::map<std::pair<std::uint32_t, Part>, std::uint32_t> vertexOf;
+    // Number the (point, part) pairs in the order the faces first use them. A table with a slot
+    // for every pair looks each one up at once, where a refined mesh has millions of them.
+    std::vector<std::uint32_t> vertexOf(mesh.points.size() * PartCount, Unnumbered);
     std::vector<std::pair<std::uint32_t, Part>> vertices;
     for (const MeshTriangle& t : mesh.triangles) {
         for (const std::uint32_t corner : t.corners) {
-            const auto next = static_cast<std::uint32_t>(vertices.size());
-            if (vertexOf.try_emplace({corner, t.part}, next).second) {
+            std::uint32_t& vertex = vertexOf[SlotOf(corner, t.part)];
+            if (vertex == Unnumbered) {
+                vertex = static_cast<std::uint32_t>(vertices.size());
                 vertices.emplace_back(corner, t.part);
             }
         }
@@ -40,7 +54,7 @@ std::string PlyBytes(const Mesh& mesh, std::string_view description) {
     for (const MeshTriangle& t : mesh.triangles) {
         out.push_back(3);
         for (const std::uint32_t corner : t.corners) {
-            PutU32LittleEndian(out, vertexOf.at({corner, t.part}));
+            PutU32LittleEndian(out, vertexOf[SlotOf(corner, t.part)]);
         }
     }
     return out;
