@@ -24,9 +24,9 @@
 #include "render/colors.h"
 #include "render/pass.h"
 #include "render/progress.h"
+#include "render/qt/image_canvas.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
-#include "render/qt/raster_canvas.h"
 #include "render/settings.h"
 #include "render/trace_canvas.h"
 #include "tests/support/landscapes.h"
@@ -35,7 +35,7 @@
 
 namespace {
 
-using render::PictureSize;
+using render::qt::PictureSize;
 
 // A small window, a full-HD screen, and an A4 page at 600 dpi.
 constexpr std::array<PictureSize, 3> PictureSizes{{{640, 480}, {1920, 1080}, {4961, 7016}}};
@@ -144,7 +144,7 @@ test_support::PainterReplay RecordReplay(
     render::DrawScene(recording, progress, size.height, size.width);
     QPainter colours(&image);
     return test_support::PainterReplay(
-        recording, render::PainterCanvas(colours, render::GrayPalette()), makePen);
+        recording, render::qt::PainterCanvas(colours, render::qt::GrayPalette()), makePen);
 }
 
 // Each iteration runs a screen pass as the window runs it (a painter on the picture, the canvas
@@ -158,13 +158,13 @@ void BM_PassAndReplay(benchmark::State& state) {
     QImage image(size.width, size.height, PictureFormat);
     // Touch every page of the picture now, so that the first pass does not pay for it.
     image.fill(Qt::white);
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     render::NoProgress progress;
     const test_support::PainterReplay replay = RecordReplay(image, size);
 
     const auto pass = [&] {
         QPainter painter(&image);
-        render::PainterCanvas canvas(painter, grays);
+        render::qt::PainterCanvas canvas(painter, grays);
         render::DrawScene(canvas, progress, size.height, size.width);
     };
     const auto play = [&] {
@@ -203,7 +203,7 @@ BENCHMARK(BM_PassAndReplay)
     ->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
-// The picture drawn as the window draws it, through the raster canvas, beside the replay of the
+// The picture drawn as the window draws it, through the image canvas, beside the replay of the
 // same operations into QPainter twice: as Qt is used plainly, and at its best, with a clip
 // rectangle equal to the image that keeps its outlines on their direct path. The window's size
 // and a full-HD screen, outlined and rendered, 8 plys. Counters: pass_ms, replay_ms and
@@ -222,7 +222,7 @@ public:
 
     // A pass as the window draws it.
     void Pass() {
-        render::RasterCanvas canvas(image, grays_);
+        render::qt::ImageCanvas canvas(image, grays_);
         render::DrawScene(canvas, progress_, size.height, size.width);
     }
 
@@ -230,7 +230,7 @@ public:
     QImage image;
 
 private:
-    const std::array<QRgb, render::GrayCount> grays_ = render::GrayPalette();
+    const std::array<QRgb, render::qt::GrayCount> grays_ = render::qt::GrayPalette();
     render::NoProgress progress_;
 };
 
@@ -262,7 +262,7 @@ BENCHMARK(BM_RasterPass)
     ->Unit(benchmark::kMillisecond);
 
 // Writing a picture as PNG beside drawing it, as the command line does both: the pass through
-// the raster canvas, then the encoding into memory, and for comparison
+// the image canvas, then the encoding into memory, and for comparison
 // Qt's own PNG writer on the same picture. 8 plys, outlined and rendered, at the window's size
 // and a full-HD screen. Counters: pass_ms, write_ms and qt_write_ms (CPU time per picture),
 // ratio (write / pass) and bytes (of our file).

@@ -18,9 +18,9 @@
 #include "export/png.h"
 #include "files/safe_file.h"
 #include "render/pass.h"
+#include "render/qt/image_canvas.h"
 #include "render/qt/painter_canvas.h"
 #include "render/qt/picture.h"
-#include "render/qt/raster_canvas.h"
 #include "render/trace_canvas.h"
 #include "terrain/grid.h"
 
@@ -45,24 +45,24 @@ CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why
 
 // The picture's pass on canvas, timed from the end of the clear; sincePass restarts where it
 // ends.
-void DrawTimed(render::Canvas& canvas, render::PictureSize size, render::Progress& progress,
+void DrawTimed(render::Canvas& canvas, render::qt::PictureSize size, render::Progress& progress,
                OutputTimes& took, Stopwatch& sincePass) {
     Stopwatch pass;
-    render::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
+    render::qt::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
     took.passMs = pass.Milliseconds();
     sincePass.Restart();
 }
 
 // The picture on a vector device of its size (an SVG generator, a PDF writer), through QPainter.
-bool Paint(QPaintDevice& device, render::PictureSize size, render::Progress& progress,
+bool Paint(QPaintDevice& device, render::qt::PictureSize size, render::Progress& progress,
            OutputTimes& took, Stopwatch& sincePass, std::string& why) {
     QPainter painter;
     if (!painter.begin(&device)) {
         why = "cannot draw on the picture";
         return false;
     }
-    const auto grays = render::GrayPalette();
-    render::PainterCanvas canvas(painter, grays);
+    const auto grays = render::qt::GrayPalette();
+    render::qt::PainterCanvas canvas(painter, grays);
     DrawTimed(canvas, size, progress, took, sincePass);
     if (!painter.end()) {
         why = "cannot finish the drawing";
@@ -97,7 +97,7 @@ private:
 };
 
 bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& description,
-                 render::PictureSize size, render::Progress& progress, OutputTimes& took,
+                 render::qt::PictureSize size, render::Progress& progress, OutputTimes& took,
                  Stopwatch& sincePass, std::string& why) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull()) {
@@ -106,8 +106,8 @@ bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& descri
         return false;
     }
     {
-        const auto grays = render::GrayPalette();
-        render::RasterCanvas canvas(image, grays);
+        const auto grays = render::qt::GrayPalette();
+        render::qt::ImageCanvas canvas(image, grays);
         DrawTimed(canvas, size, progress, took, sincePass);
     }
     EncodingProgress encoding(progress, size.height);
@@ -132,7 +132,7 @@ bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& descri
     return true;
 }
 
-bool WriteSvg(QIODevice& device, const std::string& description, render::PictureSize size,
+bool WriteSvg(QIODevice& device, const std::string& description, render::qt::PictureSize size,
               render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
               std::string& why) {
     QSvgGenerator svg;
@@ -148,7 +148,7 @@ bool WriteSvg(QIODevice& device, const std::string& description, render::Picture
 }
 
 // Drawn into memory first, so that its date can be set before it reaches the file.
-bool WritePdf(QIODevice& device, const std::string& description, render::PictureSize size,
+bool WritePdf(QIODevice& device, const std::string& description, render::qt::PictureSize size,
               render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
               std::string& why) {
     std::optional<std::int64_t> epoch;
@@ -175,7 +175,7 @@ bool WritePdf(QIODevice& device, const std::string& description, render::Picture
 }
 
 bool Draw(QIODevice& device, FileFormat format, const std::string& description,
-          render::PictureSize size, render::Progress& progress, OutputTimes& took,
+          render::qt::PictureSize size, render::Progress& progress, OutputTimes& took,
           Stopwatch& sincePass, std::string& why) {
     switch (format) {
     case FileFormat::Svg:
@@ -190,7 +190,7 @@ bool Draw(QIODevice& device, FileFormat format, const std::string& description,
 // Draws into the device, then reports what went wrong, a failed write before the writer's own
 // complaint, which only follows from it.
 bool DrawInto(OutputDevice& device, FileFormat format, const std::string& description,
-              render::PictureSize size, render::Progress& progress, OutputTimes& took,
+              render::qt::PictureSize size, render::Progress& progress, OutputTimes& took,
               Stopwatch& sincePass, std::string& why) {
     const bool drawn = Draw(device, format, description, size, progress, took, sincePass, why);
     if (!device.failure().empty()) why = device.failure();
@@ -198,8 +198,8 @@ bool DrawInto(OutputDevice& device, FileFormat format, const std::string& descri
 }
 
 // The trace to a file: drawn into memory first, so that a pass that raises leaves no file.
-bool WriteTraceFile(const std::filesystem::path& file, render::PictureSize size, OutputTimes& took,
-                    std::string& why) {
+bool WriteTraceFile(const std::filesystem::path& file, render::qt::PictureSize size,
+                    OutputTimes& took, std::string& why) {
     render::NoProgress progress;
     std::ostringstream text;
     render::TraceCanvas canvas(text);
@@ -222,7 +222,7 @@ std::int32_t PictureSteps(FileFormat format) {
     return IsBitmap(format) ? 2 * facets : facets;
 }
 
-std::int64_t BmpFileSize(render::PictureSize size) {
+std::int64_t BmpFileSize(render::qt::PictureSize size) {
     const std::int64_t row = (3 * std::int64_t{size.width} + 3) / 4 * 4;
     return 54 + row * size.height;
 }
@@ -248,7 +248,7 @@ GuiSession::GuiSession() {
 GuiSession::~GuiSession() = default;
 
 bool WritePicture(const std::filesystem::path& file, FileFormat format,
-                  const std::string& description, render::PictureSize size,
+                  const std::string& description, render::qt::PictureSize size,
                   render::Progress& progress, std::ostream& out, OutputTimes& took,
                   CliFailure& failure) {
     Stopwatch sincePass;
@@ -282,7 +282,7 @@ bool WritePicture(const std::filesystem::path& file, FileFormat format,
     return true;
 }
 
-bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::PictureSize size,
+bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::qt::PictureSize size,
                 OutputTimes& took, CliFailure& failure) {
     std::string why;
     if (IsStandardOutput(file)) {

@@ -22,7 +22,7 @@ namespace cli {
 
 // The bytes of a BMP file of the picture: Qt writes 24 bits a pixel, each row padded to four
 // bytes, after a header of 54. Qt 6.4 refuses a file over MaxBmpFileSize (2^31 - 1 bytes).
-std::int64_t BmpFileSize(render::PictureSize size);
+std::int64_t BmpFileSize(render::qt::PictureSize size);
 inline constexpr std::int64_t MaxBmpFileSize = 2147483647;
 
 // The steps a picture tells its progress in: the finest facets of its pass and, for a bitmap, as
@@ -56,12 +56,12 @@ private:
 // PDF is dated from SOURCE_DATE_EPOCH when that is set. The name "-" means out. Fails naming the
 // file and the reason.
 bool WritePicture(const std::filesystem::path& file, FileFormat format,
-                  const std::string& description, render::PictureSize size,
+                  const std::string& description, render::qt::PictureSize size,
                   render::Progress& progress, std::ostream& out, OutputTimes& took,
                   CliFailure& failure);
 
 // The pass's operations, one line each, to the file; the name "-" means out instead.
-bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::PictureSize size,
+bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::qt::PictureSize size,
                 OutputTimes& took, CliFailure& failure);
 
 }  // namespace cli

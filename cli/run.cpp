@@ -111,7 +111,7 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
                   std::span<const SweepPicture> pictures, std::ostream& out, std::ostream& err,
                   StageTimes& times, CliFailure& failure) {
     const GuiSession gui;
-    const render::PictureSize size{options.width, options.height};
+    const render::qt::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
     const bool longPass = std::int64_t{size.width} * size.height * count >= LongPassPixels;
     render::NoProgress quiet;

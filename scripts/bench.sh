@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Varnello with its benchmarks into build/ and runs them: generation beside its random
 # draws, landscape load and save, whole passes on the trace and picture canvases beside the
-# replay of their own operations, allocations per pass, the raster canvas beside QPainter, the
+# replay of their own operations, allocations per pass, the image canvas beside QPainter, the
 # PNG writing beside the pass, and the refinement of an 8-ply landscape beside its random draws
 # with the refined heightmap's command beside its PNG alone. Each figure is the median of five
 # repetitions, interleaved so that a busy moment of the machine does not fall on one side of a

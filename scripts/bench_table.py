@@ -82,7 +82,7 @@ def main(paths):
         print(line)
     print(f"target: allocations independent of depth (none beyond Qt's own): {verdict(ours_constant)}\n")
 
-    print("Raster canvas, 8 plys, CPU ms: the pass beside the replay of its operations into QPainter,")
+    print("Image canvas, 8 plys, CPU ms: the pass beside the replay of its operations into QPainter,")
     print("plain and clipped to the image (Qt at its best)")
     print(f"{'size':<9} {'mode':<9} {'pass':>6} {'replay':>7} {'clipped':>7} "
           f"{'ratio':>5} {'to clipped':>10}")

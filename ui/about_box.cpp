@@ -7,8 +7,8 @@
 #include "render/colors.h"
 #include "render/polygon.h"
 #include "render/progress.h"
+#include "render/qt/image_canvas.h"
 #include "render/qt/picture.h"
-#include "render/qt/raster_canvas.h"
 #include "render/settings.h"
 #include "render/state.h"
 #include "terrain/generate.h"
@@ -41,11 +41,11 @@ QImage DrawAboutPicture() {
     render::AbortRequested = false;
 
     QImage picture(AboutPictureSize, QImage::Format_RGB32);
-    render::RasterCanvas canvas(picture);
+    render::qt::ImageCanvas canvas(picture);
     render::NoProgress progress;
-    render::DrawPicture(canvas, progress,
-                        {static_cast<std::int16_t>(AboutPictureSize.width()),
-                         static_cast<std::int16_t>(AboutPictureSize.height())});
+    render::qt::DrawPicture(canvas, progress,
+                            {static_cast<std::int16_t>(AboutPictureSize.width()),
+                             static_cast<std::int16_t>(AboutPictureSize.height())});
     return picture;
 }
 

@@ -118,7 +118,9 @@ QString PlyCaption(std::int16_t plys) {
 }
 
 TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
-    : Dialogs(dialogs), Bitmap(std::make_shared<QImage>()), BitmapPalette(render::GrayPalette()) {
+    : Dialogs(dialogs),
+      Bitmap(std::make_shared<QImage>()),
+      BitmapPalette(render::qt::GrayPalette()) {
     setObjectName(QStringLiteral("Varnello"));
     setWindowTitle(QStringLiteral("Varnello 3.0"));
     setFont(FormFont(17));

@@ -180,7 +180,7 @@ private:
     // Shared with the pass that draws on it, so a resize during a pass can replace it while the
     // pass still holds its painter on the old one.
     std::shared_ptr<QImage> Bitmap;
-    std::array<QRgb, render::GrayCount> BitmapPalette;
+    std::array<QRgb, render::qt::GrayCount> BitmapPalette;
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs
 
     bool ResizeQueued = false;      // FormResize is posted and has not run yet

@@ -16,7 +16,7 @@
 #include "render/pass.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "render/qt/raster_canvas.h"
+#include "render/qt/image_canvas.h"
 #include "terrain/grid.h"
 #include "terrain/wrap16.h"
 #include "ui/main_window.h"
@@ -142,14 +142,14 @@ void TVarnello::RunScreenPasses() {
             // The pass holds its own share of the bitmap: a resize during the pass replaces
             // Bitmap, and the painter must not lose its device before the pass is abandoned.
             const std::shared_ptr<QImage> bitmap = Bitmap;
-            render::RasterCanvas picture(*bitmap, BitmapPalette);
+            render::qt::ImageCanvas picture(*bitmap, BitmapPalette);
             render::UseScreenColors();
             const BusyCursor busy;
             // The clear reaches to the output size of the latest resize or pass, which is larger
             // than the bitmap after a print; the bitmap clips. The pass then sets up its gauge
             // and lets events in before it draws at the picture's size.
             DrawThrough(picture, [this](render::Canvas& canvas) {
-                render::DrawPicture(
+                render::qt::DrawPicture(
                     canvas, *this,
                     {terrain::Wrap16(Image->width()), terrain::Wrap16(Image->height())},
                     {render::OutputWidth, render::OutputHeight},

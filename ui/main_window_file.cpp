@@ -238,7 +238,7 @@ void TVarnello::PrintPage() {
         const int scale =
             1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
         painter.scale(scale, scale);
-        render::PainterCanvas page(painter);
+        render::qt::PainterCanvas page(painter);
         DrawThrough(page, [&](render::Canvas& canvas) {
             RenderTo(canvas, terrain::Wrap16(PagePrinter->height() / scale),
                      terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));

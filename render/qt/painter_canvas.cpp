@@ -6,7 +6,7 @@
 #include <array>
 #include <limits>
 
-namespace render {
+namespace render::qt {
 namespace {
 
 constexpr TColor RelativeMask = 0xFF000000;
@@ -136,4 +136,4 @@ void PainterCanvas::FillRect(int left, int top, int right, int bottom) {
     painter_.fillRect(QRect(left, top, right - left, bottom - top), painter_.brush());
 }
 
-}  // namespace render
+}  // namespace render::qt

@@ -16,7 +16,7 @@
 
 #include "render/canvas.h"
 
-namespace render {
+namespace render::qt {
 
 class PainterCanvas final : public Canvas {
 public:
@@ -42,4 +42,4 @@ private:
     std::array<QRgb, 256> nearestGray_{};  // the palette entry nearest to each gray, given one
 };
 
-}  // namespace render
+}  // namespace render::qt

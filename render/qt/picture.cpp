@@ -6,7 +6,7 @@
 #include "render/colors.h"
 #include "render/pass.h"
 
-namespace render {
+namespace render::qt {
 namespace {
 
 constexpr TColor Black = 0x00000000;
@@ -50,4 +50,4 @@ void DrawPicture(Canvas& canvas, Progress& progress, PictureSize size, PictureSi
     DrawScene(canvas, progress, size.height, size.width);
 }
 
-}  // namespace render
+}  // namespace render::qt

@@ -11,7 +11,7 @@
 #include "render/canvas.h"
 #include "render/progress.h"
 
-namespace render {
+namespace render::qt {
 
 inline constexpr std::size_t GrayCount = 64;
 
@@ -54,4 +54,4 @@ inline void DrawPicture(Canvas& canvas, Progress& progress, PictureSize size) {
     DrawPicture(canvas, progress, size, size, [] {});
 }
 
-}  // namespace render
+}  // namespace render::qt

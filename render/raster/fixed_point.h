@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace raster {
+namespace render::raster {
 
 using Fixed = std::int64_t;  // 16.16; a 16-bit coordinate times a long slope stays exact
 
@@ -19,4 +19,4 @@ inline Fixed SlopeOf(std::int32_t rise, std::int32_t run) {
     return Fixed{rise} * One / run;
 }
 
-}  // namespace raster
+}  // namespace render::raster

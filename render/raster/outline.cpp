@@ -26,7 +26,7 @@
 
 #include "render/raster/fixed_point.h"
 
-namespace raster {
+namespace render::raster {
 namespace {
 
 constexpr Fixed AxisAlignedSlope = One / 4;  // slopes below this lean less than a quarter pixel
@@ -56,7 +56,7 @@ struct Line {
 };
 
 // The segment's axis, direction and ends; its slope is left at zero.
-Line OrientedLine(render::ScreenPoint from, render::ScreenPoint to) {
+Line OrientedLine(ScreenPoint from, ScreenPoint to) {
     std::int32_t major0 = from.X, minor0 = from.Y, major1 = to.X, minor1 = to.Y;
     const bool xMajor = std::abs(major1 - major0) >= std::abs(minor1 - minor0);
     if (!xMajor) {
@@ -71,9 +71,9 @@ Line OrientedLine(render::ScreenPoint from, render::ScreenPoint to) {
     return {xMajor, backward, major0, major1, minor0, 0};
 }
 
-Line LineBetween(render::ScreenPoint from, render::ScreenPoint to) {
+Line LineBetween(ScreenPoint from, ScreenPoint to) {
     Line line = OrientedLine(from, to);
-    const render::ScreenPoint upper = line.backward ? from : to;
+    const ScreenPoint upper = line.backward ? from : to;
     const std::int32_t minorAtHi = line.xMajor ? upper.Y : upper.X;
     line.slope = line.Empty() ? 0 : SlopeOf(minorAtHi - line.minorAtLo, line.hi - line.lo);
     return line;
@@ -174,17 +174,17 @@ private:
 // The path's points: the given ones, then the first again when closeBack is set.
 class Path {
 public:
-    Path(std::span<const render::ScreenPoint> points, bool closeBack)
+    Path(std::span<const ScreenPoint> points, bool closeBack)
         : points_(points), count_(points.size() + (closeBack ? 1 : 0)) {}
 
     std::size_t Count() const { return count_; }
-    render::ScreenPoint operator[](std::size_t i) const {
+    ScreenPoint operator[](std::size_t i) const {
         return i < points_.size() ? points_[i] : points_.front();
     }
     bool Closed() const { return count_ >= 3 && (*this)[0] == (*this)[count_ - 1]; }
 
 private:
-    std::span<const render::ScreenPoint> points_;
+    std::span<const ScreenPoint> points_;
     std::size_t count_;
 };
 
@@ -254,21 +254,21 @@ void Stroke(const PixelBuffer& buffer, const Path& path, std::uint32_t pixel) {
 
 }  // namespace
 
-bool OutlineFits(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points) {
-    return std::all_of(points.begin(), points.end(), [&](render::ScreenPoint p) {
+bool OutlineFits(const PixelBuffer& buffer, std::span<const ScreenPoint> points) {
+    return std::all_of(points.begin(), points.end(), [&](ScreenPoint p) {
         return p.X >= -1 && p.Y >= -1 && p.X <= buffer.width && p.Y <= buffer.height;
     });
 }
 
-void StrokePolyline(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+void StrokePolyline(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                     std::uint32_t pixel) {
     Stroke(buffer, Path(points, false), pixel);
 }
 
-void StrokePolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+void StrokePolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                    std::uint32_t pixel) {
     if (points.empty()) return;
     Stroke(buffer, Path(points, points.back() != points.front()), pixel);
 }
 
-}  // namespace raster
+}  // namespace render::raster

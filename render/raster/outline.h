@@ -9,20 +9,20 @@
 #include "render/canvas.h"
 #include "render/raster/pixel_buffer.h"
 
-namespace raster {
+namespace render::raster {
 
 // Whether every point lies at most one pixel outside the buffer. Qt clips lines that reach
 // further out and starts their walk again where they enter, which moves pixels inside; the
 // outlines below are Qt's only for points that fit.
-bool OutlineFits(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points);
+bool OutlineFits(const PixelBuffer& buffer, std::span<const ScreenPoint> points);
 
 // Through the points in order; closed, without ends, when the last point is the first. Pixels
 // outside the buffer are left out.
-void StrokePolyline(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+void StrokePolyline(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                     std::uint32_t pixel);
 
 // Around the polygon through points: the polyline through them and back to the first point.
-void StrokePolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+void StrokePolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                    std::uint32_t pixel);
 
-}  // namespace raster
+}  // namespace render::raster

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace raster {
+namespace render::raster {
 
 // The stride is at least the width.
 struct PixelBuffer {
@@ -14,4 +14,4 @@ struct PixelBuffer {
     std::ptrdiff_t stride;
 };
 
-}  // namespace raster
+}  // namespace render::raster

@@ -18,7 +18,7 @@
 
 #include "render/raster/fixed_point.h"
 
-namespace raster {
+namespace render::raster {
 namespace {
 
 constexpr Fixed Half = Fixed{1} << (FractionBits - 1);
@@ -42,7 +42,7 @@ void FillSpan(const PixelBuffer& buffer, std::uint32_t* row, Fixed from, Fixed t
 
 }  // namespace
 
-bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+bool FillPolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                  std::uint32_t pixel) {
     if (points.size() > MaxFillCorners) return false;
     // Only the first edgeCount entries (and 2 edgeCount band ends) are written and read.
@@ -50,8 +50,8 @@ bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint>
     std::array<std::int32_t, 2 * MaxFillCorners> ends;
     std::size_t edgeCount = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        render::ScreenPoint a = points[i];
-        render::ScreenPoint b = points[(i + 1) % points.size()];
+        ScreenPoint a = points[i];
+        ScreenPoint b = points[(i + 1) % points.size()];
         if (a.Y == b.Y) continue;
         if (a.Y > b.Y) std::swap(a, b);
         const Fixed slope = SlopeOf(b.X - a.X, b.Y - a.Y);
@@ -108,4 +108,4 @@ void FillRect(const PixelBuffer& buffer, int left, int top, int right, int botto
     }
 }
 
-}  // namespace raster
+}  // namespace render::raster

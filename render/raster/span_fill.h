@@ -9,7 +9,7 @@
 #include "render/canvas.h"
 #include "render/raster/pixel_buffer.h"
 
-namespace raster {
+namespace render::raster {
 
 // The most corners FillPolygon takes; callers draw longer polygons some other way.
 inline constexpr std::size_t MaxFillCorners = 16;
@@ -17,11 +17,11 @@ inline constexpr std::size_t MaxFillCorners = 16;
 // The closed polygon through points, by the odd-even rule, in pixel; points may lie anywhere
 // in the 16-bit range and the buffer clips. Returns false, drawing nothing, for more than
 // MaxFillCorners points.
-bool FillPolygon(const PixelBuffer& buffer, std::span<const render::ScreenPoint> points,
+bool FillPolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                  std::uint32_t pixel);
 
 // left <= x < right, top <= y < bottom, clipped to the buffer.
 void FillRect(const PixelBuffer& buffer, int left, int top, int right, int bottom,
               std::uint32_t pixel);
 
-}  // namespace raster
+}  // namespace render::raster

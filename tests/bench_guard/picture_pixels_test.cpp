@@ -65,7 +65,7 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         {"1 ply", 1, render::FilledMode, 100, render::UseScreenColors, Palette::WindowGrays, 200,
          150, 200, 150},
     };
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::TerrainStateGuard terrainGuard;
@@ -87,7 +87,7 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         QImage clipped = picture.copy();
         {
             QPainter painter(&picture);
-            render::PainterCanvas canvas(painter, palette);
+            render::qt::PainterCanvas canvas(painter, palette);
             render::DrawScene(canvas, progress, c.height, c.width);
         }
         {
@@ -95,7 +95,7 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
             // Qt's outlines off the clipping blend; the pixels must not notice.
             QPainter painter(&clipped);
             painter.setClipRect(clipped.rect());
-            render::PainterCanvas canvas(painter, palette);
+            render::qt::PainterCanvas canvas(painter, palette);
             render::DrawScene(canvas, progress, c.height, c.width);
         }
         {
@@ -103,7 +103,7 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
             QImage scratch(1, 1, QImage::Format_RGB32);
             QPainter scratchPainter(&scratch);
             const test_support::PainterReplay replay(
-                recording, render::PainterCanvas(scratchPainter, palette));
+                recording, render::qt::PainterCanvas(scratchPainter, palette));
             QPainter painter(&reference);
             replay.Play(painter);
         }
@@ -123,10 +123,10 @@ QRgb NearestEntryByHand(int g) {
 }
 
 TEST(PicturePixels, EveryGrayTakesItsNearestPaletteEntry) {
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     QImage image(1, 1, QImage::Format_RGB32);
     QPainter painter(&image);
-    const render::PainterCanvas canvas(painter, grays);
+    const render::qt::PainterCanvas canvas(painter, grays);
     for (int g = 0; g < 256; ++g) {
         SCOPED_TRACE(testing::Message() << "gray " << g);
         const auto level = static_cast<render::TColor>(g);

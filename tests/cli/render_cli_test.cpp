@@ -157,7 +157,7 @@ TEST_F(RenderCliTest, BitmapsHaveThePaintersPixels) {
     // The application whose button face the pictures' background is, for the run and for the
     // painter's picture alike.
     const cli::GuiSession gui;
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path file = dir_ / c.file;

@@ -53,13 +53,13 @@ public:
         const QRect area = AreaOf(points);
         Clear(area);
         DrawReference(stroke, points);
-        const raster::PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(picture_.bits()),
-                                         picture_.width(), picture_.height(),
-                                         picture_.bytesPerLine() / 4};
+        const render::raster::PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(picture_.bits()),
+                                                 picture_.width(), picture_.height(),
+                                                 picture_.bytesPerLine() / 4};
         if (stroke == Stroke::Polygon) {
-            raster::StrokePolygon(buffer, points, White);
+            render::raster::StrokePolygon(buffer, points, White);
         } else {
-            raster::StrokePolyline(buffer, points, White);
+            render::raster::StrokePolyline(buffer, points, White);
         }
         return FirstDifference(area);
     }

@@ -47,7 +47,7 @@ QImage Blank(int width, int height) {
 }
 
 TEST(GrayPalette, HoldsSixtyFourEvenlySpacedGrays) {
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     EXPECT_EQ(grays[0], qRgb(3, 3, 3));
     EXPECT_EQ(grays[19], qRgb(79, 79, 79));
     EXPECT_EQ(grays[63], qRgb(255, 255, 255));
@@ -69,12 +69,12 @@ TEST(PainterCanvas, MatchesPaletteRelativeGraysToThePalette) {
         {"red is the low byte", 0x000000FF, false, qRgb(255, 0, 0)},
         {"blue is the third byte", 0x00800000, false, qRgb(0, 0, 128)},
     };
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QImage image = Blank(4, 4);
         QPainter painter(&image);
-        render::PainterCanvas canvas(
+        render::qt::PainterCanvas canvas(
             painter, c.palette ? std::span<const QRgb>(grays) : std::span<const QRgb>());
         canvas.SetBrushColor(c.color);
         canvas.FillRect(0, 0, 4, 4);
@@ -86,7 +86,7 @@ TEST(PainterCanvas, MatchesPaletteRelativeGraysToThePalette) {
 TEST(PainterCanvas, FillsRectanglesWithoutTheirRightAndBottomEdges) {
     QImage image = Blank(6, 6);
     QPainter painter(&image);
-    render::PainterCanvas canvas(painter);
+    render::qt::PainterCanvas canvas(painter);
     canvas.SetPenColor(0x000000FF);
     canvas.SetBrushColor(0x00000000);
     canvas.FillRect(1, 1, 4, 3);
@@ -102,7 +102,7 @@ TEST(PainterCanvas, FillsRectanglesWithoutTheirRightAndBottomEdges) {
 TEST(PainterCanvas, DrawsOnePixelOutlinesWithoutAntialiasing) {
     QImage image = Blank(40, 40);
     QPainter painter(&image);
-    render::PainterCanvas canvas(painter);
+    render::qt::PainterCanvas canvas(painter);
     canvas.SetPenColor(0x000000FF);
     canvas.SetBrushColor(0x00008000);
     constexpr ScreenPoint slanted[] = {{3, 2}, {37, 11}, {9, 35}};
@@ -126,7 +126,7 @@ TEST(ClearToBackground, FillsTheGivenSizeInTheColourOfTheColourSet) {
     const render::TColor face = static_cast<render::TColor>(button.red()) |
                                 static_cast<render::TColor>(button.green()) << 8 |
                                 static_cast<render::TColor>(button.blue()) << 16;
-    EXPECT_EQ(render::ButtonFaceColor(), face);
+    EXPECT_EQ(render::qt::ButtonFaceColor(), face);
 
     struct Case {
         const char* name;
@@ -144,10 +144,10 @@ TEST(ClearToBackground, FillsTheGivenSizeInTheColourOfTheColourSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.useColors();
-        EXPECT_EQ(render::BackgroundColor(), c.background);
+        EXPECT_EQ(render::qt::BackgroundColor(), c.background);
 
         test_support::RecordingCanvas recording;
-        render::ClearToBackground(recording, {30, 20});
+        render::qt::ClearToBackground(recording, {30, 20});
         using Kind = test_support::CanvasOp::Kind;
         ASSERT_EQ(recording.ops.size(), 5u);
         EXPECT_EQ(recording.ops[0].kind, Kind::Pen);
@@ -162,8 +162,8 @@ TEST(ClearToBackground, FillsTheGivenSizeInTheColourOfTheColourSet) {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::red);
         QPainter painter(&image);
-        render::PainterCanvas canvas(painter);
-        render::ClearToBackground(canvas, {30, 20});
+        render::qt::PainterCanvas canvas(painter);
+        render::qt::ClearToBackground(canvas, {30, 20});
         painter.end();
         EXPECT_EQ(image.pixel(29, 19), c.pixel);
         EXPECT_EQ(image.pixel(30, 19), qRgb(255, 0, 0));
@@ -187,7 +187,7 @@ TEST(DrawPicture, ClearsThenRunsWhatComesBetweenThenDrawsTheScene) {
     test_support::RecordingCanvas recording;
     std::size_t opsBetween = 0;
     std::int16_t widthBetween = 0;
-    render::DrawPicture(recording, progress, {300, 200}, {900, 700}, [&] {
+    render::qt::DrawPicture(recording, progress, {300, 200}, {900, 700}, [&] {
         opsBetween = recording.ops.size();
         widthBetween = render::OutputWidth;
     });
@@ -203,7 +203,7 @@ TEST(DrawPicture, ClearsThenRunsWhatComesBetweenThenDrawsTheScene) {
 
     // A picture of its own clears just its size.
     test_support::RecordingCanvas own;
-    render::DrawPicture(own, progress, {300, 200});
+    render::qt::DrawPicture(own, progress, {300, 200});
     EXPECT_EQ(own.ops[3].points, (std::vector<ScreenPoint>{{0, 0}, {300, 200}}));
     EXPECT_EQ(own.Shapes(), scene.Shapes());
 }
@@ -214,10 +214,10 @@ TEST(PainterCanvas, DrawsARenderedLandscapeInPaletteGraysOnly) {
     test_support::GenerateSeeded(5, 7);
     render::DrawMode = render::RenderedMode;
     render::UseScreenColors();
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     QImage image = Blank(320, 240);
     QPainter painter(&image);
-    render::PainterCanvas canvas(painter, grays);
+    render::qt::PainterCanvas canvas(painter, grays);
     render::NoProgress progress;
     render::DrawScene(canvas, progress, 240, 320);
     painter.end();

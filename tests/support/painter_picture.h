@@ -18,9 +18,9 @@ namespace test_support {
 inline QImage PainterPicture(QSize size, std::span<const QRgb> palette) {
     QImage picture(size, QImage::Format_RGB32);
     QPainter painter(&picture);
-    render::PainterCanvas canvas(painter, palette);
+    render::qt::PainterCanvas canvas(painter, palette);
     render::NoProgress progress;
-    render::DrawPicture(
+    render::qt::DrawPicture(
         canvas, progress,
         {static_cast<std::int16_t>(size.width()), static_cast<std::int16_t>(size.height())});
     return picture;

@@ -30,7 +30,7 @@ public:
 
     // Colours are turned into Qt's as canvas turns them, so its palette decides the grays; the
     // brush keeps its style from one operation to the next, as a painter's does.
-    PainterReplay(const RecordingCanvas& recording, const render::PainterCanvas& canvas,
+    PainterReplay(const RecordingCanvas& recording, const render::qt::PainterCanvas& canvas,
                   PenMaker makePen = PlainPen) {
         QBrush brush(Qt::white, Qt::SolidPattern);
         for (const CanvasOp& op : recording.ops) {

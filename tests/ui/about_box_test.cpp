@@ -30,7 +30,7 @@ constexpr QRgb Blue = 0xFF0000FF, Navy = 0xFF000080;    // water
 constexpr QRgb Gray = 0xFF808080, Silver = 0xFFC0C0C0;  // walls
 
 QRgb ButtonFace() {
-    const render::TColor face = render::ButtonFaceColor();
+    const render::TColor face = render::qt::ButtonFaceColor();
     return qRgb(static_cast<int>(face & 0xFF), static_cast<int>((face >> 8) & 0xFF),
                 static_cast<int>((face >> 16) & 0xFF));
 }

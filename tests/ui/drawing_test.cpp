@@ -235,7 +235,7 @@ TEST_F(WindowTest, ResizeRedrawsTheSameLandscapeAtTheNewSize) {
     EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
 }
 
-// The window draws its picture with its own raster canvas, each pass over whatever the passes
+// The window draws its picture with its own image canvas, each pass over whatever the passes
 // and resizes before it left; whatever came before, the picture must be QPainter's.
 TEST_F(WindowTest, PictureHasThePaintersPixelsWhateverCameBefore) {
     struct Case {

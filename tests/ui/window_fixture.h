@@ -178,7 +178,7 @@ protected:
         std::ostringstream out;
         render::TraceCanvas canvas(out);
         render::NoProgress progress;
-        render::DrawPicture(
+        render::qt::DrawPicture(
             canvas, progress,
             {static_cast<std::int16_t>(size.width()), static_cast<std::int16_t>(size.height())});
         return out.str();

@@ -1,9 +1,9 @@
-// The raster canvas must give exactly the pixels of the picture's canvas over a plain QPainter.
+// The image canvas must give exactly the pixels of the picture's canvas over a plain QPainter.
 // Qt's aliased rules are not written down anywhere and could move between versions, so every
 // failure names the Qt version it ran on. Shapes come from a seeded generator, so a failure
 // repeats; each family stresses one way a scan converter goes wrong.
 
-#include "render/qt/raster_canvas.h"
+#include "render/qt/image_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ std::string Describe(const char* what, std::span<const ScreenPoint> points) {
     return text.str();
 }
 
-// The same white picture twice: the raster canvas on one, the picture's canvas over a plain
+// The same white picture twice: the image canvas on one, the picture's canvas over a plain
 // QPainter on the other, both with the window's grays. Every call goes to both.
 class TwoPictures {
 public:
@@ -140,15 +140,15 @@ private:
         return picture.copy();
     }
     static std::span<const QRgb> Grays() {
-        static const auto grays = render::GrayPalette();
+        static const auto grays = render::qt::GrayPalette();
         return grays;
     }
 
     QImage picture_;
     QImage reference_;
     QPainter painter_;
-    render::PainterCanvas plain_;
-    render::RasterCanvas raster_;
+    render::qt::PainterCanvas plain_;
+    render::qt::ImageCanvas raster_;
 };
 
 // The fan's lattice: (columns + 1) x (rows + 1) corners, each moved a little at random.
@@ -175,7 +175,7 @@ std::vector<std::vector<ScreenPoint>> FanTriangles(ShapeMaker& maker, int width,
     return triangles;
 }
 
-TEST(RasterCanvas, DrawsThePaintersPixelsForRandomShapes) {
+TEST(ImageCanvas, DrawsThePaintersPixelsForRandomShapes) {
     struct Case {
         const char* name;
         Spread spread;
@@ -240,7 +240,7 @@ TEST(RasterCanvas, DrawsThePaintersPixelsForRandomShapes) {
 // An outline is drawn by the canvas's own code where its corners lie within a pixel of the
 // picture and by the painter, which clips it, where they reach further; the same shapes come
 // back at many places, near and across every edge, on both sides of that line.
-TEST(RasterCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
+TEST(ImageCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
     constexpr int Width = 90, Height = 70;
     TwoPictures canvases(Width, Height);
     ShapeMaker maker(21, 24, 18);
@@ -303,9 +303,9 @@ TEST(FillPolygon, SetsThePixelsOfQtsAliasedFillWithoutAPen) {
                 maker.Corners(c.spread, 3 + static_cast<std::size_t>(maker.Below(3)));
             picture.fill(Qt::black);
             reference.fill(Qt::black);
-            const raster::PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(picture.bits()),
-                                             c.width, c.height, c.width};
-            ASSERT_TRUE(raster::FillPolygon(buffer, points, qRgb(255, 255, 255)));
+            const render::raster::PixelBuffer buffer{
+                reinterpret_cast<std::uint32_t*>(picture.bits()), c.width, c.height, c.width};
+            ASSERT_TRUE(render::raster::FillPolygon(buffer, points, qRgb(255, 255, 255)));
             std::vector<QPoint> corners;
             for (const ScreenPoint& p : points) corners.emplace_back(p.X, p.Y);
             QPainter painter(&reference);
@@ -319,7 +319,7 @@ TEST(FillPolygon, SetsThePixelsOfQtsAliasedFillWithoutAPen) {
     }
 }
 
-TEST(RasterCanvas, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareEdges) {
+TEST(ImageCanvas, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareEdges) {
     constexpr int Width = 97, Height = 71;
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", lattice seed " << seed);
@@ -340,7 +340,7 @@ TEST(RasterCanvas, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareEdges) {
     }
 }
 
-TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
+TEST(ImageCanvas, DrawsTheSamePassesAsThePainter) {
     struct Case {
         const char* name;
         std::uint8_t plys;
@@ -373,7 +373,7 @@ TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
         {"outlined in printer colours", 6, render::OutlinedMode, 300, render::UsePrinterColors, 400,
          300},
     };
-    const auto grays = render::GrayPalette();
+    const auto grays = render::qt::GrayPalette();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", " << c.name);
         test_support::TerrainStateGuard terrainGuard;
@@ -387,8 +387,8 @@ TEST(RasterCanvas, DrawsTheSamePassesAsThePainter) {
         picture.fill(Qt::black);
         // The picture as the window and the command line draw it: cleared, then the scene.
         {
-            render::RasterCanvas canvas(picture, grays);
-            render::DrawPicture(canvas, progress, {c.width, c.height});
+            render::qt::ImageCanvas canvas(picture, grays);
+            render::qt::DrawPicture(canvas, progress, {c.width, c.height});
         }
         const QImage reference = test_support::PainterPicture(picture.size(), grays);
         EXPECT_EQ(test_support::FirstDifference(picture, reference), "");

@@ -1,9 +1,9 @@
-#include "render/qt/raster_canvas.h"
+#include "render/qt/image_canvas.h"
 
 #include "render/raster/outline.h"
 #include "render/raster/span_fill.h"
 
-namespace render {
+namespace render::qt {
 namespace {
 
 // Taken before a painter begins, so that the image is detached and its bits stay put.
@@ -14,7 +14,7 @@ raster::PixelBuffer BufferOf(QImage& image) {
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(QImage& image, std::span<const QRgb> palette)
+ImageCanvas::ImageCanvas(QImage& image, std::span<const QRgb> palette)
     : buffer_(BufferOf(image)),
       painter_(&image),
       painterCanvas_(painter_, palette),
@@ -25,25 +25,25 @@ RasterCanvas::RasterCanvas(QImage& image, std::span<const QRgb> palette)
     painter_.setBrush(Qt::NoBrush);
 }
 
-void RasterCanvas::SetPenColor(TColor color) {
+void ImageCanvas::SetPenColor(TColor color) {
     penColor_ = color;
     penPixel_ = painterCanvas_.ToQColor(color).rgb();
     painterHasPen_ = false;
 }
 
-void RasterCanvas::SetBrushColor(TColor color) {
+void ImageCanvas::SetBrushColor(TColor color) {
     brushPixel_ = painterCanvas_.ToQColor(color).rgb();
 }
 
 // The brush is solid from the start and nothing makes it otherwise.
-void RasterCanvas::SetSolidBrush() {}
+void ImageCanvas::SetSolidBrush() {}
 
-void RasterCanvas::ReadyPainterPen() {
+void ImageCanvas::ReadyPainterPen() {
     if (!painterHasPen_) painterCanvas_.SetPenColor(penColor_);
     painterHasPen_ = true;
 }
 
-void RasterCanvas::Polyline(std::span<const ScreenPoint> points) {
+void ImageCanvas::Polyline(std::span<const ScreenPoint> points) {
     if (raster::OutlineFits(buffer_, points)) {
         raster::StrokePolyline(buffer_, points, penPixel_);
         return;
@@ -52,7 +52,7 @@ void RasterCanvas::Polyline(std::span<const ScreenPoint> points) {
     painterCanvas_.Polyline(points);
 }
 
-void RasterCanvas::Polygon(std::span<const ScreenPoint> points) {
+void ImageCanvas::Polygon(std::span<const ScreenPoint> points) {
     if (!raster::FillPolygon(buffer_, points, brushPixel_)) {
         // More corners than the filler holds: the painter fills and outlines this one.
         ReadyPainterPen();
@@ -69,8 +69,8 @@ void RasterCanvas::Polygon(std::span<const ScreenPoint> points) {
     painterCanvas_.Polygon(points);  // the painter's brush is empty: the outline alone
 }
 
-void RasterCanvas::FillRect(int left, int top, int right, int bottom) {
+void ImageCanvas::FillRect(int left, int top, int right, int bottom) {
     raster::FillRect(buffer_, left, top, right, bottom, brushPixel_);
 }
 
-}  // namespace render
+}  // namespace render::qt

@@ -15,11 +15,11 @@
 #include "render/qt/painter_canvas.h"
 #include "render/raster/pixel_buffer.h"
 
-namespace render {
+namespace render::qt {
 
-class RasterCanvas final : public Canvas {
+class ImageCanvas final : public Canvas {
 public:
-    explicit RasterCanvas(QImage& image, std::span<const QRgb> palette = {});
+    explicit ImageCanvas(QImage& image, std::span<const QRgb> palette = {});
 
     void SetPenColor(TColor color) override;
     void SetBrushColor(TColor color) override;
@@ -42,4 +42,4 @@ private:
     std::uint32_t brushPixel_;
 };
 
-}  // namespace render
+}  // namespace render::qt
