@@ -1,0 +1,104 @@
+// The mesh files of small landscapes, kept in fixtures/ as the exports write them with the
+// description "fixture": every export must give the same bytes again. The landscapes have coasts,
+// refinement from 0 to 2 levels, sized solids, two coastline points that land on one, and
+// slivers whose neighbour is split, once a wall and once a surface triangle.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "export/mesh.h"
+#include "export/obj.h"
+#include "export/ply.h"
+#include "export/refine.h"
+#include "export/stl.h"
+#include "terrain/settings.h"
+#include "tests/export/hand_grid.h"
+#include "tests/support/landscapes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terrain_state_guard.h"
+
+namespace {
+
+using terrain::MakeVertex;
+
+// A landscape as the command line generates it: its corners drawn around the sea level.
+void Generated(std::uint8_t plys, std::uint32_t seed, std::uint16_t seaLevel) {
+    terrain::SeaLevel = seaLevel;
+    test_support::GenerateSeeded(plys, seed);
+}
+
+// A corner just under the sea whose two coastline points lie in one line with it, 1 and 2 units
+// away: the water triangle between them has no area, and its long edge is on the front wall.
+void SliverBesideAWall() {
+    terrain::SeaLevel = 100;
+    export_test::SetGrid(
+        1, {MakeVertex(1000, 0, 1099), MakeVertex(0, 0, 99), MakeVertex(2000, 999, 1099)});
+}
+
+// The same sliver in the facet at corner A of a 2-ply grid, whose long edge runs inside: the
+// triangle across it, in the middle facet, is split. In grid order: B, the middle of AB, A, the
+// middle of BC, the middle of CA, C.
+void SliverInside() {
+    terrain::SeaLevel = 100;
+    export_test::SetGrid(2, {MakeVertex(-1000, -10, 1099), MakeVertex(0, 0, 99),
+                             MakeVertex(1000, 0, 1099), MakeVertex(-500, 1000, 1099),
+                             MakeVertex(2000, 999, 1099), MakeVertex(1000, 2000, 1099)});
+}
+
+struct Case {
+    const char* name;
+    void (*landscape)();
+    std::uint8_t refine;
+    exporter::SolidShape shape;
+};
+
+std::string Fixture(const std::string& file) {
+    const std::vector<std::uint8_t> bytes =
+        test_support::ReadBytes(std::filesystem::path(VARNELLO_EXPORT_FIXTURES) / file);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Names the first byte that differs rather than printing two files.
+void ExpectSameBytes(const std::string& written, const std::string& file) {
+    SCOPED_TRACE(file);
+    const std::string fixture = Fixture(file);
+    ASSERT_FALSE(fixture.empty());
+    const auto [at, _] = std::ranges::mismatch(written, fixture);
+    EXPECT_EQ(at - written.begin(), static_cast<std::ptrdiff_t>(fixture.size()))
+        << "the bytes differ from offset " << (at - written.begin()) << " on (" << written.size()
+        << " written, " << fixture.size() << " in the fixture)";
+    EXPECT_EQ(written.size(), fixture.size());
+}
+
+TEST(MeshFixtures, EveryFormatWritesTheSameBytes) {
+    const Case cases[] = {
+        // a coast across a 3-ply landscape, as it is and refined one and two levels
+        {"plys-3-refine-0", [] { Generated(3, 2, 100); }, 0, {}},
+        {"plys-3-refine-1", [] { Generated(3, 2, 100); }, 1, {}},
+        {"plys-3-refine-2", [] { Generated(3, 2, 100); }, 2, {}},
+        // sized in millimetres: steps finer than a unit, heights scaled
+        {"plys-3-sized", [] { Generated(3, 2, 100); }, 0, {50, 0.5, 80.0}},
+        {"plys-3-refine-2-sized", [] { Generated(3, 2, 100); }, 2, {300, 2, 120.0}},
+        // two coastline points from one wet vertex on the same whole unit
+        {"plys-5-coincident-crossings", [] { Generated(5, 42, 600); }, 0, {}},
+        {"sliver-beside-a-wall", SliverBesideAWall, 0, {}},
+        {"sliver-inside", SliverInside, 0, {}},
+    };
+    test_support::TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.landscape();
+        const exporter::RefinedLattice lattice(c.refine, exporter::LandscapeHash());
+        const exporter::Mesh mesh = c.refine > 0
+                                        ? exporter::BuildSolid(lattice, c.shape)
+                                        : exporter::BuildSolid(exporter::MeshDepth(), c.shape);
+        const std::string name = c.name;
+        ExpectSameBytes(exporter::StlBytes(mesh, "fixture"), name + ".stl");
+        ExpectSameBytes(exporter::ObjText(mesh, "fixture.mtl", "fixture"), name + ".obj");
+        ExpectSameBytes(exporter::PlyBytes(mesh, "fixture"), name + ".ply");
+    }
+}
+
+}  // namespace
