@@ -1,5 +1,6 @@
 #pragma once
-// The one rounding rule of the floating-point steps (corner placement, projection, shading).
+// The two rounding rules of the floating-point steps: ties to even for the picture's (corner
+// placement, projection, shading), halves away from zero for the coordinates of exported files.
 
 #include <cmath>
 #include <cstdint>
@@ -13,5 +14,10 @@ namespace terrain {
 // a cast from it switches the rounding mode, which together made rounding the costliest step of
 // a pass.
 inline std::int32_t RoundEven(long double v) { return static_cast<std::int32_t>(std::llrintl(v)); }
+
+// Nearest integer with halves away from zero (0.5 -> 1, -0.5 -> -1, 2.5 -> 3), whatever the
+// rounding mode; |v| below 2^62. The half is decided on v itself: adding 0.5 and truncating would
+// round the sum first and take 0.49999999999999994 to 1.
+inline std::int64_t RoundHalfAway(double v) { return std::llround(v); }
 
 }  // namespace terrain
