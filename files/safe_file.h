@@ -60,6 +60,8 @@ public:
 private:
     friend bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed,
                               WriteError& error);
+    friend bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed,
+                               WriteError& error);
     // Syncs and closes every output, then renames the regular ones under their folders' locks.
     static bool CommitAll(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error);
 
@@ -78,5 +80,9 @@ bool WriteWhole(const std::filesystem::path& file, std::string_view bytes, Write
 // renames, which is where writing fails, leaves every regular target as it was; a rename that
 // fails after another succeeded (the folder changed under the run) is not undone.
 bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed, WriteError& error);
+
+// Commits outputs that belong together, each open and written in full, as WriteTogether does:
+// for a file too large to hold in memory, written in pieces (a mesh beside its materials).
+bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error);
 
 }  // namespace files
