@@ -12,8 +12,6 @@
 #include "cli/export_commands.h"
 #include "cli/run.h"
 #include "export/heightmap.h"
-#include "export/mesh.h"
-#include "export/ply.h"
 #include "export/refine.h"
 #include "files/safe_file.h"
 #include "terrain/generate.h"
@@ -59,32 +57,6 @@ void BM_RefineDraws(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(exporter::RefinedLattice::DrawsFor(levels));
 }
 BENCHMARK(BM_RefineDraws)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
-
-void BM_RefinedSolid(benchmark::State& state) {
-    test_support::GenerateSeeded(8, Seed);
-    const exporter::RefinedLattice lattice(static_cast<std::uint8_t>(state.range(0)), Seed);
-    std::size_t triangles = 0;
-    for (auto _ : state) {
-        const exporter::Mesh mesh = exporter::BuildSolid(lattice, {});
-        triangles = mesh.triangles.size();
-        benchmark::DoNotOptimize(triangles);
-    }
-    state.counters["triangles"] = static_cast<double>(triangles);
-}
-BENCHMARK(BM_RefinedSolid)->DenseRange(2, 4)->Unit(benchmark::kMillisecond);
-
-// The solid made once outside the loop: numbering its vertices and writing the bytes alone.
-void BM_RefinedPlyBytes(benchmark::State& state) {
-    test_support::GenerateSeeded(8, Seed);
-    const exporter::Mesh mesh = exporter::BuildSolid(
-        exporter::RefinedLattice(static_cast<std::uint8_t>(state.range(0)), Seed), {});
-    for (auto _ : state) {
-        const std::string bytes = exporter::PlyBytes(mesh, "a refined landscape");
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.counters["triangles"] = static_cast<double>(mesh.triangles.size());
-}
-BENCHMARK(BM_RefinedPlyBytes)->DenseRange(2, 4)->Unit(benchmark::kMillisecond);
 
 // varnello-cli --plys 8 --seed 42 --refine 5 --heightmap FILE.png, in process.
 void BM_RefinedHeightmapCommand(benchmark::State& state) {

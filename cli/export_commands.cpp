@@ -11,6 +11,7 @@
 #include "export/ply.h"
 #include "export/png.h"
 #include "export/refine.h"
+#include "export/solid.h"
 #include "export/stl.h"
 #include "files/safe_file.h"
 #include "terrain/grid.h"
@@ -40,16 +41,52 @@ bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, 
     return false;
 }
 
-std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
-                      const std::filesystem::path& library, const std::string& description) {
+bool StreamMesh(FileFormat format, const exporter::Solid& solid,
+                const std::filesystem::path& library, const std::string& description,
+                const exporter::WriteBytes& write) {
     switch (format) {
     case FileFormat::Stl:
-        return exporter::StlBytes(mesh, description);
+        return exporter::WriteStl(solid, description, write);
     case FileFormat::Ply:
-        return exporter::PlyBytes(mesh, description);
+        return exporter::WritePly(solid, description, write);
     default:
-        return exporter::ObjText(mesh, library.filename().string(), description);
+        return exporter::WriteObj(solid, library.filename().string(), description, write);
     }
+}
+
+// The mesh streamed into its file, beside its material library for an .obj, or for the name "-"
+// alone to out. A mesh can be far larger than memory would hold whole.
+bool WriteMesh(const std::filesystem::path& file, FileFormat format, const exporter::Solid& solid,
+               const std::string& description, std::ostream& out, CliFailure& failure) {
+    const std::filesystem::path library = MaterialLibraryOf(file);
+    if (file == "-") {
+        const bool written =
+            StreamMesh(format, solid, library, description,
+                       [&out](std::string_view bytes) {
+                           return static_cast<bool>(
+                               out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+                       }) &&
+            out.flush();
+        if (written) return true;
+        failure = {"cannot write standard output: " + WriteFailure(out), ExitIoError};
+        return false;
+    }
+    std::vector<files::OutputFile> outputs(format == FileFormat::Obj ? 2 : 1);
+    files::WriteError error;
+    const auto fail = [&](std::size_t failed) {
+        failure = {"cannot write " + (failed == 0 ? file : library).string() + ": " + error.reason,
+                   ExitIoError};
+        return false;
+    };
+    if (!outputs[0].Open(file, error)) return fail(0);
+    if (format == FileFormat::Obj &&
+        !(outputs[1].Open(library, error) && outputs[1].Write(exporter::MtlText(), error))) {
+        return fail(1);
+    }
+    const auto write = [&](std::string_view bytes) { return outputs[0].Write(bytes, error); };
+    if (!StreamMesh(format, solid, library, description, write)) return fail(0);
+    std::size_t failed = 0;
+    return files::CommitTogether(outputs, failed, error) || fail(failed);
 }
 
 bool HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
@@ -97,20 +134,18 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
         const std::filesystem::path& file = *options.exportFile;
         const exporter::SolidShape shape{options.baseDepth, options.zScale.value_or(1),
                                          options.scaleTo};
-        const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(refined(), shape)
-                                               : exporter::BuildSolid(exporter::MeshDepth(), shape);
-        if (mesh.triangles.empty()) {
+        const std::optional<exporter::Solid> solid =
+            refine > 0 ? exporter::Solid::Over(refined(), shape)
+                       : exporter::Solid::Over(exporter::MeshDepth(), shape);
+        if (!solid) {
             return CannotExport(file, "the ground triangle of the landscape has no area", failure);
         }
         const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
         const std::string description = DescribeExport(
             origin, depth, terrain::SeaLevel, {refine, {}, options.zScale, options.scaleTo});
-        const std::filesystem::path library = MaterialLibraryOf(file);
-        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
-        const std::string libraryText = exporter::MtlText();
-        OutputFiles outputs = {{file, meshBytes}};
-        if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
-        if (!WriteOutput(file, outputs, out, failure)) return false;
+        if (!WriteMesh(file, options.exportFormat, *solid, description, out, failure)) {
+            return false;
+        }
     }
     if (options.heightmap) {
         const std::filesystem::path& file = *options.heightmap;

@@ -1,4 +1,4 @@
-// The solid is built in four steps.
+// The solid is planned in five steps, then walked as often as a format needs.
 //
 // 1. Every finest facet of the lattice is split at the sea level into at most two pieces, a land
 //    polygon and a water polygon, with the crossing points and the wet/dry test of the picture.
@@ -8,26 +8,36 @@
 // 2. The outer edges are walked with the same splits, giving the boundary polyline of the
 //    surface; a vertical wall goes down from every segment of it to the base, and the base is a
 //    fan from the middle of the ground triangle.
-// 3. Every point is put in place (scaled, and counted in whole steps of the mesh's step) before
+// 3. Every point is put in place (scaled, and counted in whole steps of the solid's step) before
 //    anything is built on it, so what is shared and what is flat is decided on exactly the
-//    coordinates the file gets. Points are shared by exact coordinates. A piece whose corners
-//    coincide (a crossing at the wet end of its edge) adds no triangle. A piece whose corners are
-//    distinct but in one line (tiny water triangles around a vertex just under the sea) cannot
-//    simply be dropped, as its edges would lose their partners; instead the neighbouring triangle
-//    across its long edge is split at the middle point, and the sliver goes.
-// 4. Facets are emitted in the winding of the corners A, B, C; when those run clockwise seen
+//    coordinates the file gets. A point is the lattice vertex, or the coastline point of the
+//    lattice edge, that it comes from, and every facet around finds it by that address. A
+//    coastline point that lands on an end of its edge is that vertex; one that lands on the
+//    coastline point of an edge beside it (two edges from one wet vertex crossing on the same
+//    whole unit) takes the lowest id of those that meet there, so the facets around agree on
+//    one point. A piece whose corners coincide adds no triangle.
+// 4. A first walk counts the triangles and finds the slivers, which are repaired then
+//    (slivers.h); the few triangles a repair changes are kept by their place in the order.
+// 5. Facets are emitted in the winding of the corners A, B, C; when those run clockwise seen
 //    from above, every triangle is turned round so all normals point out of the solid.
+//
+// A walk makes the surface again from two rows of placed vertices at a time and puts the repairs
+// in as it goes, so it holds a row of triangles and never the mesh.
 
 #include "export/mesh.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <span>
-#include <unordered_map>
+#include <type_traits>
 #include <utility>
 
+#include "export/slivers.h"
+#include "export/solid.h"
+#include "export/solid_plan.h"
 #include "render/facet.h"
 #include "terrain/grid.h"
+#include "terrain/rounding.h"
 #include "terrain/settings.h"
 
 namespace exporter {
@@ -43,9 +53,9 @@ struct RealVertex {
 };
 
 // One piece of a split facet: a triangle or a quadrilateral in the winding of the facet.
-template <typename Vertex>
+template <typename Corner>
 struct Piece {
-    std::array<Vertex, 4> corners;
+    std::array<Corner, 4> corners;
     std::size_t count;
     Part part;
 };
@@ -73,32 +83,32 @@ RealVertex Crossing(const RealVertex& wet, const RealVertex& dry) {
             static_cast<double>(terrain::SeaLevel)};
 }
 
-// Splits the facet a, b, c (in its winding) into its land and water pieces. Rotating rather than
-// swapping the odd vertex to the front keeps the winding of both pieces.
-template <typename Vertex, typename Visit>
-void SplitFacet(const std::array<Vertex, 3>& v, Visit&& visit) {
-    using P = Piece<Vertex>;
-    std::size_t wetCount = 0;
-    for (const Vertex& corner : v) wetCount += IsWet(corner) ? 1 : 0;
-    if (wetCount == 0) return visit(P{{v[0], v[1], v[2]}, 3, Part::Land});
-    if (wetCount == 3) {
-        return visit(P{{Flattened(v[0]), Flattened(v[1]), Flattened(v[2])}, 3, Part::Water});
+// Splits a facet into its land and water pieces, given which of its corners 0, 1, 2 (in its
+// winding) are wet: corner(k) is a corner as the surface has it, flattened when wet, and
+// crossing(wet, dry) the coastline point between two corners. Rotating rather than swapping the
+// odd corner to the front keeps the winding of both pieces.
+template <typename CornerOf, typename CrossingOf, typename Visit>
+void SplitFacet(const std::array<bool, 3>& wet, CornerOf&& corner, CrossingOf&& crossing,
+                Visit&& visit) {
+    using Corner = std::invoke_result_t<CornerOf&, std::size_t>;
+    using P = Piece<Corner>;
+    const std::size_t wetCount = std::size_t{wet[0]} + wet[1] + wet[2];
+    if (wetCount == 0 || wetCount == 3) {
+        const Part part = wetCount == 0 ? Part::Land : Part::Water;
+        return visit(P{{corner(0), corner(1), corner(2)}, 3, part});
     }
-
     const bool oddIsWet = wetCount == 1;
-    std::size_t odd = 0;
-    while (IsWet(v[odd]) != oddIsWet) ++odd;
-    const Vertex& a = v[odd];
-    const Vertex& b = v[(odd + 1) % 3];
-    const Vertex& c = v[(odd + 2) % 3];
+    std::size_t a = 0;
+    while (wet[a] != oddIsWet) ++a;
+    const std::size_t b = (a + 1) % 3, c = (a + 2) % 3;
     if (oddIsWet) {
-        const Vertex w1 = Crossing(a, b), w2 = Crossing(a, c);
-        visit(P{{Flattened(a), w1, w2}, 3, Part::Water});
-        visit(P{{w1, b, c, w2}, 4, Part::Land});
+        const Corner w1 = crossing(a, b), w2 = crossing(a, c);
+        visit(P{{corner(a), w1, w2}, 3, Part::Water});
+        visit(P{{w1, corner(b), corner(c), w2}, 4, Part::Land});
     } else {
-        const Vertex w1 = Crossing(b, a), w2 = Crossing(c, a);
-        visit(P{{a, w1, w2}, 3, Part::Land});
-        visit(P{{w1, Flattened(b), Flattened(c), w2}, 4, Part::Water});
+        const Corner w1 = crossing(b, a), w2 = crossing(c, a);
+        visit(P{{corner(a), w1, w2}, 3, Part::Land});
+        visit(P{{w1, corner(b), corner(c), w2}, 4, Part::Water});
     }
 }
 
@@ -143,74 +153,79 @@ class RefinedView {
 public:
     using Vertex = RealVertex;
 
-    explicit RefinedView(const RefinedLattice& lattice) : lattice_(lattice) {}
+    explicit RefinedView(const RefinedLattice& lattice) : lattice_(&lattice) {}
 
-    std::int32_t Cells() const { return static_cast<std::int32_t>(lattice_.Side()); }
+    std::int32_t Cells() const { return static_cast<std::int32_t>(lattice_->Side()); }
     RealVertex At(std::int32_t i, std::int32_t j) const {
         const auto u = static_cast<std::uint32_t>(i), v = static_cast<std::uint32_t>(j);
-        const GroundPoint g = lattice_.Ground(u, v);
-        return {g.X, g.Y, lattice_.Z(u, v)};
+        const GroundPoint g = lattice_->Ground(u, v);
+        return {g.X, g.Y, lattice_->Z(u, v)};
     }
     // Refined positions lie between the landscape's, and the heights are the lattice's own.
     Extent Extents() const {
         Extent e = GridView(terrain::GridDepth()).Extents();
-        e.minZ = lattice_.Lowest();
-        e.maxZ = lattice_.Highest();
+        e.minZ = lattice_->Lowest();
+        e.maxZ = lattice_->Highest();
         return e;
     }
 
 private:
-    const RefinedLattice& lattice_;
+    const RefinedLattice* lattice_;
 };
 
-// Calls visit for every piece of every facet of the lattice.
+// The corners of a facet in the winding of A, B, C, and its edges, edge k from corner k to
+// corner k + 1:
 //
 //        (I+1, J)                     up facet:   (I,J) (I+1,J) (I,J+1)
 //        /      \                     down facet: (I,J+1) (I+1,J) (I+1,J+1)
-//    (I, J) -- (I, J+1)               both in the winding of A, B, C
-template <typename View, typename Visit>
-void ForEachPiece(const View& view, Visit&& visit) {
-    const std::int32_t cells = view.Cells();
+//    (I, J) -- (I, J+1)
+std::array<Node, 3> FacetNodes(const FacetAddress& f) {
+    if (f.facing == Facing::Up) return {{{f.i, f.j}, {f.i + 1, f.j}, {f.i, f.j + 1}}};
+    return {{{f.i, f.j + 1}, {f.i + 1, f.j}, {f.i + 1, f.j + 1}}};
+}
+
+std::array<LatticeEdge, 3> FacetEdges(const FacetAddress& f) {
+    if (f.facing == Facing::Up) {
+        return {{{{f.i, f.j}, PointKind::Column},
+                 {{f.i, f.j}, PointKind::Diagonal},
+                 {{f.i, f.j}, PointKind::Row}}};
+    }
+    return {{{{f.i, f.j}, PointKind::Diagonal},
+             {{f.i + 1, f.j}, PointKind::Row},
+             {{f.i, f.j + 1}, PointKind::Column}}};
+}
+
+// Calls visit for every facet of a lattice with so many cells a side, in the solid's order.
+template <typename Visit>
+void ForEachFacet(std::int32_t cells, Visit&& visit) {
     for (std::int32_t i = 0; i < cells; ++i) {
         for (std::int32_t j = 0; i + j < cells; ++j) {
-            SplitFacet<typename View::Vertex>({view.At(i, j), view.At(i + 1, j), view.At(i, j + 1)},
-                                              visit);
-            if (i + j + 2 <= cells) {
-                SplitFacet<typename View::Vertex>(
-                    {view.At(i, j + 1), view.At(i + 1, j), view.At(i + 1, j + 1)}, visit);
-            }
+            visit(FacetAddress{i, j, Facing::Up});
+            if (i + j + 2 <= cells) visit(FacetAddress{i, j, Facing::Down});
         }
     }
 }
 
-// The surface's outline A -> B -> C -> A, with the coastline points where an outer edge crosses
-// the sea level, wet points flattened. Repeated points stay: the caller removes them once the
-// points are placed, which also removes points that only coincide there.
-template <typename View>
-std::vector<typename View::Vertex> Boundary(const View& view) {
-    using Vertex = typename View::Vertex;
-    const std::int32_t cells = view.Cells();
-    // Each outer edge as the address of its step s, from s = 0 at its first corner.
-    const std::array<std::array<std::int32_t, 4>, 3> edges{{
-        {0, 0, cells, -1},  // A to B: J falls
-        {0, 1, 0, 0},       // B to C: I rises
-        {cells, -1, 0, 1},  // C to A: I falls, J rises
-    }};
-    std::vector<Vertex> outline;
-    for (const auto& e : edges) {
-        const auto at = [&](std::int32_t s) { return view.At(e[0] + e[1] * s, e[2] + e[3] * s); };
-        for (std::int32_t s = 0; s < cells; ++s) {
-            const Vertex p = at(s), q = at(s + 1);
-            outline.push_back(Flattened(p));
-            if (IsWet(p) && !IsWet(q)) outline.push_back(Crossing(p, q));
-            if (!IsWet(p) && IsWet(q)) outline.push_back(Crossing(q, p));
-        }
+std::array<Node, 2> Ends(const LatticeEdge& e) {
+    const Node n = e.node;
+    switch (e.kind) {
+    case PointKind::Row:
+        return {{n, {n.i, n.j + 1}}};
+    case PointKind::Column:
+        return {{n, {n.i + 1, n.j}}};
+    default:
+        return {{{n.i + 1, n.j}, {n.i, n.j + 1}}};
     }
-    return outline;
 }
 
-std::int64_t Cross2(const TVertex& a, const TVertex& b, const TVertex& c) {
-    return std::int64_t{b.X - a.X} * (c.Y - a.Y) - std::int64_t{b.Y - a.Y} * (c.X - a.X);
+// The six edges that meet at a node, some of them outside the lattice.
+std::array<LatticeEdge, 6> EdgesAt(const Node& n) {
+    return {{{n, PointKind::Row},
+             {{n.i, n.j - 1}, PointKind::Row},
+             {n, PointKind::Column},
+             {{n.i - 1, n.j}, PointKind::Column},
+             {{n.i - 1, n.j}, PointKind::Diagonal},
+             {{n.i, n.j - 1}, PointKind::Diagonal}}};
 }
 
 // Where the points go in the file: X and Y times xy, Z times z, counted in whole steps.
@@ -220,16 +235,16 @@ public:
 
     template <typename Vertex>
     MeshPoint operator()(const Vertex& v) const {
-        return {Steps(v.X * xy_), Steps(v.Y * xy_), Steps(v.Z * z_)};
+        return {Steps(v.X * xy_), Steps(v.Y * xy_), Height(v.Z)};
     }
+    std::int32_t Height(double z) const { return Steps(z * z_); }
     // A height difference in whole steps, at least one.
     std::int32_t Depth(double units) const { return std::max(1, Steps(units * z_)); }
 
 private:
-    // To the nearest whole step, halves away from zero; |v| stays below 2^24.
+    // |v| stays below 2^24.
     static std::int32_t Steps(double v) {
-        return static_cast<std::int32_t>(v < 0 ? -static_cast<std::int64_t>(0.5 - v)
-                                               : static_cast<std::int64_t>(v + 0.5));
+        return static_cast<std::int32_t>(terrain::RoundHalfAway(v));
     }
 
     double xy_;
@@ -245,138 +260,245 @@ double StepFor(double reach) {
     return step;
 }
 
-// Twice the signed area; all three components vanish exactly when the points are in one line.
-std::array<std::int64_t, 3> Normal(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
-    const std::int64_t ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
-    const std::int64_t vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
-    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+// A triangle with two equal corners has no area and adds nothing.
+template <typename Add>
+void AddTriangle(const SolidCorner& a, const SolidCorner& b, const SolidCorner& c, Part part,
+                 Add&& add) {
+    if (a.point == b.point || b.point == c.point || c.point == a.point) return;
+    add(SolidTriangle{{a, b, c}, part});
 }
 
-bool InOneLine(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
-    return Normal(a, b, c) == std::array<std::int64_t, 3>{0, 0, 0};
+// Repeated corners count once; a quadrilateral takes the diagonal that leaves no triangle in one
+// line, if one does.
+template <typename Add>
+void AddPolygon(std::span<const SolidCorner> corners, Part part, Add&& add) {
+    std::array<SolidCorner, 4> p{};
+    std::size_t n = 0;
+    for (const SolidCorner& v : corners) {
+        if (n == 0 || !(p[n - 1].point == v.point)) p[n++] = v;
+    }
+    while (n > 1 && p[0].point == p[n - 1].point) --n;
+    if (n == 3) AddTriangle(p[0], p[1], p[2], part, add);
+    if (n != 4) return;
+    if (!InOneLine(p[0].point, p[1].point, p[2].point) &&
+        !InOneLine(p[0].point, p[2].point, p[3].point)) {
+        AddTriangle(p[0], p[1], p[2], part, add);
+        AddTriangle(p[0], p[2], p[3], part, add);
+    } else {
+        AddTriangle(p[1], p[2], p[3], part, add);
+        AddTriangle(p[1], p[3], p[0], part, add);
+    }
 }
 
-// Collects triangles over shared points.
-class MeshBuilder {
+// The view's vertices placed as the file gets them, which makes the points of the surface and its
+// outline.
+template <typename View>
+class PlacedLattice {
 public:
-    // Room for about this many points from the start: an index that grows is rebuilt at every
-    // doubling, walking all its points again, and a refined lattice has millions of them.
-    explicit MeshBuilder(std::size_t points) {
-        index_.reserve(points);
-        mesh_.points.reserve(points);
-    }
+    using Vertex = typename View::Vertex;
 
-    std::uint32_t Point(const MeshPoint& p) {
-        const auto [it, added] =
-            index_.try_emplace(p, static_cast<std::uint32_t>(mesh_.points.size()));
-        if (added) mesh_.points.push_back(p);
-        return it->second;
-    }
-
-    // A triangle with two equal corners has no area and adds nothing.
-    void Triangle(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c, Part part) {
-        const std::uint32_t ia = Point(a), ib = Point(b), ic = Point(c);
-        if (ia != ib && ib != ic && ic != ia) mesh_.triangles.push_back({{ia, ib, ic}, part});
-    }
-
-    // A quadrilateral takes the diagonal that leaves no triangle in one line, if one does.
-    void Polygon(std::span<const MeshPoint> corners, Part part) {
-        std::array<MeshPoint, 4> p{};
-        std::size_t n = 0;
-        for (const MeshPoint& v : corners) {
-            if (n == 0 || !(p[n - 1] == v)) p[n++] = v;
-        }
-        while (n > 1 && p[0] == p[n - 1]) --n;
-        if (n == 3) Triangle(p[0], p[1], p[2], part);
-        if (n != 4) return;
-        if (!InOneLine(p[0], p[1], p[2]) && !InOneLine(p[0], p[2], p[3])) {
-            Triangle(p[0], p[1], p[2], part);
-            Triangle(p[0], p[2], p[3], part);
-        } else {
-            Triangle(p[1], p[2], p[3], part);
-            Triangle(p[1], p[3], p[0], part);
-        }
-    }
-
-    // Replaces each sliver by splitting its neighbour across the long edge at the middle point.
-    void RemoveSlivers() {
-        auto& tris = mesh_.triangles;
-        const auto flat = [&](const MeshTriangle& t) {
-            return InOneLine(mesh_.points[t.corners[0]], mesh_.points[t.corners[1]],
-                             mesh_.points[t.corners[2]]);
-        };
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (std::size_t s = 0; s < tris.size() && !changed; ++s) {
-                if (!flat(tris[s])) continue;
-                // Rotate so the middle point comes last: the long edge is then corners 0 -> 1.
-                std::array<std::uint32_t, 3> c = tris[s].corners;
-                for (int turn = 0; turn < 3 && !Between(c[0], c[1], c[2]); ++turn) {
-                    std::rotate(c.begin(), c.begin() + 1, c.end());
-                }
-                const auto partner = std::find_if(
-                    tris.begin(), tris.end(),
-                    [&](const MeshTriangle& t) { return !flat(t) && EdgeAt(t, c[1], c[0]) < 3; });
-                if (partner == tris.end()) continue;
-                // The partner runs c[1] -> c[0] -> x; the middle point cuts it in two.
-                const std::size_t e = EdgeAt(*partner, c[1], c[0]);
-                const std::uint32_t x = partner->corners[(e + 2) % 3];
-                const MeshTriangle second{{c[2], c[0], x}, partner->part};
-                partner->corners = {c[1], c[2], x};
-                tris.push_back(second);
-                tris.erase(tris.begin() + static_cast<std::ptrdiff_t>(s));
-                changed = true;
-            }
-        }
-    }
-
-    Mesh Take() { return std::move(mesh_); }
-    Mesh& mesh() { return mesh_; }
-
-private:
-    // True when point m lies strictly between a and b (all three already in one line).
-    bool Between(std::uint32_t a, std::uint32_t b, std::uint32_t m) const {
-        const MeshPoint &pa = mesh_.points[a], &pb = mesh_.points[b], &pm = mesh_.points[m];
-        const std::int64_t dot = std::int64_t{pm.X - pa.X} * (pb.X - pa.X) +
-                                 std::int64_t{pm.Y - pa.Y} * (pb.Y - pa.Y) +
-                                 std::int64_t{pm.Z - pa.Z} * (pb.Z - pa.Z);
-        const std::int64_t length = std::int64_t{pb.X - pa.X} * (pb.X - pa.X) +
-                                    std::int64_t{pb.Y - pa.Y} * (pb.Y - pa.Y) +
-                                    std::int64_t{pb.Z - pa.Z} * (pb.Z - pa.Z);
-        return dot > 0 && dot < length;
-    }
-
-    // The corner at which t has the directed edge from -> to, or 3.
-    static std::size_t EdgeAt(const MeshTriangle& t, std::uint32_t from, std::uint32_t to) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (t.corners[k] == from && t.corners[(k + 1) % 3] == to) return k;
-        }
-        return 3;
-    }
-
-    struct PointHash {
-        std::size_t operator()(const MeshPoint& p) const {
-            // Coordinates lie within +-2^24; mix them so nearby points spread over the buckets.
-            const auto u = [](std::int32_t v) {
-                return static_cast<std::uint64_t>(v) & 0x3FFFFFFu;
-            };
-            return static_cast<std::size_t>(((u(p.X) << 26 ^ u(p.Y)) * 0x9E3779B97F4A7C15u) ^
-                                            u(p.Z) * 0xC2B2AE3D27D4EB4Fu);
-        }
+    struct Point {
+        Vertex vertex;
+        SolidCorner corner;  // flattened when wet, and placed
+        bool wet;
     };
 
-    Mesh mesh_;
-    std::unordered_map<MeshPoint, std::uint32_t, PointHash> index_;
+    PlacedLattice(View view, const Placement& place)
+        : view_(view), place_(place), cells_(view.Cells()) {}
+
+    Point At(const Node& n) const {
+        const Vertex v = view_.At(n.i, n.j);
+        return {v, {LatticeId(n, PointKind::Vertex), place_(Flattened(v))}, IsWet(v)};
+    }
+
+    // The coastline point of an edge whose ends a and b are one wet and one dry.
+    SolidCorner CrossingOn(const LatticeEdge& edge, const Point& a, const Point& b) const {
+        const Point& wet = a.wet ? a : b;
+        const Point& dry = a.wet ? b : a;
+        const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
+        if (p == wet.corner.point) return wet.corner;
+        if (p == dry.corner.point) return dry.corner;
+        PointId id = LatticeId(edge.node, edge.kind);
+        for (const Node& end : Ends(edge)) {
+            for (const LatticeEdge& beside : EdgesAt(end)) {
+                const PointId other = LatticeId(beside.node, beside.kind);
+                if (other < id && OwnCrossing(beside) == p) id = other;
+            }
+        }
+        return {id, p};
+    }
+
+    // The triangles of one facet, from its corners and edges, numbered on from its start.
+    void Facet(const std::array<const Point*, 3>& corner, const FacetAddress& f,
+               std::vector<Located>& out) const {
+        const std::array<LatticeEdge, 3> edge = FacetEdges(f);
+        Position position = FacetStart(f);
+        const auto add = [&](const SolidTriangle& t) { out.push_back({position++, t}); };
+        SplitFacet(
+            {corner[0]->wet, corner[1]->wet, corner[2]->wet},
+            [&](std::size_t k) { return corner[k]->corner; },
+            [&](std::size_t wet, std::size_t dry) {
+                const std::size_t from = (wet + 1) % 3 == dry ? wet : dry;
+                return CrossingOn(edge[from], *corner[wet], *corner[dry]);
+            },
+            [&](const Piece<SolidCorner>& piece) {
+                AddPolygon(std::span(piece.corners).first(piece.count), piece.part, add);
+            });
+    }
+
+    void Facet(const FacetAddress& f, std::vector<Located>& out) const {
+        const std::array<Node, 3> nodes = FacetNodes(f);
+        const Point a = At(nodes[0]), b = At(nodes[1]), c = At(nodes[2]);
+        Facet({&a, &b, &c}, f, out);
+    }
+
+    // Places each vertex once: two rows at a time, the upper and the lower of a row of facets.
+    bool WalkSurface(const RowVisit& visit) const {
+        std::vector<Point> upper, lower;
+        std::vector<Located> row;
+        const auto fill = [this](std::vector<Point>& points, std::int32_t i) {
+            points.clear();
+            for (std::int32_t j = 0; i + j <= cells_; ++j) points.push_back(At({i, j}));
+        };
+        fill(upper, 0);
+        for (std::int32_t i = 0; i < cells_; ++i) {
+            fill(lower, i + 1);
+            row.clear();
+            for (std::int32_t j = 0; i + j < cells_; ++j) {
+                const auto uj = static_cast<std::size_t>(j);
+                Facet({&upper[uj], &lower[uj], &upper[uj + 1]}, {i, j, Facing::Up}, row);
+                if (i + j + 2 <= cells_) {
+                    Facet({&upper[uj + 1], &lower[uj], &lower[uj + 1]}, {i, j, Facing::Down}, row);
+                }
+            }
+            if (!visit(static_cast<std::uint32_t>(i), row)) return false;
+            std::swap(upper, lower);
+        }
+        return true;
+    }
+
+    // The surface's outline A -> B -> C -> A, with the coastline points where an outer edge
+    // crosses the sea level, wet points flattened, each point once where it repeats in place.
+    std::vector<SolidCorner> Outline() const {
+        const std::int32_t cells = cells_;
+        // Each outer edge as the node of its step s and the lattice edge from there to the next.
+        struct Side {
+            Node (*node)(std::int32_t cells, std::int32_t s);
+            LatticeEdge (*edge)(std::int32_t cells, std::int32_t s);
+        };
+        constexpr Side sides[] = {
+            // A to B: J falls
+            {[](std::int32_t c, std::int32_t s) {
+                 return Node{0, c - s};
+             },
+             [](std::int32_t c, std::int32_t s) {
+                 return LatticeEdge{{0, c - s - 1}, PointKind::Row};
+             }},
+            // B to C: I rises
+            {[](std::int32_t, std::int32_t s) {
+                 return Node{s, 0};
+             },
+             [](std::int32_t, std::int32_t s) {
+                 return LatticeEdge{{s, 0}, PointKind::Column};
+             }},
+            // C to A: I falls, J rises
+            {[](std::int32_t c, std::int32_t s) {
+                 return Node{c - s, s};
+             },
+             [](std::int32_t c, std::int32_t s) {
+                 return LatticeEdge{{c - s - 1, s}, PointKind::Diagonal};
+             }},
+        };
+        std::vector<SolidCorner> outline;
+        const auto add = [&outline](const SolidCorner& c) {
+            if (outline.empty() || !(outline.back().point == c.point)) outline.push_back(c);
+        };
+        for (const Side& side : sides) {
+            for (std::int32_t s = 0; s < cells; ++s) {
+                const Point p = At(side.node(cells, s)), q = At(side.node(cells, s + 1));
+                add(p.corner);
+                if (p.wet != q.wet) add(CrossingOn(side.edge(cells, s), p, q));
+            }
+        }
+        while (outline.size() > 1 && outline.front().point == outline.back().point) {
+            outline.pop_back();
+        }
+        return outline;
+    }
+
+private:
+    bool Contains(const Node& n) const { return n.i >= 0 && n.j >= 0 && n.i + n.j <= cells_; }
+
+    // The placed coastline point of an edge, when it has one that is not at one of its ends.
+    std::optional<MeshPoint> OwnCrossing(const LatticeEdge& edge) const {
+        const std::array<Node, 2> ends = Ends(edge);
+        if (!Contains(ends[0]) || !Contains(ends[1])) return std::nullopt;
+        const Point a = At(ends[0]), b = At(ends[1]);
+        if (a.wet == b.wet) return std::nullopt;
+        const Point& wet = a.wet ? a : b;
+        const Point& dry = a.wet ? b : a;
+        const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
+        if (p == wet.corner.point || p == dry.corner.point) return std::nullopt;
+        return p;
+    }
+
+    View view_;
+    Placement place_;
+    std::int32_t cells_;
 };
 
-// The solid over the lattice of the view: its surface in pieces, the walls under its outline and
-// the base, placed as the shape says.
+// Vertical walls from every segment of the outline down to the base, and the base as a fan from
+// its middle. Outline points one above the other, next to each other, share their base point.
+std::vector<SolidTriangle> Walls(std::span<const SolidCorner> outline, std::int32_t baseZ,
+                                 const MeshPoint& middle) {
+    const std::size_t n = outline.size();
+    const auto above = [&outline](std::size_t k, std::size_t l) {
+        return outline[k].point.X == outline[l].point.X && outline[k].point.Y == outline[l].point.Y;
+    };
+    std::vector<std::size_t> base(n);
+    for (std::size_t k = 0; k < n; ++k) base[k] = k > 0 && above(k, k - 1) ? base[k - 1] : k;
+    if (n > 1 && above(n - 1, 0)) {
+        for (std::size_t k = 0; k < n && base[k] == 0; ++k) base[k] = base[n - 1];
+    }
+    const auto under = [&](std::size_t k) {
+        return SolidCorner{BaseId(base[k]), {outline[k].point.X, outline[k].point.Y, baseZ}};
+    };
+    const SolidCorner centre{BaseId(n), middle};
+    std::vector<SolidTriangle> walls;
+    const auto add = [&walls](const SolidTriangle& t) { walls.push_back(t); };
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t next = (k + 1) % n;
+        const SolidCorner &p = outline[k], &q = outline[next];
+        const SolidCorner pBase = under(k), qBase = under(next);
+        AddTriangle(q, p, pBase, Part::Wall, add);
+        AddTriangle(q, pBase, qBase, Part::Wall, add);
+        AddTriangle(centre, qBase, pBase, Part::Wall, add);
+    }
+    return walls;
+}
+
 template <typename View>
-Mesh Solid(const View& view, const SolidShape& shape, bool wholeUnits) {
+class PlanOver final : public SolidPlan {
+public:
+    PlanOver(View view, const Placement& place) : lattice(view, place) {}
+
+    bool WalkSurface(const RowVisit& visit) const override { return lattice.WalkSurface(visit); }
+
+    PlacedLattice<View> lattice;
+};
+
+// Whether the landscape's own whole units stay the steps of an unscaled solid.
+enum class StepRule : std::uint8_t { WholeUnits, Fine };
+
+template <typename View>
+std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& shape,
+                                           StepRule steps) {
     const std::int32_t cells = view.Cells();
     const auto a = view.At(0, cells), b = view.At(0, 0), c = view.At(cells, 0);
-    const double winding = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
-    if (winding == 0) return {};
+    // Coordinates come from any file: the products are taken in doubles, which hold them exactly.
+    const double winding = (static_cast<double>(b.X) - a.X) * (static_cast<double>(c.Y) - a.Y) -
+                           (static_cast<double>(b.Y) - a.Y) * (static_cast<double>(c.X) - a.X);
+    if (winding == 0) return nullptr;
 
     // Wet ground is lifted to the sea, so the surface's lowest point is the higher of the two.
     const Extent e = view.Extents();
@@ -387,46 +509,78 @@ Mesh Solid(const View& view, const SolidShape& shape, bool wholeUnits) {
     const double reach = std::max(
         {std::abs(e.minX) * xy, std::abs(e.maxX) * xy, std::abs(e.minY) * xy, std::abs(e.maxY) * xy,
          std::abs(e.maxZ) * z, std::abs(lowest - shape.baseDepth) * z, std::abs(e.minZ) * z});
-    const double step = wholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
+    const double step = steps == StepRule::WholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
     const Placement place(xy, z, step);
 
-    // Nearly all the points are the lattice's vertices.
-    const auto side = static_cast<std::size_t>(cells);
-    MeshBuilder builder((side + 1) * (side + 2) / 2);
-    ForEachPiece(view, [&](const Piece<typename View::Vertex>& piece) {
-        std::array<MeshPoint, 4> corners{};
-        for (std::size_t k = 0; k < piece.count; ++k) corners[k] = place(piece.corners[k]);
-        builder.Polygon(std::span(corners).first(piece.count), piece.part);
-    });
+    auto plan = std::make_unique<PlanOver<View>>(view, place);
+    plan->cells = cells;
+    plan->step = step;
+    plan->units = shape.longerSideMm ? Units::Millimetres : Units::World;
+    plan->turned = winding < 0;
+    const PlacedLattice<View>& lattice = plan->lattice;
 
-    std::vector<MeshPoint> outline;
-    for (const auto& v : Boundary(view)) {
-        const MeshPoint p = place(v);
-        if (outline.empty() || !(outline.back() == p)) outline.push_back(p);
-    }
-    while (outline.size() > 1 && outline.front() == outline.back()) outline.pop_back();
-    const auto surfaceLowest = std::ranges::min(builder.mesh().points, {}, &MeshPoint::Z).Z;
-    const std::int32_t baseZ = surfaceLowest - place.Depth(shape.baseDepth);
+    const std::vector<SolidCorner> outline = lattice.Outline();
+    const std::int32_t baseZ = place.Height(lowest) - place.Depth(shape.baseDepth);
     const MeshPoint pa = place(a), pb = place(b), pc = place(c);
-    const MeshPoint centre{static_cast<std::int32_t>((std::int64_t{pa.X} + pb.X + pc.X) / 3),
+    const MeshPoint middle{static_cast<std::int32_t>((std::int64_t{pa.X} + pb.X + pc.X) / 3),
                            static_cast<std::int32_t>((std::int64_t{pa.Y} + pb.Y + pc.Y) / 3),
                            baseZ};
-    for (std::size_t k = 0; k < outline.size(); ++k) {
-        const MeshPoint p = outline[k], q = outline[(k + 1) % outline.size()];
-        const MeshPoint pBase{p.X, p.Y, baseZ}, qBase{q.X, q.Y, baseZ};
-        builder.Triangle(q, p, pBase, Part::Wall);
-        builder.Triangle(q, pBase, qBase, Part::Wall);
-        builder.Triangle(centre, qBase, pBase, Part::Wall);
-    }
-    builder.RemoveSlivers();
+    std::vector<SolidTriangle> walls = Walls(outline, baseZ, middle);
+    plan->bases = outline.size() + 1;
 
-    Mesh mesh = builder.Take();
-    mesh.step = step;
-    mesh.units = shape.longerSideMm ? Units::Millimetres : Units::World;
-    if (winding < 0) {
-        for (MeshTriangle& t : mesh.triangles) std::swap(t.corners[1], t.corners[2]);
+    std::vector<Located> slivers;
+    lattice.WalkSurface([&](std::uint32_t, std::span<const Located> row) {
+        for (const Located& t : row) {
+            ++plan->counts[static_cast<std::size_t>(t.triangle.part)];
+            const auto& [p, q, r] = t.triangle.corners;
+            if (InOneLine(p.point, q.point, r.point)) slivers.push_back(t);
+        }
+        return true;
+    });
+    plan->counts[static_cast<std::size_t>(Part::Wall)] += walls.size();
+    SliverRepairs repairs = RepairSlivers(
+        slivers, std::move(walls), cells,
+        [&lattice](const FacetAddress& f, std::vector<Located>& out) { lattice.Facet(f, out); });
+    for (std::size_t p = 0; p < PartCount; ++p) {
+        plan->counts[p] = static_cast<std::uint64_t>(static_cast<std::int64_t>(plan->counts[p]) +
+                                                     repairs.countChanges[p]);
     }
-    return mesh;
+    plan->replacements = std::move(repairs.surface);
+    plan->walls = std::move(repairs.walls);
+    plan->splits = std::move(repairs.splits);
+
+    // Every lattice point that the walls and the repairs use, which a walk meets again after
+    // the rows that make it.
+    std::vector<PointId>& kept = plan->kept;
+    const auto keep = [&kept](const SolidTriangle& t) {
+        for (const SolidCorner& corner : t.corners) {
+            if (!IsBase(corner.id)) kept.push_back(corner.id);
+        }
+    };
+    std::ranges::for_each(plan->walls, keep);
+    std::ranges::for_each(plan->splits, keep);
+    for (const Replacement& r : plan->replacements) {
+        if (r.triangle) keep(*r.triangle);
+    }
+    std::ranges::sort(kept);
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    for (const PointId id : kept) {
+        const auto i = static_cast<std::int32_t>(RowOf(id)),
+                   j = static_cast<std::int32_t>(ColumnOf(id));
+        if (KindOf(id) == PointKind::Vertex && i > 0 && j > 0 && i + j < cells) {
+            plan->keptInside.push_back(id);
+        }
+    }
+    return plan;
+}
+
+SolidTriangle Turned(SolidTriangle t) {
+    std::swap(t.corners[1], t.corners[2]);
+    return t;
+}
+
+std::int64_t Cross2(const TVertex& a, const TVertex& b, const TVertex& c) {
+    return std::int64_t{b.X - a.X} * (c.Y - a.Y) - std::int64_t{b.Y - a.Y} * (c.X - a.X);
 }
 
 }  // namespace
@@ -435,24 +589,83 @@ std::uint8_t MeshDepth() {
     return std::clamp(terrain::Plys, std::uint8_t{1}, terrain::GridDepth());
 }
 
-Mesh BuildSolid(std::uint8_t depth, const SolidShape& shape) {
-    return Solid(GridView(depth), shape, true);
+Solid::Solid(std::unique_ptr<const SolidPlan> plan) : plan_(std::move(plan)) {}
+Solid::Solid(Solid&&) noexcept = default;
+Solid& Solid::operator=(Solid&&) noexcept = default;
+Solid::~Solid() = default;
+
+std::optional<Solid> Solid::Over(std::uint8_t depth, const SolidShape& shape) {
+    std::unique_ptr<const SolidPlan> plan = PlanSolid(GridView(depth), shape, StepRule::WholeUnits);
+    if (!plan) return std::nullopt;
+    return Solid(std::move(plan));
 }
 
-Mesh BuildSolid(const RefinedLattice& lattice, const SolidShape& shape) {
-    return Solid(RefinedView(lattice), shape, false);
+std::optional<Solid> Solid::Over(const RefinedLattice& lattice, const SolidShape& shape) {
+    std::unique_ptr<const SolidPlan> plan = PlanSolid(RefinedView(lattice), shape, StepRule::Fine);
+    if (!plan) return std::nullopt;
+    return Solid(std::move(plan));
+}
+
+std::uint64_t Solid::TriangleCount() const {
+    std::uint64_t count = 0;
+    for (const std::uint64_t c : plan_->counts) count += c;
+    return count;
+}
+
+std::uint64_t Solid::TriangleCount(Part part) const {
+    return plan_->counts[static_cast<std::size_t>(part)];
+}
+
+double Solid::Step() const { return plan_->step; }
+
+Units Solid::UnitsOf() const { return plan_->units; }
+
+bool Solid::Walk(const std::function<bool(const SolidBlock&)>& visit) const {
+    const SolidPlan& plan = *plan_;
+    std::vector<SolidTriangle> block;
+    const auto put = [&](const SolidTriangle& t) { block.push_back(plan.turned ? Turned(t) : t); };
+    auto next = plan.replacements.begin();
+    const bool surface =
+        plan.WalkSurface([&](std::uint32_t row, std::span<const Located> triangles) {
+            block.clear();
+            for (const Located& t : triangles) {
+                if (next == plan.replacements.end() || next->position != t.position) {
+                    put(t.triangle);
+                    continue;
+                }
+                if (next->triangle) put(*next->triangle);
+                ++next;
+            }
+            return visit({BlockKind::Surface, row, block});
+        });
+    if (!surface) return false;
+    block.clear();
+    std::ranges::for_each(plan.walls, put);
+    if (!visit({BlockKind::Walls, 0, block})) return false;
+    block.clear();
+    std::ranges::for_each(plan.splits, put);
+    return visit({BlockKind::Splits, 0, block});
 }
 
 double WaterShare(std::uint8_t depth) {
+    const GridView view(depth);
     std::int64_t water = 0, all = 0;
-    ForEachPiece(GridView(depth), [&](const Piece<TVertex>& piece) {
-        std::int64_t twiceArea = 0;
-        for (std::size_t k = 1; k + 1 < piece.count; ++k) {
-            twiceArea += Cross2(piece.corners[0], piece.corners[k], piece.corners[k + 1]);
-        }
-        twiceArea = std::abs(twiceArea);
-        all += twiceArea;
-        if (piece.part == Part::Water) water += twiceArea;
+    ForEachFacet(view.Cells(), [&](const FacetAddress& f) {
+        const std::array<Node, 3> nodes = FacetNodes(f);
+        std::array<TVertex, 3> v{};
+        for (std::size_t k = 0; k < 3; ++k) v[k] = view.At(nodes[k].i, nodes[k].j);
+        SplitFacet(
+            {IsWet(v[0]), IsWet(v[1]), IsWet(v[2])}, [&](std::size_t k) { return Flattened(v[k]); },
+            [&](std::size_t wet, std::size_t dry) { return Crossing(v[wet], v[dry]); },
+            [&](const Piece<TVertex>& piece) {
+                std::int64_t twiceArea = 0;
+                for (std::size_t k = 1; k + 1 < piece.count; ++k) {
+                    twiceArea += Cross2(piece.corners[0], piece.corners[k], piece.corners[k + 1]);
+                }
+                twiceArea = std::abs(twiceArea);
+                all += twiceArea;
+                if (piece.part == Part::Water) water += twiceArea;
+            });
     });
     return all == 0 ? 0.0 : static_cast<double>(water) / static_cast<double>(all);
 }

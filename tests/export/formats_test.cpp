@@ -9,9 +9,7 @@
 #include <sstream>
 
 #include "export/mesh.h"
-#include "export/obj.h"
-#include "export/ply.h"
-#include "export/stl.h"
+#include "export/solid.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 #include "tests/export/solid_checks.h"
@@ -20,7 +18,7 @@
 
 namespace {
 
-using exporter::Mesh;
+using export_test::Mesh;
 using exporter::Part;
 using test_support::TerrainStateGuard;
 
@@ -58,7 +56,7 @@ Mesh ParseStl(const std::string& bytes) {
     std::map<std::tuple<float, float, float>, std::uint32_t> index;
     for (std::uint32_t t = 0; t < count; ++t) {
         const std::size_t at = 84 + 50 * std::size_t{t};
-        exporter::MeshTriangle triangle{{}, Part::Land};
+        export_test::MeshTriangle triangle{{}, Part::Land};
         for (std::size_t k = 0; k < 3; ++k) {
             const std::tuple<float, float, float> p{F32(bytes, at + 12 + 12 * k),
                                                     F32(bytes, at + 16 + 12 * k),
@@ -94,7 +92,8 @@ TEST(Stl, IsAWatertightSolidWhoseTopIsTheLandscape) {
     for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
         SCOPED_TRACE(testing::Message() << "plys " << int(plys));
         DryLandscape(plys);
-        const Mesh stl = ParseStl(exporter::StlBytes(exporter::BuildSolid(plys, {200}), "a hill"));
+        const Mesh stl =
+            ParseStl(export_test::StlText(*exporter::Solid::Over(plys, {200}), "a hill"));
         export_test::ExpectClosedSolid(stl);
         std::set<std::tuple<int, int, int>> top, grid;
         std::size_t facets = 0;
@@ -132,12 +131,12 @@ TEST(Stl, HeaderHoldsTheDescription) {
     };
     TerrainStateGuard guard;
     DryLandscape(1);
-    const exporter::Mesh mesh = exporter::BuildSolid(1, {200});
+    const std::optional<exporter::Solid> solid = exporter::Solid::Over(1, {200});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string bytes = exporter::StlBytes(mesh, c.description);
+        const std::string bytes = export_test::StlText(*solid, c.description);
         EXPECT_EQ(bytes.substr(0, 80), c.header);
-        EXPECT_EQ(U32(bytes, 80), mesh.triangles.size());
+        EXPECT_EQ(U32(bytes, 80), solid->TriangleCount());
     }
 }
 
@@ -145,8 +144,9 @@ TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
     TerrainStateGuard guard;
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
-    const Mesh mesh = exporter::BuildSolid(3, {200});
-    std::istringstream in(exporter::ObjText(mesh, "hills.mtl", "Hills: plys 3, seed 77"));
+    const std::optional<exporter::Solid> solid = exporter::Solid::Over(3, {200});
+    const Mesh mesh = export_test::Collected(solid);
+    std::istringstream in(export_test::ObjText(*solid, "hills.mtl", "Hills: plys 3, seed 77"));
     std::size_t points = 0;
     std::map<std::string, std::size_t> faces;
     std::map<std::string, std::string> groupOf;
@@ -173,7 +173,7 @@ TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
     EXPECT_EQ(points, mesh.points.size());
     const auto count = [&](Part p) {
         return static_cast<std::size_t>(
-            std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+            std::ranges::count(mesh.triangles, p, &export_test::MeshTriangle::part));
     };
     EXPECT_EQ(faces["land"], count(Part::Land));
     EXPECT_EQ(faces["water"], count(Part::Water));
@@ -195,8 +195,9 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
     TerrainStateGuard guard;
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
-    const Mesh mesh = exporter::BuildSolid(3, {200});
-    const std::string bytes = exporter::PlyBytes(mesh, "Hills: plys 3, seed 77");
+    const std::optional<exporter::Solid> solid = exporter::Solid::Over(3, {200});
+    const Mesh mesh = export_test::Collected(solid);
+    const std::string bytes = export_test::PlyText(*solid, "Hills: plys 3, seed 77");
     const std::string endHeader = "end_header\n";
     const std::size_t body = bytes.find(endHeader) + endHeader.size();
     std::istringstream header(bytes.substr(0, body));
@@ -234,7 +235,7 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
     }
     const auto count = [&](Part p) {
         return static_cast<std::size_t>(
-            std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+            std::ranges::count(mesh.triangles, p, &export_test::MeshTriangle::part));
     };
     EXPECT_EQ(facesByColour[0x008000], count(Part::Land));
     EXPECT_EQ(facesByColour[0x000080], count(Part::Water));

@@ -1,20 +1,21 @@
-// The mesh files of small landscapes, kept in fixtures/ as the exports write them with the
-// description "fixture": every export must give the same bytes again. The landscapes have coasts,
-// refinement from 0 to 2 levels, sized solids, two coastline points that land on one, and
-// slivers whose neighbour is split, once a wall and once a surface triangle.
+// The mesh files of small landscapes with the description "fixture", kept in fixtures/: every
+// export must give these bytes, but for the order of an OBJ's points where a sliver is repaired.
+// The landscapes have coasts, refinement from 0 to 2 levels, sized solids, two coastline points
+// that land on one, and slivers whose neighbour is split, once a wall and once a surface triangle.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "export/mesh.h"
-#include "export/obj.h"
-#include "export/ply.h"
 #include "export/refine.h"
-#include "export/stl.h"
+#include "export/solid.h"
 #include "terrain/settings.h"
 #include "tests/export/hand_grid.h"
+#include "tests/export/solid_checks.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -47,11 +48,16 @@ void SliverInside() {
                              MakeVertex(2000, 999, 1099), MakeVertex(1000, 2000, 1099)});
 }
 
+// Where a sliver is repaired, the OBJ numbers its points in the order the triangles that stay
+// first use them: the same points and faces, the points in another order.
+enum class ObjPoints : std::uint8_t { InOrder, Reordered };
+
 struct Case {
     const char* name;
     void (*landscape)();
     std::uint8_t refine;
     exporter::SolidShape shape;
+    ObjPoints objPoints = ObjPoints::InOrder;
 };
 
 std::string Fixture(const std::string& file) {
@@ -72,6 +78,34 @@ void ExpectSameBytes(const std::string& written, const std::string& file) {
     EXPECT_EQ(written.size(), fixture.size());
 }
 
+// An OBJ with each face written as the coordinates of its corners, and its points, sorted.
+struct ObjContent {
+    std::vector<std::string> lines;
+    std::vector<std::string> points;
+    friend bool operator==(const ObjContent&, const ObjContent&) = default;
+};
+
+ObjContent ContentOf(const std::string& obj) {
+    ObjContent content;
+    std::istringstream in(obj);
+    std::vector<std::string> numbered;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("v ")) {
+            numbered.push_back(line.substr(2));
+            content.points.push_back(line.substr(2));
+            continue;
+        }
+        if (line.starts_with("f ")) {
+            std::istringstream face(line.substr(2));
+            line = "f";
+            for (std::size_t n = 0; face >> n;) line += " (" + numbered.at(n - 1) + ")";
+        }
+        content.lines.push_back(line);
+    }
+    std::ranges::sort(content.points);
+    return content;
+}
+
 TEST(MeshFixtures, EveryFormatWritesTheSameBytes) {
     const Case cases[] = {
         // a coast across a 3-ply landscape, as it is and refined one and two levels
@@ -83,21 +117,27 @@ TEST(MeshFixtures, EveryFormatWritesTheSameBytes) {
         {"plys-3-refine-2-sized", [] { Generated(3, 2, 100); }, 2, {300, 2, 120.0}},
         // two coastline points from one wet vertex on the same whole unit
         {"plys-5-coincident-crossings", [] { Generated(5, 42, 600); }, 0, {}},
-        {"sliver-beside-a-wall", SliverBesideAWall, 0, {}},
-        {"sliver-inside", SliverInside, 0, {}},
+        {"sliver-beside-a-wall", SliverBesideAWall, 0, {}, ObjPoints::Reordered},
+        {"sliver-inside", SliverInside, 0, {}, ObjPoints::Reordered},
     };
     test_support::TerrainStateGuard guard;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.landscape();
         const exporter::RefinedLattice lattice(c.refine, exporter::LandscapeHash());
-        const exporter::Mesh mesh = c.refine > 0
-                                        ? exporter::BuildSolid(lattice, c.shape)
-                                        : exporter::BuildSolid(exporter::MeshDepth(), c.shape);
+        const std::optional<exporter::Solid> solid =
+            c.refine > 0 ? exporter::Solid::Over(lattice, c.shape)
+                         : exporter::Solid::Over(exporter::MeshDepth(), c.shape);
+        ASSERT_TRUE(solid);
         const std::string name = c.name;
-        ExpectSameBytes(exporter::StlBytes(mesh, "fixture"), name + ".stl");
-        ExpectSameBytes(exporter::ObjText(mesh, "fixture.mtl", "fixture"), name + ".obj");
-        ExpectSameBytes(exporter::PlyBytes(mesh, "fixture"), name + ".ply");
+        ExpectSameBytes(export_test::StlText(*solid, "fixture"), name + ".stl");
+        const std::string obj = export_test::ObjText(*solid, "fixture.mtl", "fixture");
+        if (c.objPoints == ObjPoints::InOrder) {
+            ExpectSameBytes(obj, name + ".obj");
+        } else {
+            EXPECT_TRUE(ContentOf(obj) == ContentOf(Fixture(name + ".obj")));
+        }
+        ExpectSameBytes(export_test::PlyText(*solid, "fixture"), name + ".ply");
     }
 }
 
