@@ -268,10 +268,11 @@ void AddTriangle(const SolidCorner& a, const SolidCorner& b, const SolidCorner& 
     add(SolidTriangle{{a, b, c}, part});
 }
 
-// Repeated corners count once; a quadrilateral takes the diagonal that leaves no triangle in one
-// line, if one does.
+// Repeated corners count once (a triangle with two equal corners is nothing); a quadrilateral
+// takes the diagonal that leaves no triangle in one line, if one does.
 template <typename Add>
 void AddPolygon(std::span<const SolidCorner> corners, Part part, Add&& add) {
+    if (corners.size() == 3) return AddTriangle(corners[0], corners[1], corners[2], part, add);
     std::array<SolidCorner, 4> p{};
     std::size_t n = 0;
     for (const SolidCorner& v : corners) {
@@ -289,6 +290,32 @@ void AddPolygon(std::span<const SolidCorner> corners, Part part, Add&& add) {
         AddTriangle(p[1], p[3], p[0], part, add);
     }
 }
+
+// What was worked out for the last edges asked about, each in the slot its id hashes to, where
+// another edge's result takes its place: results that depend on the edge alone, kept so that
+// asking again costs a lookup. Not for sharing between threads.
+template <typename Value>
+class EdgeMemo {
+public:
+    template <typename Make>
+    Value Get(PointId edge, Make&& make) const {
+        Entry& entry = entries_[(edge.value * 0x9E3779B1u) >> (32 - SlotBits)];
+        if (entry.edge != edge.value) {
+            entry.value = make();
+            entry.edge = edge.value;
+        }
+        return entry.value;
+    }
+
+private:
+    static constexpr std::uint32_t SlotBits = 12;
+    static constexpr std::uint32_t NoEdge = ~std::uint32_t{0};  // no lattice point's id
+    struct Entry {
+        std::uint32_t edge = NoEdge;
+        Value value{};
+    };
+    mutable std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << SlotBits);
+};
 
 // The view's vertices placed as the file gets them, which makes the points of the surface and its
 // outline.
@@ -313,27 +340,30 @@ public:
 
     // The coastline point of an edge whose ends a and b are one wet and one dry.
     SolidCorner CrossingOn(const LatticeEdge& edge, const Point& a, const Point& b) const {
-        const Point& wet = a.wet ? a : b;
-        const Point& dry = a.wet ? b : a;
-        const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
-        if (p == wet.corner.point) return wet.corner;
-        if (p == dry.corner.point) return dry.corner;
-        PointId id = LatticeId(edge.node, edge.kind);
-        for (const Node& end : Ends(edge)) {
-            for (const LatticeEdge& beside : EdgesAt(end)) {
-                const PointId other = LatticeId(beside.node, beside.kind);
-                if (other < id && OwnCrossing(beside) == p) id = other;
+        return crossings_.Get(LatticeId(edge.node, edge.kind), [&] {
+            const Point& wet = a.wet ? a : b;
+            const Point& dry = a.wet ? b : a;
+            const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
+            if (p == wet.corner.point) return wet.corner;
+            if (p == dry.corner.point) return dry.corner;
+            PointId id = LatticeId(edge.node, edge.kind);
+            for (const Node& end : Ends(edge)) {
+                for (const LatticeEdge& beside : EdgesAt(end)) {
+                    const PointId other = LatticeId(beside.node, beside.kind);
+                    if (other < id && OwnCrossing(beside) == p) id = other;
+                }
             }
-        }
-        return {id, p};
+            return SolidCorner{id, p};
+        });
     }
 
-    // The triangles of one facet, from its corners and edges, numbered on from its start.
+    // Hands emit(position, triangle) the triangles of one facet, from its corners and edges.
+    template <typename Emit>
     void Facet(const std::array<const Point*, 3>& corner, const FacetAddress& f,
-               std::vector<Located>& out) const {
+               Emit&& emit) const {
         const std::array<LatticeEdge, 3> edge = FacetEdges(f);
         Position position = FacetStart(f);
-        const auto add = [&](const SolidTriangle& t) { out.push_back({position++, t}); };
+        const auto add = [&](const SolidTriangle& t) { emit(position++, t); };
         SplitFacet(
             {corner[0]->wet, corner[1]->wet, corner[2]->wet},
             [&](std::size_t k) { return corner[k]->corner; },
@@ -349,13 +379,17 @@ public:
     void Facet(const FacetAddress& f, std::vector<Located>& out) const {
         const std::array<Node, 3> nodes = FacetNodes(f);
         const Point a = At(nodes[0]), b = At(nodes[1]), c = At(nodes[2]);
-        Facet({&a, &b, &c}, f, out);
+        Facet({&a, &b, &c}, f, [&out](Position position, const SolidTriangle& t) {
+            out.push_back({position, t});
+        });
     }
 
-    // Places each vertex once: two rows at a time, the upper and the lower of a row of facets.
-    bool WalkSurface(const RowVisit& visit) const {
+    // Hands emit every triangle of the surface in order, before any repair, and rowEnd(row)
+    // each row's end; stops, false, as soon as rowEnd returns false. Each vertex is placed once:
+    // the walk keeps two rows of them, the upper and the lower of a row of facets.
+    template <typename Emit, typename RowEnd>
+    bool WalkSurface(Emit&& emit, RowEnd&& rowEnd) const {
         std::vector<Point> upper, lower;
-        std::vector<Located> row;
         const auto fill = [this](std::vector<Point>& points, std::int32_t i) {
             points.clear();
             for (std::int32_t j = 0; i + j <= cells_; ++j) points.push_back(At({i, j}));
@@ -363,15 +397,14 @@ public:
         fill(upper, 0);
         for (std::int32_t i = 0; i < cells_; ++i) {
             fill(lower, i + 1);
-            row.clear();
             for (std::int32_t j = 0; i + j < cells_; ++j) {
                 const auto uj = static_cast<std::size_t>(j);
-                Facet({&upper[uj], &lower[uj], &upper[uj + 1]}, {i, j, Facing::Up}, row);
+                Facet({&upper[uj], &lower[uj], &upper[uj + 1]}, {i, j, Facing::Up}, emit);
                 if (i + j + 2 <= cells_) {
-                    Facet({&upper[uj + 1], &lower[uj], &lower[uj + 1]}, {i, j, Facing::Down}, row);
+                    Facet({&upper[uj + 1], &lower[uj], &lower[uj + 1]}, {i, j, Facing::Down}, emit);
                 }
             }
-            if (!visit(static_cast<std::uint32_t>(i), row)) return false;
+            if (!rowEnd(static_cast<std::uint32_t>(i))) return false;
             std::swap(upper, lower);
         }
         return true;
@@ -433,18 +466,26 @@ private:
     std::optional<MeshPoint> OwnCrossing(const LatticeEdge& edge) const {
         const std::array<Node, 2> ends = Ends(edge);
         if (!Contains(ends[0]) || !Contains(ends[1])) return std::nullopt;
-        const Point a = At(ends[0]), b = At(ends[1]);
-        if (a.wet == b.wet) return std::nullopt;
-        const Point& wet = a.wet ? a : b;
-        const Point& dry = a.wet ? b : a;
-        const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
-        if (p == wet.corner.point || p == dry.corner.point) return std::nullopt;
-        return p;
+        return ownCrossings_.Get(LatticeId(edge.node, edge.kind),
+                                 [&]() -> std::optional<MeshPoint> {
+                                     const Point a = At(ends[0]), b = At(ends[1]);
+                                     if (a.wet == b.wet) return std::nullopt;
+                                     const Point& wet = a.wet ? a : b;
+                                     const Point& dry = a.wet ? b : a;
+                                     const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
+                                     if (p == wet.corner.point || p == dry.corner.point)
+                                         return std::nullopt;
+                                     return p;
+                                 });
     }
 
     View view_;
     Placement place_;
     std::int32_t cells_;
+    // Facets ask for the coastline point of an edge, and of the edges beside it, again and again,
+    // and a coastline full of them (a hostile file's) spends most of its time on them.
+    EdgeMemo<SolidCorner> crossings_;
+    EdgeMemo<std::optional<MeshPoint>> ownCrossings_;
 };
 
 // Vertical walls from every segment of the outline down to the base, and the base as a fan from
@@ -477,12 +518,38 @@ std::vector<SolidTriangle> Walls(std::span<const SolidCorner> outline, std::int3
     return walls;
 }
 
+SolidTriangle Turned(SolidTriangle t) {
+    std::swap(t.corners[1], t.corners[2]);
+    return t;
+}
+
 template <typename View>
 class PlanOver final : public SolidPlan {
 public:
     PlanOver(View view, const Placement& place) : lattice(view, place) {}
 
-    bool WalkSurface(const RowVisit& visit) const override { return lattice.WalkSurface(visit); }
+    // The surface as the lattice makes it, with the repairs put in by their positions.
+    bool Walk(const std::function<bool(const SolidBlock&)>& visit) const override {
+        std::vector<SolidTriangle> block;
+        const auto put = [&](const SolidTriangle& t) { block.push_back(turned ? Turned(t) : t); };
+        auto next = replacements.begin();
+        const auto emit = [&](Position position, const SolidTriangle& t) {
+            if (next == replacements.end() || next->position != position) return put(t);
+            if (next->triangle) put(*next->triangle);
+            ++next;
+        };
+        const auto rowEnd = [&](std::uint32_t row) {
+            const bool more = visit({BlockKind::Surface, row, block});
+            block.clear();
+            return more;
+        };
+        if (!lattice.WalkSurface(emit, rowEnd)) return false;
+        std::ranges::for_each(walls, put);
+        if (!visit({BlockKind::Walls, 0, block})) return false;
+        block.clear();
+        std::ranges::for_each(splits, put);
+        return visit({BlockKind::Splits, 0, block});
+    }
 
     PlacedLattice<View> lattice;
 };
@@ -529,14 +596,13 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     plan->bases = outline.size() + 1;
 
     std::vector<Located> slivers;
-    lattice.WalkSurface([&](std::uint32_t, std::span<const Located> row) {
-        for (const Located& t : row) {
-            ++plan->counts[static_cast<std::size_t>(t.triangle.part)];
-            const auto& [p, q, r] = t.triangle.corners;
-            if (InOneLine(p.point, q.point, r.point)) slivers.push_back(t);
-        }
-        return true;
-    });
+    lattice.WalkSurface(
+        [&](Position position, const SolidTriangle& t) {
+            ++plan->counts[static_cast<std::size_t>(t.part)];
+            const auto& [p, q, r] = t.corners;
+            if (InOneLine(p.point, q.point, r.point)) slivers.push_back({position, t});
+        },
+        [](std::uint32_t) { return true; });
     plan->counts[static_cast<std::size_t>(Part::Wall)] += walls.size();
     SliverRepairs repairs = RepairSlivers(
         slivers, std::move(walls), cells,
@@ -572,11 +638,6 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
         }
     }
     return plan;
-}
-
-SolidTriangle Turned(SolidTriangle t) {
-    std::swap(t.corners[1], t.corners[2]);
-    return t;
 }
 
 std::int64_t Cross2(const TVertex& a, const TVertex& b, const TVertex& c) {
@@ -621,30 +682,7 @@ double Solid::Step() const { return plan_->step; }
 Units Solid::UnitsOf() const { return plan_->units; }
 
 bool Solid::Walk(const std::function<bool(const SolidBlock&)>& visit) const {
-    const SolidPlan& plan = *plan_;
-    std::vector<SolidTriangle> block;
-    const auto put = [&](const SolidTriangle& t) { block.push_back(plan.turned ? Turned(t) : t); };
-    auto next = plan.replacements.begin();
-    const bool surface =
-        plan.WalkSurface([&](std::uint32_t row, std::span<const Located> triangles) {
-            block.clear();
-            for (const Located& t : triangles) {
-                if (next == plan.replacements.end() || next->position != t.position) {
-                    put(t.triangle);
-                    continue;
-                }
-                if (next->triangle) put(*next->triangle);
-                ++next;
-            }
-            return visit({BlockKind::Surface, row, block});
-        });
-    if (!surface) return false;
-    block.clear();
-    std::ranges::for_each(plan.walls, put);
-    if (!visit({BlockKind::Walls, 0, block})) return false;
-    block.clear();
-    std::ranges::for_each(plan.splits, put);
-    return visit({BlockKind::Splits, 0, block});
+    return plan_->Walk(visit);
 }
 
 double WaterShare(std::uint8_t depth) {

@@ -140,9 +140,10 @@ std::unique_ptr<float[], RefinedLattice::Free> RefinedLattice::Allocate(std::siz
 }
 
 GroundPoint RefinedLattice::Ground(std::uint32_t i, std::uint32_t j) const {
+    // The stride is a power of two: shifts and masks, which cost a fraction of a division.
     const std::uint32_t stride = 1u << levels_;
-    const std::uint32_t gi = i / stride, gj = j / stride;
-    const std::uint32_t a = i % stride, b = j % stride;
+    const std::uint32_t gi = i >> levels_, gj = j >> levels_;
+    const std::uint32_t a = i & (stride - 1), b = j & (stride - 1);
     if (a == 0 && b == 0) {
         const terrain::TVertex v = At(gi, gj);
         return {static_cast<double>(v.X), static_cast<double>(v.Y)};

@@ -19,7 +19,7 @@ namespace exporter {
 // A point of the solid: a vertex of the lattice, the coastline point on one of its edges, or a
 // point of the base. Not a number in any file; PointNumbers gives those.
 struct PointId {
-    std::uint64_t value;
+    std::uint32_t value;
     friend constexpr auto operator<=>(const PointId&, const PointId&) = default;
 };
 

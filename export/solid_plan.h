@@ -10,7 +10,9 @@
 #include <span>
 #include <vector>
 
+#include "export/refine.h"
 #include "export/solid.h"
+#include "terrain/grid.h"
 
 namespace exporter {
 
@@ -37,20 +39,24 @@ struct LatticeEdge {
     friend constexpr bool operator==(const LatticeEdge&, const LatticeEdge&) = default;
 };
 
-// A lattice point's id holds its row from bit 34, its column from bit 2 and its kind in bits 0
+// A lattice point's id holds its row from bit 15, its column from bit 2 and its kind in bits 0
 // and 1, so ids sort by row; a base point's holds the top bit and its index.
-inline constexpr std::uint64_t BaseBit = std::uint64_t{1} << 63;
+inline constexpr std::uint32_t NodeBits = 13;
+inline constexpr std::uint32_t BaseBit = std::uint32_t{1} << 31;
+static_assert((std::uint32_t{1} << (terrain::MaxPlys - 1) << MaxRefine) < (1u << NodeBits),
+              "a row or column of the finest lattice fits in its bits");
 
 constexpr PointId LatticeId(Node node, PointKind kind) {
-    return {std::uint64_t(node.i) << 34 | std::uint64_t(node.j) << 2 | std::uint64_t(kind)};
+    return {static_cast<std::uint32_t>(node.i) << (NodeBits + 2) |
+            static_cast<std::uint32_t>(node.j) << 2 | static_cast<std::uint32_t>(kind)};
 }
-constexpr PointId BaseId(std::size_t index) { return {BaseBit | index}; }
+constexpr PointId BaseId(std::size_t index) {
+    return {BaseBit | static_cast<std::uint32_t>(index)};
+}
 constexpr bool IsBase(PointId id) { return (id.value & BaseBit) != 0; }
 constexpr std::size_t BaseIndex(PointId id) { return id.value & ~BaseBit; }
-constexpr std::uint32_t RowOf(PointId id) { return static_cast<std::uint32_t>(id.value >> 34); }
-constexpr std::uint32_t ColumnOf(PointId id) {
-    return static_cast<std::uint32_t>(id.value >> 2 & 0xFFFFFFFFu);
-}
+constexpr std::uint32_t RowOf(PointId id) { return id.value >> (NodeBits + 2); }
+constexpr std::uint32_t ColumnOf(PointId id) { return id.value >> 2 & ((1u << NodeBits) - 1); }
 constexpr PointKind KindOf(PointId id) { return static_cast<PointKind>(id.value & 3u); }
 
 // Where a triangle stands in the solid's order: the surface facet by facet (by row, then column,
@@ -92,15 +98,12 @@ struct Replacement {
     std::optional<SolidTriangle> triangle;
 };
 
-using RowVisit = std::function<bool(std::uint32_t row, std::span<const Located> triangles)>;
-
 class SolidPlan {
 public:
     virtual ~SolidPlan() = default;
 
-    // Hands visit each row of the surface as its facets make it, before any repair; stops, false,
-    // as soon as visit returns false.
-    virtual bool WalkSurface(const RowVisit& visit) const = 0;
+    // Solid::Walk, over the lattice the plan was made for.
+    virtual bool Walk(const std::function<bool(const SolidBlock&)>& visit) const = 0;
 
     std::int32_t cells = 0;
     double step = 1;

@@ -16,8 +16,14 @@ namespace terrain {
 inline std::int32_t RoundEven(long double v) { return static_cast<std::int32_t>(std::llrintl(v)); }
 
 // Nearest integer with halves away from zero (0.5 -> 1, -0.5 -> -1, 2.5 -> 3), whatever the
-// rounding mode; |v| below 2^62. The half is decided on v itself: adding 0.5 and truncating would
-// round the sum first and take 0.49999999999999994 to 1.
-inline std::int64_t RoundHalfAway(double v) { return std::llround(v); }
+// rounding mode, as llround gives it; |v| below 2^53. The half is decided on what v leaves over
+// its truncation, which is exact there: adding 0.5 first would round the sum and take
+// 0.49999999999999994 to 1. Written out, as llround is a call into the library that costs more
+// than all the rest of placing a point.
+inline std::int64_t RoundHalfAway(double v) {
+    const auto whole = static_cast<std::int64_t>(v);
+    const double rest = v - static_cast<double>(whole);
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
 
 }  // namespace terrain
