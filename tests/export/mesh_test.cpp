@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 #include "tests/export/hand_grid.h"
@@ -128,6 +129,69 @@ TEST(Solid, WaterSliverBesideTheCoastLeavesNoCrack) {
     ExpectClosedSolid(mesh);
     EXPECT_EQ(CountOf(mesh, Part::Water), 0u);
     EXPECT_EQ(PointsOf(mesh, Part::Wall).count({1, 0, 100}), 1u);
+}
+
+// A 3-ply landscape over the widest ground a file can hold, corners 65535 apart, whose heights
+// swing from one 16-bit limit to the other between neighbours. Its edges stay within the 32767
+// units the picture's 16-bit coastline steps can take.
+void LandscapeAtTheLimits() {
+    terrain::Plys = 3;
+    terrain::NewTerrain();
+    std::size_t k = 0;
+    for (std::int32_t i = 0; i <= 4; ++i) {
+        for (std::int32_t j = 0; i + j <= 4; ++j) {
+            terrain::VertexGrid[k++] =
+                MakeVertex(static_cast<std::int16_t>(-32768 + j * 65535 / 4),
+                           static_cast<std::int16_t>(-32768 + i * 65535 / 4),
+                           static_cast<std::int16_t>((i + j) % 2 == 0 ? -32768 : 32767));
+        }
+    }
+}
+
+// Its corners, with the middles of their sides 32768 away, so the picture's coastline steps wrap
+// and put coastline points outside their edges, where facets overlap.
+void WrappingLandscape() {
+    SetGrid(2, {MakeVertex(-32768, -32768, -32768), MakeVertex(0, -32768, 32767),
+                MakeVertex(32767, -32768, -32768), MakeVertex(-32768, 0, 32767),
+                MakeVertex(0, 0, -32768), MakeVertex(-32768, 32767, 32767)});
+}
+
+// A file may hold any 16-bit coordinates and heights. Under the deepest base and the largest
+// scales, each format writes the solid whole, its arithmetic inside its types (which the
+// sanitizer build checks), and the solid is closed wherever its facets do not overlap.
+TEST(Solid, LandscapesAtTheLimitsOfAFileExport) {
+    enum class Facets : std::uint8_t { Apart, Overlapping };
+    struct Case {
+        void (*landscape)();
+        Facets facets;
+        std::uint16_t seaLevel;
+        std::uint8_t levels;
+        exporter::SolidShape shape;
+        const char* why;
+    };
+    const Case cases[] = {
+        {LandscapeAtTheLimits, Facets::Apart, 0, 0, {30000}, "the deepest base under the lowest"},
+        {LandscapeAtTheLimits, Facets::Apart, 5000, 0, {1}, "the highest sea"},
+        {LandscapeAtTheLimits, Facets::Apart, 100, 0, {30000, 20, 10000.0}, "the largest sizes"},
+        {LandscapeAtTheLimits, Facets::Apart, 100, 2, {30000, 20}, "refined between the limits"},
+        {WrappingLandscape, Facets::Overlapping, 0, 0, {30000}, "coastline steps that wrap"},
+        {WrappingLandscape, Facets::Overlapping, 100, 1, {30000, 20, 10000.0}, "refined, sized"},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.landscape();
+        terrain::SeaLevel = c.seaLevel;
+        const exporter::RefinedLattice lattice(c.levels, 5);
+        const std::optional<exporter::Solid> solid =
+            c.levels > 0 ? exporter::Solid::Over(lattice, c.shape)
+                         : exporter::Solid::Over(exporter::MeshDepth(), c.shape);
+        ASSERT_TRUE(solid);
+        if (c.facets == Facets::Apart) ExpectClosedSolid(export_test::Collected(solid));
+        EXPECT_EQ(export_test::StlText(*solid, "x").size(), 84 + 50 * solid->TriangleCount());
+        EXPECT_FALSE(export_test::ObjText(*solid, "x.mtl", "x").empty());
+        EXPECT_FALSE(export_test::PlyText(*solid, "x").empty());
+    }
 }
 
 TEST(Solid, NoSolidOnAGroundWithoutArea) {
