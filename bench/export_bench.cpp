@@ -1,8 +1,8 @@
 // Refinement of an 8-ply landscape by 1 to 5 levels beside its random draws alone (the same
 // offsets with the same amplitudes, without the lattice), and the whole command that refines it
 // to 13 plys and writes the 4097 x 4097 16-bit PNG with its sidecar beside the writing of the
-// same PNG alone: its encoding and the file's write, sync and rename. The solid over a lattice
-// refined 2 to 4 levels (up to 4.2 million triangles), and its PLY bytes.
+// same PNG alone: its encoding and the file's write, sync and rename. The mesh exports are in
+// mesh_bench.cpp.
 
 #include <benchmark/benchmark.h>
 
