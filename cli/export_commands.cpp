@@ -134,9 +134,13 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
         const std::filesystem::path& file = *options.exportFile;
         const exporter::SolidShape shape{options.baseDepth, options.zScale.value_or(1),
                                          options.scaleTo};
+        // A PLY gives each point a vertex per part, which the plan counts on its own walk.
+        const exporter::Counting counting = options.exportFormat == FileFormat::Ply
+                                                ? exporter::Counting::PartVertices
+                                                : exporter::Counting::Triangles;
         const std::optional<exporter::Solid> solid =
-            refine > 0 ? exporter::Solid::Over(refined(), shape)
-                       : exporter::Solid::Over(exporter::MeshDepth(), shape);
+            refine > 0 ? exporter::Solid::Over(refined(), shape, counting)
+                       : exporter::Solid::Over(exporter::MeshDepth(), shape, counting);
         if (!solid) {
             return CannotExport(file, "the ground triangle of the landscape has no area", failure);
         }

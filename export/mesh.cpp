@@ -28,10 +28,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <span>
-#include <type_traits>
 #include <utility>
 
+#include "export/large_array.h"
+#include "export/point_numbers.h"
 #include "export/slivers.h"
 #include "export/solid.h"
 #include "export/solid_plan.h"
@@ -52,10 +54,11 @@ struct RealVertex {
     double Z;
 };
 
-// One piece of a split facet: a triangle or a quadrilateral in the winding of the facet.
+// One piece of a split facet: a triangle or a quadrilateral in the winding of the facet, pointing
+// at the facet's corners and coastline points.
 template <typename Corner>
 struct Piece {
-    std::array<Corner, 4> corners;
+    std::array<const Corner*, 4> corners;
     std::size_t count;
     Part part;
 };
@@ -83,19 +86,18 @@ RealVertex Crossing(const RealVertex& wet, const RealVertex& dry) {
             static_cast<double>(terrain::SeaLevel)};
 }
 
-// Splits a facet into its land and water pieces, given which of its corners 0, 1, 2 (in its
-// winding) are wet: corner(k) is a corner as the surface has it, flattened when wet, and
-// crossing(wet, dry) the coastline point between two corners. Rotating rather than swapping the
-// odd corner to the front keeps the winding of both pieces.
-template <typename CornerOf, typename CrossingOf, typename Visit>
-void SplitFacet(const std::array<bool, 3>& wet, CornerOf&& corner, CrossingOf&& crossing,
-                Visit&& visit) {
-    using Corner = std::invoke_result_t<CornerOf&, std::size_t>;
+// Splits a facet into its land and water pieces: its corners 0, 1, 2 in its winding as the
+// surface has them (flattened when wet), which of them are wet, and crossing(wet, dry) the
+// coastline point between two corners. Rotating rather than swapping the odd corner to the front
+// keeps the winding of both pieces.
+template <typename Corner, typename CrossingOf, typename Visit>
+void SplitFacet(const std::array<const Corner*, 3>& corner, const std::array<bool, 3>& wet,
+                CrossingOf&& crossing, Visit&& visit) {
     using P = Piece<Corner>;
     const std::size_t wetCount = std::size_t{wet[0]} + wet[1] + wet[2];
     if (wetCount == 0 || wetCount == 3) {
         const Part part = wetCount == 0 ? Part::Land : Part::Water;
-        return visit(P{{corner(0), corner(1), corner(2)}, 3, part});
+        return visit(P{{corner[0], corner[1], corner[2]}, 3, part});
     }
     const bool oddIsWet = wetCount == 1;
     std::size_t a = 0;
@@ -103,12 +105,12 @@ void SplitFacet(const std::array<bool, 3>& wet, CornerOf&& corner, CrossingOf&& 
     const std::size_t b = (a + 1) % 3, c = (a + 2) % 3;
     if (oddIsWet) {
         const Corner w1 = crossing(a, b), w2 = crossing(a, c);
-        visit(P{{corner(a), w1, w2}, 3, Part::Water});
-        visit(P{{w1, corner(b), corner(c), w2}, 4, Part::Land});
+        visit(P{{corner[a], &w1, &w2}, 3, Part::Water});
+        visit(P{{&w1, corner[b], corner[c], &w2}, 4, Part::Land});
     } else {
         const Corner w1 = crossing(b, a), w2 = crossing(c, a);
-        visit(P{{corner(a), w1, w2}, 3, Part::Land});
-        visit(P{{w1, corner(b), corner(c), w2}, 4, Part::Water});
+        visit(P{{corner[a], &w1, &w2}, 3, Part::Land});
+        visit(P{{&w1, corner[b], corner[c], &w2}, 4, Part::Water});
     }
 }
 
@@ -129,6 +131,10 @@ public:
     TVertex At(std::int32_t i, std::int32_t j) const {
         return terrain::GetVertex(
             terrain::MakeAddr(i * stride_, j * stride_, (cells_ - i - j) * stride_));
+    }
+    void Row(std::int32_t i, std::vector<TVertex>& out) const {
+        out.clear();
+        for (std::int32_t j = 0; i + j <= cells_; ++j) out.push_back(At(i, j));
     }
     Extent Extents() const {
         Extent e{32767, -32768, 32767, -32768, 32767, -32768};
@@ -160,6 +166,15 @@ public:
         const auto u = static_cast<std::uint32_t>(i), v = static_cast<std::uint32_t>(j);
         const GroundPoint g = lattice_->Ground(u, v);
         return {g.X, g.Y, lattice_->Z(u, v)};
+    }
+    void Row(std::int32_t i, std::vector<RealVertex>& out) const {
+        const auto u = static_cast<std::uint32_t>(i);
+        std::vector<GroundPoint> ground;
+        lattice_->GroundRow(u, ground);
+        out.clear();
+        for (std::uint32_t v = 0; v < ground.size(); ++v) {
+            out.push_back({ground[v].X, ground[v].Y, lattice_->Z(u, v)});
+        }
     }
     // Refined positions lie between the landscape's, and the heights are the lattice's own.
     Extent Extents() const {
@@ -271,24 +286,31 @@ void AddTriangle(const SolidCorner& a, const SolidCorner& b, const SolidCorner& 
 // Repeated corners count once (a triangle with two equal corners is nothing); a quadrilateral
 // takes the diagonal that leaves no triangle in one line, if one does.
 template <typename Add>
-void AddPolygon(std::span<const SolidCorner> corners, Part part, Add&& add) {
-    if (corners.size() == 3) return AddTriangle(corners[0], corners[1], corners[2], part, add);
-    std::array<SolidCorner, 4> p{};
+void AddPolygon(const Piece<SolidCorner>& piece, Add&& add) {
+    const auto& c = piece.corners;
+    if (piece.count == 3) return AddTriangle(*c[0], *c[1], *c[2], piece.part, add);
+    std::array<const SolidCorner*, 4> p{};
     std::size_t n = 0;
-    for (const SolidCorner& v : corners) {
-        if (n == 0 || !(p[n - 1].point == v.point)) p[n++] = v;
+    for (const SolidCorner* v : std::span(c).first(piece.count)) {
+        if (n == 0 || !(p[n - 1]->point == v->point)) p[n++] = v;
     }
-    while (n > 1 && p[0].point == p[n - 1].point) --n;
-    if (n == 3) AddTriangle(p[0], p[1], p[2], part, add);
+    while (n > 1 && p[0]->point == p[n - 1]->point) --n;
+    if (n == 3) AddTriangle(*p[0], *p[1], *p[2], piece.part, add);
     if (n != 4) return;
-    if (!InOneLine(p[0].point, p[1].point, p[2].point) &&
-        !InOneLine(p[0].point, p[2].point, p[3].point)) {
-        AddTriangle(p[0], p[1], p[2], part, add);
-        AddTriangle(p[0], p[2], p[3], part, add);
+    if (!InOneLine(p[0]->point, p[1]->point, p[2]->point) &&
+        !InOneLine(p[0]->point, p[2]->point, p[3]->point)) {
+        AddTriangle(*p[0], *p[1], *p[2], piece.part, add);
+        AddTriangle(*p[0], *p[2], *p[3], piece.part, add);
     } else {
-        AddTriangle(p[1], p[2], p[3], part, add);
-        AddTriangle(p[1], p[3], p[0], part, add);
+        AddTriangle(*p[1], *p[2], *p[3], piece.part, add);
+        AddTriangle(*p[1], *p[3], *p[0], piece.part, add);
     }
+}
+
+// The vertices of a lattice with so many cells a side.
+std::size_t VertexCount(std::int32_t cells) {
+    const auto side = static_cast<std::size_t>(cells) + 1;
+    return side * (side + 1) / 2;
 }
 
 // What was worked out for the last edges asked about, each in the slot its id hashes to, where
@@ -324,18 +346,41 @@ class PlacedLattice {
 public:
     using Vertex = typename View::Vertex;
 
+    // A vertex as the surface has it, flattened when wet, and placed. The vertex itself is only
+    // needed where a coastline crosses an edge, and is made again there (VertexOf).
     struct Point {
-        Vertex vertex;
-        SolidCorner corner;  // flattened when wet, and placed
+        SolidCorner corner;
         bool wet;
     };
 
+    // Places every vertex once, row by row, for all the walks to come.
     PlacedLattice(View view, const Placement& place)
-        : view_(view), place_(place), cells_(view.Cells()) {}
+        : view_(view),
+          place_(place),
+          cells_(view.Cells()),
+          placed_(VertexCount(cells_)),
+          wet_(VertexCount(cells_)) {
+        std::size_t k = 0;
+        std::vector<Vertex> row;
+        for (std::int32_t i = 0; i <= cells_; ++i) {
+            view_.Row(i, row);
+            for (const Vertex& v : row) {
+                placed_[k] = place_(Flattened(v));
+                wet_[k++] = IsWet(v) ? 1 : 0;
+            }
+        }
+    }
 
     Point At(const Node& n) const {
-        const Vertex v = view_.At(n.i, n.j);
-        return {v, {LatticeId(n, PointKind::Vertex), place_(Flattened(v))}, IsWet(v)};
+        const std::size_t k = RowStart(n.i) + static_cast<std::size_t>(n.j);
+        return {{LatticeId(n, PointKind::Vertex), placed_[k]}, wet_[k] != 0};
+    }
+
+    // The point of a lattice point's id: its vertex, or the coastline point of the edge it names.
+    MeshPoint PointOf(PointId id) const {
+        const Node n{static_cast<std::int32_t>(RowOf(id)), static_cast<std::int32_t>(ColumnOf(id))};
+        if (KindOf(id) == PointKind::Vertex) return At(n).corner.point;
+        return *OwnCrossing({n, KindOf(id)});
     }
 
     // The coastline point of an edge whose ends a and b are one wet and one dry.
@@ -343,7 +388,7 @@ public:
         return crossings_.Get(LatticeId(edge.node, edge.kind), [&] {
             const Point& wet = a.wet ? a : b;
             const Point& dry = a.wet ? b : a;
-            const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
+            const MeshPoint p = place_(Crossing(VertexOf(wet), VertexOf(dry)));
             if (p == wet.corner.point) return wet.corner;
             if (p == dry.corner.point) return dry.corner;
             PointId id = LatticeId(edge.node, edge.kind);
@@ -361,19 +406,25 @@ public:
     template <typename Emit>
     void Facet(const std::array<const Point*, 3>& corner, const FacetAddress& f,
                Emit&& emit) const {
-        const std::array<LatticeEdge, 3> edge = FacetEdges(f);
         Position position = FacetStart(f);
         const auto add = [&](const SolidTriangle& t) { emit(position++, t); };
-        SplitFacet(
+        // Nearly every facet lies wholly on one side of the sea and is one triangle of its
+        // corners, as SplitFacet and AddPolygon would make it; made straight away, it costs a
+        // fraction of a walk through the pieces.
+        const bool wetSide = corner[0]->wet;
+        if (corner[1]->wet == wetSide && corner[2]->wet == wetSide) {
+            return AddTriangle(corner[0]->corner, corner[1]->corner, corner[2]->corner,
+                               wetSide ? Part::Water : Part::Land, add);
+        }
+        const std::array<LatticeEdge, 3> edge = FacetEdges(f);
+        SplitFacet<SolidCorner>(
+            {&corner[0]->corner, &corner[1]->corner, &corner[2]->corner},
             {corner[0]->wet, corner[1]->wet, corner[2]->wet},
-            [&](std::size_t k) { return corner[k]->corner; },
             [&](std::size_t wet, std::size_t dry) {
                 const std::size_t from = (wet + 1) % 3 == dry ? wet : dry;
                 return CrossingOn(edge[from], *corner[wet], *corner[dry]);
             },
-            [&](const Piece<SolidCorner>& piece) {
-                AddPolygon(std::span(piece.corners).first(piece.count), piece.part, add);
-            });
+            [&](const Piece<SolidCorner>& piece) { AddPolygon(piece, add); });
     }
 
     void Facet(const FacetAddress& f, std::vector<Located>& out) const {
@@ -462,26 +513,41 @@ public:
 private:
     bool Contains(const Node& n) const { return n.i >= 0 && n.j >= 0 && n.i + n.j <= cells_; }
 
+    // Where row i starts in the rows of placed vertices, each one shorter than the last.
+    std::size_t RowStart(std::int32_t i) const {
+        const auto u = static_cast<std::size_t>(i);
+        return u * (2 * static_cast<std::size_t>(cells_) + 3 - u) / 2;
+    }
+
+    Vertex VertexOf(const Point& p) const {
+        return view_.At(static_cast<std::int32_t>(RowOf(p.corner.id)),
+                        static_cast<std::int32_t>(ColumnOf(p.corner.id)));
+    }
+
     // The placed coastline point of an edge, when it has one that is not at one of its ends.
     std::optional<MeshPoint> OwnCrossing(const LatticeEdge& edge) const {
         const std::array<Node, 2> ends = Ends(edge);
         if (!Contains(ends[0]) || !Contains(ends[1])) return std::nullopt;
-        return ownCrossings_.Get(LatticeId(edge.node, edge.kind),
-                                 [&]() -> std::optional<MeshPoint> {
-                                     const Point a = At(ends[0]), b = At(ends[1]);
-                                     if (a.wet == b.wet) return std::nullopt;
-                                     const Point& wet = a.wet ? a : b;
-                                     const Point& dry = a.wet ? b : a;
-                                     const MeshPoint p = place_(Crossing(wet.vertex, dry.vertex));
-                                     if (p == wet.corner.point || p == dry.corner.point)
-                                         return std::nullopt;
-                                     return p;
-                                 });
+        return ownCrossings_.Get(
+            LatticeId(edge.node, edge.kind), [&]() -> std::optional<MeshPoint> {
+                const Point a = At(ends[0]), b = At(ends[1]);
+                if (a.wet == b.wet) return std::nullopt;
+                const Point& wet = a.wet ? a : b;
+                const Point& dry = a.wet ? b : a;
+                const MeshPoint p = place_(Crossing(VertexOf(wet), VertexOf(dry)));
+                if (p == wet.corner.point || p == dry.corner.point) return std::nullopt;
+                return p;
+            });
     }
 
     View view_;
     Placement place_;
     std::int32_t cells_;
+    // Every vertex as the surface has it, and whether it is wet, row by row: 13 bytes a vertex,
+    // a third of the mesh's file size at most, where placing them again for each walk would cost
+    // more than the walk's own work.
+    LargeArray<MeshPoint> placed_;
+    LargeArray<std::uint8_t> wet_;
     // Facets ask for the coastline point of an edge, and of the edges beside it, again and again,
     // and a coastline full of them (a hostile file's) spends most of its time on them.
     EdgeMemo<SolidCorner> crossings_;
@@ -528,38 +594,97 @@ class PlanOver final : public SolidPlan {
 public:
     PlanOver(View view, const Placement& place) : lattice(view, place) {}
 
-    // The surface as the lattice makes it, with the repairs put in by their positions.
+    // The surface as the lattice makes it, with the repairs put in by their positions, in blocks
+    // small enough to stay in the cache while a writer reads them.
     bool Walk(const std::function<bool(const SolidBlock&)>& visit) const override {
-        std::vector<SolidTriangle> block;
-        const auto put = [&](const SolidTriangle& t) { block.push_back(turned ? Turned(t) : t); };
-        auto next = replacements.begin();
-        const auto emit = [&](Position position, const SolidTriangle& t) {
-            if (next == replacements.end() || next->position != position) return put(t);
-            if (next->triangle) put(*next->triangle);
-            ++next;
-        };
-        const auto rowEnd = [&](std::uint32_t row) {
-            const bool more = visit({BlockKind::Surface, row, block});
-            block.clear();
+        constexpr std::size_t BlockTriangles = 1024;
+        std::vector<SolidTriangle> block(BlockTriangles);
+        std::size_t size = 0;
+        BlockKind kind = BlockKind::Surface;
+        std::uint32_t row = 0;
+        bool more = true;
+        const auto flush = [&] {
+            if (more && size > 0) more = visit({kind, row, std::span(block).first(size)});
+            size = 0;
             return more;
         };
+        const auto put = [&](const SolidTriangle& t) {
+            block[size++] = turned ? Turned(t) : t;
+            if (size == BlockTriangles) flush();
+        };
+        // The position of the next repair, or one no triangle has.
+        auto next = replacements.begin();
+        Position repaired = next == replacements.end() ? WallsStart : next->position;
+        const auto emit = [&](Position position, const SolidTriangle& t) {
+            if (position != repaired) return put(t);
+            if (next->triangle) put(*next->triangle);
+            repaired = ++next == replacements.end() ? WallsStart : next->position;
+        };
+        const auto rowEnd = [&](std::uint32_t ended) {
+            const bool going = flush();
+            row = ended + 1;
+            return going;
+        };
         if (!lattice.WalkSurface(emit, rowEnd)) return false;
+        kind = BlockKind::Walls;
         std::ranges::for_each(walls, put);
-        if (!visit({BlockKind::Walls, 0, block})) return false;
-        block.clear();
+        if (!flush()) return false;
+        kind = BlockKind::Splits;
         std::ranges::for_each(splits, put);
-        return visit({BlockKind::Splits, 0, block});
+        return flush();
+    }
+
+    bool PartVerticesInOrder(
+        const std::function<bool(std::span<const PartVertex>)>& visit) const override {
+        constexpr std::size_t BlockVertices = 4096;
+        std::vector<PartVertex> block;
+        block.reserve(BlockVertices);
+        for (const PartVertexId v : *partVertices) {
+            const PointId id = v.Id();
+            block.push_back(
+                {IsBase(id) ? basePoints[BaseIndex(id)] : lattice.PointOf(id), v.PartOf()});
+            if (block.size() == BlockVertices) {
+                if (!visit(block)) return false;
+                block.clear();
+            }
+        }
+        return block.empty() || visit(block);
     }
 
     PlacedLattice<View> lattice;
+    std::vector<MeshPoint> basePoints;  // by base index
 };
 
 // Whether the landscape's own whole units stay the steps of an unscaled solid.
 enum class StepRule : std::uint8_t { WholeUnits, Fine };
 
+// The points that these triangles, met after the surface or in place of some of it, use: what a
+// walk must keep numbers for after their rows.
+PointLayout KeptLayout(std::int32_t cells, std::size_t bases,
+                       std::initializer_list<std::span<const SolidTriangle>> later) {
+    PointLayout layout{cells, {}, {}, bases};
+    for (const std::span<const SolidTriangle> triangles : later) {
+        for (const SolidTriangle& t : triangles) {
+            for (const SolidCorner& corner : t.corners) {
+                if (!IsBase(corner.id)) layout.kept.push_back(corner.id);
+            }
+        }
+    }
+    std::ranges::sort(layout.kept);
+    layout.kept.erase(std::unique(layout.kept.begin(), layout.kept.end()), layout.kept.end());
+    for (const PointId id : layout.kept) {
+        const auto i = static_cast<std::int32_t>(RowOf(id));
+        const auto j = static_cast<std::int32_t>(ColumnOf(id));
+        if (KindOf(id) == PointKind::Vertex && i > 0 && j > 0 && i + j < cells) {
+            layout.keptInside.push_back(id);
+        }
+    }
+    return layout;
+}
+
 template <typename View>
 std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& shape,
-                                           StepRule steps) {
+                                           StepRule steps, Counting counting) {
     const std::int32_t cells = view.Cells();
     const auto a = view.At(0, cells), b = view.At(0, 0), c = view.At(cells, 0);
     // Coordinates come from any file: the products are taken in doubles, which hold them exactly.
@@ -580,7 +705,6 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const Placement place(xy, z, step);
 
     auto plan = std::make_unique<PlanOver<View>>(view, place);
-    plan->cells = cells;
     plan->step = step;
     plan->units = shape.longerSideMm ? Units::Millimetres : Units::World;
     plan->turned = winding < 0;
@@ -593,17 +717,52 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
                            static_cast<std::int32_t>((std::int64_t{pa.Y} + pb.Y + pc.Y) / 3),
                            baseZ};
     std::vector<SolidTriangle> walls = Walls(outline, baseZ, middle);
-    plan->bases = outline.size() + 1;
+    const std::size_t bases = outline.size() + 1;
+    plan->basePoints.resize(bases);
+    for (const SolidTriangle& t : walls) {
+        for (const SolidCorner& corner : t.corners) {
+            if (IsBase(corner.id)) plan->basePoints[BaseIndex(corner.id)] = corner.point;
+        }
+    }
 
+    // The first walk counts the triangles, finds the slivers and, when asked, numbers the
+    // vertices per part as a walk of the finished solid would, while only the walls, known
+    // already, meet points again after their rows; repairs change that, and then a walk of the
+    // finished solid counts them when they are asked for.
+    const PointLayout beforeRepairs = KeptLayout(cells, bases, {walls});
+    std::optional<PointNumbers> vertices;
+    if (counting == Counting::PartVertices) vertices.emplace(beforeRepairs, PartCount);
+    const auto beginRow = [&vertices](std::uint32_t row) {
+        if (vertices) vertices->Begin({BlockKind::Surface, row, {}});
+    };
+    // Nearly every vertex is one point's only one; room for them from the start spares the
+    // copies, and the peak, of a growing vector.
+    std::vector<PartVertexId> order;
+    if (vertices) order.reserve(VertexCount(cells) + 8 * static_cast<std::size_t>(cells));
+    const auto number = [&](const SolidTriangle& t) {
+        if (!vertices) return;
+        for (const SolidCorner& corner : t.corners) {
+            if (vertices->Number(corner.id, static_cast<std::size_t>(t.part)).first) {
+                order.emplace_back(corner.id, t.part);
+            }
+        }
+    };
     std::vector<Located> slivers;
+    beginRow(0);
     lattice.WalkSurface(
         [&](Position position, const SolidTriangle& t) {
             ++plan->counts[static_cast<std::size_t>(t.part)];
+            number(t);
             const auto& [p, q, r] = t.corners;
             if (InOneLine(p.point, q.point, r.point)) slivers.push_back({position, t});
         },
-        [](std::uint32_t) { return true; });
+        [&](std::uint32_t row) {
+            beginRow(row + 1);
+            return true;
+        });
+    std::ranges::for_each(walls, number);
     plan->counts[static_cast<std::size_t>(Part::Wall)] += walls.size();
+
     SliverRepairs repairs = RepairSlivers(
         slivers, std::move(walls), cells,
         [&lattice](const FacetAddress& f, std::vector<Located>& out) { lattice.Facet(f, out); });
@@ -611,32 +770,17 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
         plan->counts[p] = static_cast<std::uint64_t>(static_cast<std::int64_t>(plan->counts[p]) +
                                                      repairs.countChanges[p]);
     }
+    if (vertices && repairs.surface.empty() && repairs.splits.empty()) {
+        plan->partVertices = std::move(order);
+    }
     plan->replacements = std::move(repairs.surface);
     plan->walls = std::move(repairs.walls);
     plan->splits = std::move(repairs.splits);
-
-    // Every lattice point that the walls and the repairs use, which a walk meets again after
-    // the rows that make it.
-    std::vector<PointId>& kept = plan->kept;
-    const auto keep = [&kept](const SolidTriangle& t) {
-        for (const SolidCorner& corner : t.corners) {
-            if (!IsBase(corner.id)) kept.push_back(corner.id);
-        }
-    };
-    std::ranges::for_each(plan->walls, keep);
-    std::ranges::for_each(plan->splits, keep);
+    std::vector<SolidTriangle> replaced;
     for (const Replacement& r : plan->replacements) {
-        if (r.triangle) keep(*r.triangle);
+        if (r.triangle) replaced.push_back(*r.triangle);
     }
-    std::ranges::sort(kept);
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    for (const PointId id : kept) {
-        const auto i = static_cast<std::int32_t>(RowOf(id)),
-                   j = static_cast<std::int32_t>(ColumnOf(id));
-        if (KindOf(id) == PointKind::Vertex && i > 0 && j > 0 && i + j < cells) {
-            plan->keptInside.push_back(id);
-        }
-    }
+    plan->layout = KeptLayout(cells, bases, {plan->walls, plan->splits, replaced});
     return plan;
 }
 
@@ -655,14 +799,17 @@ Solid::Solid(Solid&&) noexcept = default;
 Solid& Solid::operator=(Solid&&) noexcept = default;
 Solid::~Solid() = default;
 
-std::optional<Solid> Solid::Over(std::uint8_t depth, const SolidShape& shape) {
-    std::unique_ptr<const SolidPlan> plan = PlanSolid(GridView(depth), shape, StepRule::WholeUnits);
+std::optional<Solid> Solid::Over(std::uint8_t depth, const SolidShape& shape, Counting counting) {
+    std::unique_ptr<const SolidPlan> plan =
+        PlanSolid(GridView(depth), shape, StepRule::WholeUnits, counting);
     if (!plan) return std::nullopt;
     return Solid(std::move(plan));
 }
 
-std::optional<Solid> Solid::Over(const RefinedLattice& lattice, const SolidShape& shape) {
-    std::unique_ptr<const SolidPlan> plan = PlanSolid(RefinedView(lattice), shape, StepRule::Fine);
+std::optional<Solid> Solid::Over(const RefinedLattice& lattice, const SolidShape& shape,
+                                 Counting counting) {
+    std::unique_ptr<const SolidPlan> plan =
+        PlanSolid(RefinedView(lattice), shape, StepRule::Fine, counting);
     if (!plan) return std::nullopt;
     return Solid(std::move(plan));
 }
@@ -675,6 +822,34 @@ std::uint64_t Solid::TriangleCount() const {
 
 std::uint64_t Solid::TriangleCount(Part part) const {
     return plan_->counts[static_cast<std::size_t>(part)];
+}
+
+std::uint32_t Solid::PartVertexCount() const {
+    if (plan_->partVertices) return static_cast<std::uint32_t>(plan_->partVertices->size());
+    std::uint32_t count = 0;
+    WalkPartVertices([&count](std::span<const PartVertex> vertices) {
+        count += static_cast<std::uint32_t>(vertices.size());
+        return true;
+    });
+    return count;
+}
+
+bool Solid::WalkPartVertices(const std::function<bool(std::span<const PartVertex>)>& visit) const {
+    if (plan_->partVertices) return plan_->PartVerticesInOrder(visit);
+    PointNumbers numbers(*this, PartCount);
+    std::vector<PartVertex> vertices;
+    return Walk([&](const SolidBlock& block) {
+        numbers.Begin(block);
+        vertices.clear();
+        for (const SolidTriangle& t : block.triangles) {
+            for (const SolidCorner& c : t.corners) {
+                if (numbers.Number(c.id, static_cast<std::size_t>(t.part)).first) {
+                    vertices.push_back({c.point, t.part});
+                }
+            }
+        }
+        return visit(vertices);
+    });
 }
 
 double Solid::Step() const { return plan_->step; }
@@ -690,15 +865,19 @@ double WaterShare(std::uint8_t depth) {
     std::int64_t water = 0, all = 0;
     ForEachFacet(view.Cells(), [&](const FacetAddress& f) {
         const std::array<Node, 3> nodes = FacetNodes(f);
-        std::array<TVertex, 3> v{};
-        for (std::size_t k = 0; k < 3; ++k) v[k] = view.At(nodes[k].i, nodes[k].j);
-        SplitFacet(
-            {IsWet(v[0]), IsWet(v[1]), IsWet(v[2])}, [&](std::size_t k) { return Flattened(v[k]); },
+        std::array<TVertex, 3> v{}, flat{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            v[k] = view.At(nodes[k].i, nodes[k].j);
+            flat[k] = Flattened(v[k]);
+        }
+        SplitFacet<TVertex>(
+            {&flat[0], &flat[1], &flat[2]}, {IsWet(v[0]), IsWet(v[1]), IsWet(v[2])},
             [&](std::size_t wet, std::size_t dry) { return Crossing(v[wet], v[dry]); },
             [&](const Piece<TVertex>& piece) {
+                const auto& c = piece.corners;
                 std::int64_t twiceArea = 0;
                 for (std::size_t k = 1; k + 1 < piece.count; ++k) {
-                    twiceArea += Cross2(piece.corners[0], piece.corners[k], piece.corners[k + 1]);
+                    twiceArea += Cross2(*c[0], *c[k], *c[k + 1]);
                 }
                 twiceArea = std::abs(twiceArea);
                 all += twiceArea;

@@ -1,5 +1,5 @@
-// Three walks: the first counts the vertices for the header, the second writes each vertex where
-// a face first uses it, the third the faces, numbering the vertices again the same way.
+// The vertices come from the solid in the order the faces first use them; a walk then writes the
+// faces, numbering the vertices again the same way.
 
 #include "export/ply.h"
 
@@ -16,18 +16,6 @@ constexpr std::size_t FaceSize = 13;
 
 std::size_t SlotOf(Part part) { return static_cast<std::size_t>(part); }
 
-std::uint32_t CountVertices(const Solid& solid) {
-    PointNumbers numbers(solid, PartCount);
-    solid.Walk([&](const SolidBlock& block) {
-        numbers.Begin(block);
-        for (const SolidTriangle& t : block.triangles) {
-            for (const SolidCorner& c : t.corners) numbers.Number(c.id, SlotOf(t.part));
-        }
-        return true;
-    });
-    return numbers.Count();
-}
-
 char* PutVertex(char* at, const MeshPoint& p, Part part, double step) {
     for (const std::int32_t v : {p.X, p.Y, p.Z}) {
         at = PutF32LittleEndian(at, static_cast<float>(v * step));
@@ -38,18 +26,10 @@ char* PutVertex(char* at, const MeshPoint& p, Part part, double step) {
 }
 
 bool WriteVertices(const Solid& solid, BlockOutput& out) {
-    PointNumbers numbers(solid, PartCount);
     const double step = solid.Step();
-    return solid.Walk([&](const SolidBlock& block) {
-        numbers.Begin(block);
-        char* at = out.Room(3 * block.triangles.size() * VertexSize);
-        for (const SolidTriangle& t : block.triangles) {
-            for (const SolidCorner& c : t.corners) {
-                if (numbers.Number(c.id, SlotOf(t.part)).first) {
-                    at = PutVertex(at, c.point, t.part, step);
-                }
-            }
-        }
+    return solid.WalkPartVertices([&](std::span<const PartVertex> vertices) {
+        char* at = out.Room(vertices.size() * VertexSize);
+        for (const PartVertex& v : vertices) at = PutVertex(at, v.point, v.part, step);
         out.Used(at);
         return out.Flush();
     });
@@ -79,7 +59,7 @@ bool WritePly(const Solid& solid, std::string_view description, const WriteBytes
     header.append("comment ").append(description).append("\n");
     header += solid.UnitsOf() == Units::Millimetres ? "comment millimetres, Z up\n"
                                                     : "comment world units, Z up\n";
-    header += "element vertex " + std::to_string(CountVertices(solid)) + "\n";
+    header += "element vertex " + std::to_string(solid.PartVertexCount()) + "\n";
     header += "property float x\nproperty float y\nproperty float z\n"
               "property uchar red\nproperty uchar green\nproperty uchar blue\n";
     header += "element face " + std::to_string(solid.TriangleCount()) + "\n";

@@ -198,7 +198,10 @@ private:
 }  // namespace
 
 bool InOneLine(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
-    return Normal(a, b, c) == std::array<std::int64_t, 3>{0, 0, 0};
+    // Nearly every triangle has an area seen from above, which settles it at once.
+    const std::int64_t seenFromAbove =
+        std::int64_t{b.X - a.X} * (c.Y - a.Y) - std::int64_t{b.Y - a.Y} * (c.X - a.X);
+    return seenFromAbove == 0 && Normal(a, b, c) == std::array<std::int64_t, 3>{0, 0, 0};
 }
 
 SliverRepairs RepairSlivers(std::span<const Located> surfaceSlivers,

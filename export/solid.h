@@ -34,6 +34,12 @@ struct SolidTriangle {
     Part part;
 };
 
+// A point as the vertex of one part, for a format that gives each point one vertex per part.
+struct PartVertex {
+    MeshPoint point;
+    Part part;
+};
+
 // The surface comes a lattice row at a time, then the walls and the base, then the second halves
 // of the triangles that were split to take a sliver's place.
 enum class BlockKind : std::uint8_t { Surface, Walls, Splits };
@@ -46,14 +52,21 @@ struct SolidBlock {
 
 class SolidPlan;
 
+// What the plan counts beside the triangles: also the vertices of a format that gives each point
+// one vertex per part (PLY), in order, on the walk it makes anyway, which spares that format two
+// walks of its own.
+enum class Counting : std::uint8_t { Triangles, PartVertices };
+
 // No triangle has zero area and every edge belongs to exactly two triangles, wound alike.
 class Solid {
 public:
     // The solid at the given depth (1..GridDepth()), or over the refined lattice, which must
     // outlive it; the grid must not change while it lives. The base lies baseDepth below the
     // lowest point of the surface. None when the ground triangle has no area.
-    static std::optional<Solid> Over(std::uint8_t depth, const SolidShape& shape);
-    static std::optional<Solid> Over(const RefinedLattice& lattice, const SolidShape& shape);
+    static std::optional<Solid> Over(std::uint8_t depth, const SolidShape& shape,
+                                     Counting counting = Counting::Triangles);
+    static std::optional<Solid> Over(const RefinedLattice& lattice, const SolidShape& shape,
+                                     Counting counting = Counting::Triangles);
 
     Solid(Solid&&) noexcept;
     Solid& operator=(Solid&&) noexcept;
@@ -61,6 +74,11 @@ public:
 
     std::uint64_t TriangleCount() const;
     std::uint64_t TriangleCount(Part part) const;
+    // The vertices a point per part makes, each point once for every part of the triangles
+    // around it, and those vertices in the order the triangles first use them, in blocks: from
+    // the plan when it counted them (and no sliver was repaired after), else from a walk.
+    std::uint32_t PartVertexCount() const;
+    bool WalkPartVertices(const std::function<bool(std::span<const PartVertex>)>& visit) const;
 
     // A coordinate is its point's value times Step(), a power of two: 1 for the landscape's own
     // whole world units, finer for refined or sized solids. Every point lies within 2^23 steps of

@@ -10,54 +10,17 @@
 #include <span>
 #include <vector>
 
-#include "export/refine.h"
+#include "export/point_id.h"
+#include "export/point_numbers.h"
 #include "export/solid.h"
-#include "terrain/grid.h"
 
 namespace exporter {
-
-// A place in the lattice: row i (the share of CornerC) and column j (of CornerA), i + j <= cells.
-struct Node {
-    std::int32_t i;
-    std::int32_t j;
-    friend constexpr bool operator==(const Node&, const Node&) = default;
-};
-
-// A lattice point is a vertex or the coastline point of one of the three edges that start at its
-// node:
-//
-//     (i, j) --Row-- (i, j + 1)
-//       |            /
-//     Column    Diagonal
-//       |        /
-//     (i + 1, j)
-enum class PointKind : std::uint8_t { Vertex, Row, Column, Diagonal };
 
 struct LatticeEdge {
     Node node;
     PointKind kind;  // Row, Column or Diagonal
     friend constexpr bool operator==(const LatticeEdge&, const LatticeEdge&) = default;
 };
-
-// A lattice point's id holds its row from bit 15, its column from bit 2 and its kind in bits 0
-// and 1, so ids sort by row; a base point's holds the top bit and its index.
-inline constexpr std::uint32_t NodeBits = 13;
-inline constexpr std::uint32_t BaseBit = std::uint32_t{1} << 31;
-static_assert((std::uint32_t{1} << (terrain::MaxPlys - 1) << MaxRefine) < (1u << NodeBits),
-              "a row or column of the finest lattice fits in its bits");
-
-constexpr PointId LatticeId(Node node, PointKind kind) {
-    return {static_cast<std::uint32_t>(node.i) << (NodeBits + 2) |
-            static_cast<std::uint32_t>(node.j) << 2 | static_cast<std::uint32_t>(kind)};
-}
-constexpr PointId BaseId(std::size_t index) {
-    return {BaseBit | static_cast<std::uint32_t>(index)};
-}
-constexpr bool IsBase(PointId id) { return (id.value & BaseBit) != 0; }
-constexpr std::size_t BaseIndex(PointId id) { return id.value & ~BaseBit; }
-constexpr std::uint32_t RowOf(PointId id) { return id.value >> (NodeBits + 2); }
-constexpr std::uint32_t ColumnOf(PointId id) { return id.value >> 2 & ((1u << NodeBits) - 1); }
-constexpr PointKind KindOf(PointId id) { return static_cast<PointKind>(id.value & 3u); }
 
 // Where a triangle stands in the solid's order: the surface facet by facet (by row, then column,
 // the up facet before the down facet), each facet's triangles in turn; then the walls; then the
@@ -98,14 +61,31 @@ struct Replacement {
     std::optional<SolidTriangle> triangle;
 };
 
+// A part vertex as the plan keeps it, in 4 bytes: a lattice point's id fills 28 bits and leaves
+// room for the part, and a base point is always a wall's.
+struct PartVertexId {
+    std::uint32_t packed;
+    static constexpr std::uint32_t PartShift = 2 * NodeBits + 2;
+    static_assert(PartShift + 2 < 31, "the part fits below a base point's top bit");
+
+    PartVertexId(PointId id, Part part)
+        : packed(IsBase(id) ? id.value : id.value | std::uint32_t(part) << PartShift) {}
+    PointId Id() const { return {IsBase({packed}) ? packed : packed & ((1u << PartShift) - 1)}; }
+    Part PartOf() const {
+        return IsBase({packed}) ? Part::Wall : static_cast<Part>(packed >> PartShift & 3u);
+    }
+};
+
 class SolidPlan {
 public:
     virtual ~SolidPlan() = default;
 
     // Solid::Walk, over the lattice the plan was made for.
     virtual bool Walk(const std::function<bool(const SolidBlock&)>& visit) const = 0;
+    // The part vertices in the order partVertices holds, their points found by their ids.
+    virtual bool PartVerticesInOrder(
+        const std::function<bool(std::span<const PartVertex>)>& visit) const = 0;
 
-    std::int32_t cells = 0;
     double step = 1;
     Units units = Units::World;
     // The corners A, B, C run clockwise seen from above, so every triangle is turned round on its
@@ -115,11 +95,11 @@ public:
     std::vector<Replacement> replacements;  // by position
     std::vector<SolidTriangle> walls;
     std::vector<SolidTriangle> splits;
-    // The points the walls and the repairs use again after the rows that make them, sorted; and
-    // among them the vertices inside the lattice, which only repairs bring.
-    std::vector<PointId> kept;
-    std::vector<PointId> keptInside;
-    std::size_t bases = 0;  // the base's points and its centre
+    // The points the walls and the repairs use again after the rows that make them.
+    PointLayout layout;
+    // The vertices of a format that gives a point one per part in the order the triangles first
+    // use them, when the first walk numbered them: each as its point's id with its part.
+    std::optional<std::vector<PartVertexId>> partVertices;
 };
 
 }  // namespace exporter

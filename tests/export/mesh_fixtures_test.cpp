@@ -125,9 +125,11 @@ TEST(MeshFixtures, EveryFormatWritesTheSameBytes) {
         SCOPED_TRACE(c.name);
         c.landscape();
         const exporter::RefinedLattice lattice(c.refine, exporter::LandscapeHash());
-        const std::optional<exporter::Solid> solid =
-            c.refine > 0 ? exporter::Solid::Over(lattice, c.shape)
-                         : exporter::Solid::Over(exporter::MeshDepth(), c.shape);
+        const auto over = [&](exporter::Counting counting) {
+            return c.refine > 0 ? exporter::Solid::Over(lattice, c.shape, counting)
+                                : exporter::Solid::Over(exporter::MeshDepth(), c.shape, counting);
+        };
+        const std::optional<exporter::Solid> solid = over(exporter::Counting::Triangles);
         ASSERT_TRUE(solid);
         const std::string name = c.name;
         ExpectSameBytes(export_test::StlText(*solid, "fixture"), name + ".stl");
@@ -138,6 +140,10 @@ TEST(MeshFixtures, EveryFormatWritesTheSameBytes) {
             EXPECT_TRUE(ContentOf(obj) == ContentOf(Fixture(name + ".obj")));
         }
         ExpectSameBytes(export_test::PlyText(*solid, "fixture"), name + ".ply");
+        // The PLY's vertices as the plan numbers them on its own walk, or, after a repair, as a
+        // walk of the finished solid does.
+        ExpectSameBytes(export_test::PlyText(*over(exporter::Counting::PartVertices), "fixture"),
+                        name + ".ply");
     }
 }
 
