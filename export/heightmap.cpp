@@ -20,6 +20,7 @@
 #include "export/bytes.h"
 #include "export/decimal.h"
 #include "terrain/grid.h"
+#include "terrain/rounding.h"
 
 namespace exporter {
 namespace {
@@ -130,8 +131,11 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
 std::uint16_t GrayOf(double z, double lowest, double highest) {
     const double range = highest - lowest;
     if (!(range > 0)) return 1;
-    const double steps = std::clamp((z - lowest) * GraySteps / range, 0.0, GraySteps);
-    return static_cast<std::uint16_t>(1 + static_cast<std::int32_t>(steps + 0.5));
+    const double steps = (z - lowest) * GraySteps / range;
+    // Written so that a height outside the range, or no number at all, still gets a gray.
+    if (!(steps > 0)) return 1;
+    if (!(steps < GraySteps)) return 65535;
+    return static_cast<std::uint16_t>(1 + terrain::RoundHalfAway(steps));
 }
 
 Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
