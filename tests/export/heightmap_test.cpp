@@ -45,9 +45,14 @@ double JsonReal(const std::string& json, const std::string& key, int i = -1) {
     return m.empty() ? 0 : std::stod(m[i < 0 ? 1 : 1 + i]);
 }
 
-double Decoded(const std::string& json, std::uint16_t gray) {
-    return JsonReal(json, "offset") + JsonReal(json, "scale") * gray;
-}
+// height = offset + scale * gray, with the sidecar's offset and scale, read once.
+struct Decoding {
+    double offset, scale;
+
+    explicit Decoding(const std::string& json)
+        : offset(JsonReal(json, "offset")), scale(JsonReal(json, "scale")) {}
+    double operator()(std::uint16_t gray) const { return offset + scale * gray; }
+};
 
 TEST(Heightmap, GraysFollowTheHeightsLinearly) {
     struct Case {
@@ -182,19 +187,20 @@ TEST(Heightmap, RefinedLatticeDecodesThroughOffsetAndScale) {
     EXPECT_NE(json.find("\"exact\": false"), std::string::npos);
     EXPECT_NE(json.find("\"layout\": \"lattice\""), std::string::npos);
     EXPECT_NE(json.find("\"cell_size\": null"), std::string::npos);
-    const double step = JsonReal(json, "scale");
+    const Decoding decoded(json);
+    const double step = decoded.scale;
     EXPECT_DOUBLE_EQ(step, (map.highest - map.lowest) / 65534);
     int far = 0, landscapeFar = 0;
     for (std::uint32_t i = 0; i <= lattice.Side(); ++i) {
         for (std::uint32_t j = 0; i + j <= lattice.Side(); ++j) {
             const std::uint16_t gray = map.gray[std::size_t{i} * map.side + j];
-            const bool isFar = gray == 0 || std::abs(Decoded(json, gray) - lattice.Z(i, j)) > step;
+            const bool isFar = gray == 0 || std::abs(decoded(gray) - lattice.Z(i, j)) > step;
             far += isFar ? 1 : 0;
             if (i % 8 == 0 && j % 8 == 0) {
                 const auto v = terrain::GetVertex(terrain::MakeAddr(
                     static_cast<std::int32_t>(i / 8), static_cast<std::int32_t>(j / 8),
                     terrain::GridSize - static_cast<std::int32_t>((i + j) / 8)));
-                landscapeFar += gray == 0 || std::abs(Decoded(json, gray) - v.Z) > step ? 1 : 0;
+                landscapeFar += gray == 0 || std::abs(decoded(gray) - v.Z) > step ? 1 : 0;
             }
         }
     }
@@ -220,7 +226,8 @@ TEST(Heightmap, GroundCellsHoldTheSurfaceUnderTheirCentres) {
     EXPECT_EQ(JsonReal(json, "origin", 0), 50);
     EXPECT_EQ(JsonReal(json, "origin", 1), 950);
     EXPECT_NE(json.find("\"layout\": \"ground\""), std::string::npos);
-    const double step = JsonReal(json, "scale");
+    const Decoding decoded(json);
+    const double step = decoded.scale;
     int nodata = 0, wrong = 0;
     for (int r = 0; r < 10; ++r) {
         for (int k = 0; k < 10; ++k) {
@@ -231,7 +238,7 @@ TEST(Heightmap, GroundCellsHoldTheSurfaceUnderTheirCentres) {
                 continue;
             }
             const double x = 50 + 100 * k, y = 950 - 100 * r;
-            if (std::abs(Decoded(json, gray) - (100 + x + 2 * y)) > step / 2 + 1e-9) ++wrong;
+            if (std::abs(decoded(gray) - (100 + x + 2 * y)) > step / 2 + 1e-9) ++wrong;
         }
     }
     EXPECT_EQ(nodata, 45);
