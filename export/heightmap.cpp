@@ -89,36 +89,41 @@ struct GroundGrid {
 // One edge a -> b of a facet as a function of the cell centres, twice the signed area of
 // (a, b, centre) over 2n: value(k, r) = at00 - 2L (dx r + dy k), with dx and dy the edge's own
 // differences. Each term stays below 2^48 whatever the coordinates, for a centre's offset from a
-// vertex is at most 2n * 65535 + L in the scaled units.
-struct EdgeFunction {
-    std::int64_t at00, dx, dy, twoL;
-
-    EdgeFunction(const GroundGrid& g, const terrain::TVertex& a, const terrain::TVertex& b)
-        : at00(0), dx(std::int64_t{b.X} - a.X), dy(std::int64_t{b.Y} - a.Y), twoL(2 * g.side) {
+// vertex is at most 2n * 65535 + L in the scaled units. The facet's orientation (+1 or -1) names
+// the side of the edge that is inside: orientation * value >= 0, which in whole numbers is
+// orientation * (dy k + dx r) <= floor(orientation * at00 / 2L).
+class EdgeFunction {
+public:
+    EdgeFunction(const GroundGrid& g, const terrain::TVertex& a, const terrain::TVertex& b,
+                 std::int64_t orientation)
+        : dx_(std::int64_t{b.X} - a.X), dy_(std::int64_t{b.Y} - a.Y), twoL_(2 * g.side) {
         const std::int64_t x0 = 2 * g.cells * (g.minX - a.X) + g.side;
         const std::int64_t y0 = 2 * g.cells * (g.topY - a.Y) - g.side;
-        at00 = dx * y0 - dy * x0;
+        at00_ = dx_ * y0 - dy_ * x0;
+        kStep_ = orientation * dy_;
+        rStep_ = orientation * dx_;
+        bound_ = FloorDiv(orientation * at00_, twoL_);
     }
 
     std::int64_t At(std::int64_t k, std::int64_t r) const {
-        return at00 - twoL * (dx * r + dy * k);
+        return at00_ - twoL_ * (dx_ * r + dy_ * k);
     }
 
-    // The columns of row r whose centres lie on the side of the edge that orientation (+1 or -1)
-    // names, or on it: orientation * value >= 0, which in whole numbers is
-    // orientation * (dy k + dx r) <= floor(orientation * at00 / 2L).
-    void Clip(std::int64_t orientation, std::int64_t r, std::int64_t& from,
-              std::int64_t& to) const {
-        const std::int64_t limit = FloorDiv(orientation * at00, twoL) - orientation * dx * r;
-        const std::int64_t step = orientation * dy;
-        if (step > 0) {
-            to = std::min(to, FloorDiv(limit, step));
-        } else if (step < 0) {
-            from = std::max(from, CeilDiv(-limit, -step));
+    // Narrows from..to, columns of row r, to those inside the edge.
+    void Clip(std::int64_t r, std::int64_t& from, std::int64_t& to) const {
+        const std::int64_t limit = bound_ - rStep_ * r;
+        if (kStep_ > 0) {
+            to = std::min(to, FloorDiv(limit, kStep_));
+        } else if (kStep_ < 0) {
+            from = std::max(from, CeilDiv(-limit, -kStep_));
         } else if (limit < 0) {
             to = from - 1;
         }
     }
+
+private:
+    std::int64_t dx_, dy_, twoL_, at00_;
+    std::int64_t kStep_, rStep_, bound_;  // inside: kStep k + rStep r <= bound
 };
 
 // Gives each empty cell whose centre lies in the facet (its edges included) the height there, and
@@ -132,7 +137,8 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
         std::int64_t{p.X - o.X} * (q.Y - o.Y) - std::int64_t{p.Y - o.Y} * (q.X - o.X);
     if (area == 0) return;
     const std::int64_t orientation = area > 0 ? 1 : -1;
-    const EdgeFunction edges[3] = {{g, p, q}, {g, q, o}, {g, o, p}};
+    const EdgeFunction edges[3] = {
+        {g, p, q, orientation}, {g, q, o, orientation}, {g, o, p, orientation}};
     const auto [yLow, yHigh] = std::minmax({o.Y, p.Y, q.Y});
     const std::int64_t twoL = 2 * g.side, last = g.cells - 1;
     // The rows whose centres' Y lies within the facet's.
@@ -144,7 +150,7 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
     const double total = static_cast<double>(area) * static_cast<double>(2 * g.cells);
     for (std::int64_t r = rLow; r <= rHigh; ++r) {
         std::int64_t from = 0, to = last;
-        for (const EdgeFunction& edge : edges) edge.Clip(orientation, r, from, to);
+        for (const EdgeFunction& edge : edges) edge.Clip(r, from, to);
         if (from > to) continue;
         const auto row = static_cast<std::uint32_t>(r);
         for (auto k =
