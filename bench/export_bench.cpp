@@ -2,10 +2,12 @@
 // offsets with the same amplitudes, without the lattice), and the whole command that refines it
 // to 13 plys and writes the 4097 x 4097 16-bit PNG with its sidecar beside the writing of the
 // same PNG alone: its encoding and the file's write, sync and rename. The solid over a lattice
-// refined 2 to 4 levels (up to 4.2 million triangles), and its PLY bytes.
+// refined 2 to 4 levels (up to 4.2 million triangles), and its PLY bytes. The ground resampled
+// for the generated landscape and for a hostile file whose facets all overlap.
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,28 @@ void BM_RefinedPlyBytes(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(mesh.triangles.size());
 }
 BENCHMARK(BM_RefinedPlyBytes)->DenseRange(2, 4)->Unit(benchmark::kMillisecond);
+
+// The ground resampled onto 1025 to 8193 cells a side, for the generated landscape (hostile 0)
+// and for a file of the same depth whose every facet covers the whole ground (hostile 1): each
+// vertex at one of three points at the 16-bit limits, heights at the limits too.
+void BM_GroundResample(benchmark::State& state) {
+    if (state.range(0) == 0) {
+        test_support::GenerateSeeded(8, Seed);
+    } else {
+        test_support::PutFacetsOverTheWholeGround(
+            8, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+    }
+    const exporter::RefinedLattice lattice(0, exporter::LandscapeHash());
+    const auto cells = static_cast<std::uint16_t>(state.range(1));
+    for (auto _ : state) {
+        const std::optional<exporter::Heightmap> map = exporter::GroundHeightmap(lattice, cells);
+        benchmark::DoNotOptimize(map->gray.data());
+    }
+}
+BENCHMARK(BM_GroundResample)
+    ->ArgsProduct({{0, 1}, {1025, 4097, 8193}})
+    ->ArgNames({"hostile", "cells"})
+    ->Unit(benchmark::kMillisecond);
 
 // varnello-cli --plys 8 --seed 42 --refine 5 --heightmap FILE.png, in process.
 void BM_RefinedHeightmapCommand(benchmark::State& state) {

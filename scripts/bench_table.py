@@ -120,7 +120,20 @@ def main(paths):
     command, png = f["BM_RefinedHeightmapCommand"]["ms"], f["BM_HeightmapPngAlone"]["ms"]
     ratio = command / png
     print(f"refine 5 and write the 4097 x 4097 PNG: {command:.0f} ms; the PNG alone {png:.0f} ms")
-    print(f"target: the whole command <= 4x the PNG alone: {ratio:.2f}, {verdict(ratio <= 4.0)}")
+    print(f"target: the whole command <= 4x the PNG alone: {ratio:.2f}, {verdict(ratio <= 4.0)}\n")
+
+    print("Ground resampling of 8 plys, CPU ms: the generated landscape beside a hostile file whose")
+    print("every facet covers the whole ground")
+    print(f"{'cells':>6} {'generated':>10} {'hostile':>8} {'ratio':>6}")
+    worst = 0.0
+    for cells in (1025, 4097, 8193):
+        g = f[f"BM_GroundResample/hostile:0/cells:{cells}"]["ms"]
+        h = f[f"BM_GroundResample/hostile:1/cells:{cells}"]["ms"]
+        if cells >= 4097:
+            worst = max(worst, h / g)
+        print(f"{cells:>6} {g:>10.1f} {h:>8.1f} {h / g:>6.2f}")
+    print(f"target: hostile <= 4x generated at 4097 and 8193 cells: worst {worst:.2f}, "
+          f"{verdict(worst <= 4.0)}")
 
 
 if __name__ == "__main__":
