@@ -452,15 +452,13 @@ bool LibraryIsSmaller(GrayRows& rows, std::size_t side) {
 
 // The rows filtered whole, compressed in one call, and handed on in IDAT chunks; the rows are
 // told once all are written.
-bool WriteRowsWhole(Chunks& chunks, GrayRows& rows, std::size_t side, const PngOutput& output,
-                    std::string& why) {
+bool WriteRowsWhole(Chunks& chunks, std::span<const std::uint16_t> grays, std::int32_t side,
+                    const PngOutput& output, std::string& why) {
     ZlibStream stream;
     {
-        const std::size_t size = side * rows.Bytes();
+        const std::size_t size = static_cast<std::size_t>(side) * RowBytes(side, 16);
         const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        for (std::size_t y = 0; y < side; ++y) {
-            rows.FileRow(y, std::span(filtered.get() + y * rows.Bytes(), rows.Bytes()));
-        }
+        FilterGrayRows(grays, side, std::span(filtered.get(), size));
         stream = LibraryCompressed(std::span(filtered.get(), size));
     }
     for (std::size_t at = 0; at < stream.size; at += IdatBytes) {
@@ -468,7 +466,7 @@ bool WriteRowsWhole(Chunks& chunks, GrayRows& rows, std::size_t side, const PngO
         const auto* bytes = reinterpret_cast<const char*>(stream.bytes.get() + at);
         if (!chunks.Chunk("IDAT", std::string_view(bytes, piece), why)) return false;
     }
-    output.rowsDone(static_cast<std::int32_t>(side));
+    output.rowsDone(side);
     return chunks.Chunk("IEND", {}, why);
 }
 
@@ -488,6 +486,14 @@ bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
     return WriteRgb(picture, texts, output, why);
 }
 
+void FilterGrayRows(std::span<const std::uint16_t> grays, std::int32_t side,
+                    std::span<std::uint8_t> rows) {
+    GrayRows filter(grays, static_cast<std::size_t>(side));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(side); ++y) {
+        filter.FileRow(y, rows.subspan(y * filter.Bytes(), filter.Bytes()));
+    }
+}
+
 bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
                   std::span<const PngText> texts, const PngOutput& output, std::string& why) {
     if (side < 1 ||
@@ -501,7 +507,7 @@ bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
     }
     const auto width = static_cast<std::size_t>(side);
     GrayRows rows(grays, width);
-    if (LibraryIsSmaller(rows, width)) return WriteRowsWhole(chunks, rows, width, output, why);
+    if (LibraryIsSmaller(rows, width)) return WriteRowsWhole(chunks, grays, side, output, why);
     // Rough ground: the Paeth filter turns it into small differences, which repeat too little
     // for matches to find and are left to the Huffman codes, but for runs of bytes where the
     // ground is flat. Runs of pairs of bytes, one sample each, make files no smaller.

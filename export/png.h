@@ -45,6 +45,12 @@ struct PngOutput {
 bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
                      const PngOutput& output, std::string& why);
 
+// The rows a heightmap's file compresses, each its filter byte and then its grays, most
+// significant byte first, less the Paeth filter's guess of each byte: side * (2 side + 1) bytes,
+// into rows. grays holds side x side values.
+void FilterGrayRows(std::span<const std::uint16_t> grays, std::int32_t side,
+                    std::span<std::uint8_t> rows);
+
 // side x side 16-bit grays, row by row; false when there are not that many.
 bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
                   std::span<const PngText> texts, const PngOutput& output, std::string& why);
