@@ -13,7 +13,7 @@ namespace {
 
 using namespace terrain;
 using test_support::ExpectSameLandscape;
-using test_support::ExpectSameTerrain;
+using test_support::ExpectUnchanged;
 using test_support::GenerateSeeded;
 using test_support::ReadBytes;
 using test_support::TempDir;
@@ -121,7 +121,7 @@ TEST(LandscapeFile, BrokenFilesChangeNothing) {
         FileError error;
         EXPECT_FALSE(LoadLandscape(dir / "broken.vn", &error));
         EXPECT_EQ(error.reason, c.reason);
-        ExpectSameTerrain(before);
+        ExpectUnchanged(before);
         EXPECT_EQ(RandomCalls(), draws);
     }
 }
@@ -136,7 +136,7 @@ TEST(LandscapeFile, MissingFilesFailWithTheSystemsReason) {
     EXPECT_EQ(error.reason, "cannot open: No such file or directory");
     EXPECT_FALSE(SaveLandscape(dir / "no-folder" / "x.vn", &error));
     EXPECT_EQ(error.reason, "cannot create: No such file or directory");
-    ExpectSameTerrain(before);
+    ExpectUnchanged(before);
     EXPECT_TRUE(dir.Entries().empty());
 }
 
