@@ -3,9 +3,9 @@
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
-#include "terrain/random.h"
 #include "terrain/state.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/random_sequence.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -113,16 +113,17 @@ TEST(LandscapeFile, BrokenFilesChangeNothing) {
     TerrainStateGuard guard;
     TempDir dir;
     GenerateSeeded(5, 3);
-    const TerrainState before = TerrainState::Current();
-    const std::uint64_t draws = RandomCalls();
+    const std::uint64_t next = test_support::ReadMark();
     for (const test_support::BrokenLandscape& c : test_support::BrokenLandscapes()) {
         SCOPED_TRACE(c.fault);
+        GenerateSeeded(5, 3);
+        const TerrainState before = TerrainState::Current();
         WriteBytes(dir / "broken.vn", c.bytes);
         FileError error;
         EXPECT_FALSE(LoadLandscape(dir / "broken.vn", &error));
         EXPECT_EQ(error.reason, c.reason);
         ExpectUnchanged(before);
-        EXPECT_EQ(RandomCalls(), draws);
+        EXPECT_EQ(test_support::ReadMark(), next) << "the load drew random numbers";
     }
 }
 
