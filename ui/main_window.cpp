@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "render/settings.h"
 #include "terrain/generate.h"
@@ -117,8 +118,9 @@ QString PlyCaption(std::int16_t plys) {
     return QString::number(plys) + (plys > 1 ? QStringLiteral(" plys") : QStringLiteral(" ply"));
 }
 
-TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
+TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments, CanvasFactory makeCanvas)
     : Dialogs(dialogs),
+      MakeCanvas(std::move(makeCanvas)),
       Bitmap(std::make_shared<QImage>()),
       BitmapPalette(render::qt::GrayPalette()) {
     setObjectName(QStringLiteral("Varnello"));
@@ -335,8 +337,6 @@ void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidge
     AboutBox = &aboutBox;
     KeyboardHelp = &keyboardHelp;
 }
-
-void TVarnello::SetCanvasFactory(CanvasFactory factory) { MakeCanvas = std::move(factory); }
 
 void TVarnello::SetPlys(std::int16_t n) {
     terrain::Plys = terrain::Low8(n);

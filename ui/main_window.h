@@ -53,15 +53,14 @@ public:
 
     // Seeds the generator and takes the depth, or a landscape file to open in place of the first
     // random landscape, from arguments (ui/command_line.h). No landscape is made or opened before
-    // the picture first gets its size (FormResize). dialogs must outlive the window.
-    TVarnello(DialogRunner& dialogs, const QStringList& arguments);
+    // the picture first gets its size (FormResize). dialogs must outlive the window. Passes draw
+    // through the canvases makeCanvas makes, when one is given (tests wrap the window's own
+    // canvas to watch them), else on the window's canvas itself.
+    TVarnello(DialogRunner& dialogs, const QStringList& arguments, CanvasFactory makeCanvas = {});
     ~TVarnello() override;
 
     // The windows that the Options and Help menus show; they are created after this one.
     void AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp);
-    // Passes draw through canvases made here; tests wrap the window's own canvas to watch them.
-    // Without a factory, passes draw on the window's canvas itself.
-    void SetCanvasFactory(CanvasFactory factory);
 
     // The picture as drawn so far and the grays its rendered shades are matched against.
     const QImage& Picture() const { return *Bitmap; }
