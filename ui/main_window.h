@@ -1,9 +1,9 @@
 #pragma once
 // The main window: tool bar, picture, status bar with the progress gauge, sea-level slider and
 // menu, the commands behind them, and the drawing passes that show the landscape. The commands
-// are split by family: main_window.cpp (construction, depth, mode, generation),
-// main_window_view.cpp (keys, buttons, slider), main_window_drawing.cpp (resize, passes,
-// progress), main_window_file.cpp (file, print, clipboard).
+// are split by family: main_window.cpp (construction, depth, mode, the landscape generated or
+// opened, dialogs), main_window_view.cpp (keys, buttons, slider), main_window_drawing.cpp
+// (resize, passes, progress), main_window_file.cpp (file, print, clipboard).
 
 #include <QMainWindow>
 #include <QRgb>
@@ -120,6 +120,9 @@ private:
     // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
+    // Opens the file named on the command line; without one, or when it fails to open (which
+    // has warned), generates a random landscape.
+    void MakeFirstLandscape();
     // Lets the event loop dispatch what is pending. During a print pass the user's input waits
     // until the page is done, so no command changes the landscape or the view under it.
     void ProcessEvents();

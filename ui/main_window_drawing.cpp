@@ -75,10 +75,11 @@ void TVarnello::FormResize() {
     // During a pass this runs inside the pass's own event processing, in the middle of laying
     // out the window; that processing goes on with whatever is pending once this returns.
     if (!render::Drawing) ProcessEvents();
-    // A file that fails to open has warned; a random landscape takes its place.
-    if (!Generated && !StartFile.isEmpty()) Generated = OpenLandscape(std::exchange(StartFile, {}));
-    if (!Generated) GenerateLandscape();
-    if (Generated) DrawLandscape();
+    if (!Generated) {
+        MakeFirstLandscape();
+        Generated = true;
+    }
+    DrawLandscape();
 }
 
 void TVarnello::RenderTo(render::Canvas& canvas, std::int16_t height, std::int16_t width,

@@ -2,14 +2,11 @@
 // asked for while a screen pass is suspended, they wait until it has ended. A print pass holds
 // back the user's input and any redraw until the page is done, so nothing changes under it.
 
-#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -19,15 +16,14 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 
 #include "files/safe_file.h"
 #include "render/colors.h"
 #include "render/polygon.h"
 #include "render/qt/painter_canvas.h"
-#include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/wrap16.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 
 namespace ui {
@@ -35,10 +31,6 @@ namespace {
 
 // The widest output a 16-bit screen coordinate reaches.
 constexpr int MaxOutputSize = 32767;
-
-std::filesystem::path ToPath(const QString& fileName) {
-    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-}
 
 // What decides the kind of file Save As writes: the name's extension with its dot (none when
 // the last dot is not in the last part of the name), upper-cased and cut to five characters.
@@ -49,8 +41,6 @@ QString SaveExtension(const QString& fileName) {
     for (QChar& c : extension) c = AsciiUpper(c);
     return extension;
 }
-
-QString Shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
 
 // Whether the printer's PDF is whole. The printer reports no failed write, so the file is held
 // to its own end: the last bytes name the offset of the cross-reference table, which must stand
@@ -109,22 +99,6 @@ private:
 
 }  // namespace
 
-bool TVarnello::RunDialog(QDialog& dialog) {
-    const bool confirmed = Dialogs.Run(dialog);
-    // A dialog can end while a popup of its own is still open: a file name's completion list
-    // stays on the screen when Return accepts the name that it shows, and it takes the next
-    // click. A modal dialog has just ended, so every popup still open is one of its own.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
-    }
-    return confirmed;
-}
-
-void TVarnello::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
-    RunDialog(box);
-}
-
 void TVarnello::FileNew() {
     GenerateLandscape();
     DrawLandscape();
@@ -134,20 +108,6 @@ void TVarnello::FileOpen() {
     CreateDialogs();
     if (!RunDialog(*OpenDialog)) return;
     if (OpenLandscape(OpenDialog->selectedFiles().value(0))) DrawLandscape();
-}
-
-bool TVarnello::OpenLandscape(const QString& fileName) {
-    terrain::FileError error;
-    // A failed load changes nothing, so the picture, the depth and the buttons stay.
-    // A device or a FIFO is no landscape, and reading one could wait for ever.
-    if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
-        ShowMessage(
-            tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
-        return false;
-    }
-    // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
-    SetPlys(terrain::Plys);
-    return true;
 }
 
 void TVarnello::FileSaveAs() {
