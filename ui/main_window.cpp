@@ -242,7 +242,7 @@ void TVarnello::CreateStatusBar(QWidget* parent) {
                        "QProgressBar::chunk { background-color: lime; }"));
     DrawProgress->hide();
 
-    // Its width follows the status bar (FormResize).
+    // Its width follows the status bar (FitPicture).
     DebugPnl = MakeStatusField("DebugPnl", 364, 125, StatusPnl);
 }
 
@@ -361,7 +361,7 @@ void TVarnello::GenerateLandscape() {
     // Both captions show before the work starts.
     ProcessEvents();
     terrain::GenerateTerrain();
-    Generated = true;
+    Passes.LandscapeMade();
 }
 
 void TVarnello::MakeFirstLandscape() {

@@ -12,14 +12,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScopedValueRollback>
 
 #include <algorithm>
-#include <exception>
 
 #include "files/safe_file.h"
 #include "render/colors.h"
-#include "render/polygon.h"
 #include "render/qt/painter_canvas.h"
 #include "terrain/landscape_file.h"
 #include "terrain/wrap16.h"
@@ -110,8 +107,22 @@ void TVarnello::FileOpen() {
     if (OpenLandscape(OpenDialog->selectedFiles().value(0))) DrawLandscape();
 }
 
+void TVarnello::RunPictureCommand(PictureCommand command) {
+    switch (command) {
+    case PictureCommand::SaveAs:
+        FileSaveAs();
+        break;
+    case PictureCommand::Print:
+        FilePrint();
+        break;
+    case PictureCommand::Copy:
+        EditCopy();
+        break;
+    }
+}
+
 void TVarnello::FileSaveAs() {
-    if (Defer(&TVarnello::FileSaveAs)) return;
+    if (Passes.Defer(PictureCommand::SaveAs)) return;
     CreateDialogs();
     if (!RunDialog(*SaveDialog)) return;
     // The filter the user picked plays no part; the name's extension alone decides.
@@ -147,7 +158,7 @@ void TVarnello::SavePicture(const QString& fileName) {
 }
 
 void TVarnello::FilePrint() {
-    if (Defer(&TVarnello::FilePrint)) return;
+    if (Passes.Defer(PictureCommand::Print)) return;
     CreateDialogs();
     // The program reads nothing back from the dialog; it prints one page. A dialog kept from an
     // earlier print would put back the page it was shown with over what the page set-up has
@@ -155,20 +166,7 @@ void TVarnello::FilePrint() {
     QPrintDialog printDialog(PagePrinter.get(), this);
     printDialog.setObjectName(QStringLiteral("PrintDialog"));
     if (!RunDialog(printDialog)) return;
-    std::exception_ptr failure;
-    try {
-        PrintPage();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // What the page held back runs now, also after a failed print.
-    if (std::exchange(ResizeAfterPrint, false)) {
-        RedrawAfterPrint = false;
-        FormResize();
-    } else if (std::exchange(RedrawAfterPrint, false)) {
-        DrawLandscape();
-    }
-    if (failure) std::rethrow_exception(failure);
+    Passes.Print([this] { PrintPage(); });
 }
 
 void TVarnello::PrintPage() {
@@ -187,21 +185,19 @@ void TVarnello::PrintPage() {
         ShowMessage(tr("Cannot print to %1.").arg(target));
         return;
     }
-    const QScopedValueRollback<bool> printing(Printing, true);
     try {
-        // No screen pass runs now, so a pending restart can only be left over from a pass that
-        // failed; it must not abandon the page.
-        render::AbortRequested = false;
-        render::UsePrinterColors();
-        // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
-        // instead of wrapping.
-        const int scale =
-            1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
-        painter.scale(scale, scale);
-        render::qt::PainterCanvas page(painter);
-        DrawThrough(page, [&](render::Canvas& canvas) {
-            RenderTo(canvas, terrain::Wrap16(PagePrinter->height() / scale),
-                     terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+        Passes.DrawPage([&] {
+            render::UsePrinterColors();
+            // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
+            // instead of wrapping.
+            const int scale =
+                1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
+            painter.scale(scale, scale);
+            render::qt::PainterCanvas page(painter);
+            DrawThrough(page, [&](render::Canvas& canvas) {
+                RenderTo(canvas, terrain::Wrap16(PagePrinter->height() / scale),
+                         terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+            });
         });
     } catch (...) {
         // A failed page is abandoned as far as the printer allows, and never lands in the file.
@@ -234,7 +230,7 @@ void TVarnello::FilePrintSetup() {
 void TVarnello::FileExit() { close(); }
 
 void TVarnello::EditCopy() {
-    if (Defer(&TVarnello::EditCopy)) return;
+    if (Passes.Defer(PictureCommand::Copy)) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setImage(*Bitmap);
     const QMimeData* copied = clipboard->mimeData();
