@@ -401,19 +401,19 @@ private:
     std::vector<std::uint8_t> above_, current_;
 };
 
-// libdeflate at its fastest level, the one that compresses heightmaps at least as fast as our
-// encoder does and, when their ground is flat across cells, much smaller.
 struct FreeCompressor {
     void operator()(libdeflate_compressor* compressor) const {
         libdeflate_free_compressor(compressor);
     }
 };
 
+// A zlib stream as libdeflate leaves it: its bytes, in a buffer with room to spare.
 struct ZlibStream {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size;
 };
 
+// The rows compressed whole by libdeflate at its fastest level, 1.
 ZlibStream LibraryCompressed(std::span<const std::uint8_t> rows) {
     const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
         libdeflate_alloc_compressor(1));
@@ -431,7 +431,7 @@ ZlibStream LibraryCompressed(std::span<const std::uint8_t> rows) {
 constexpr std::size_t SampleRows = 8;
 
 // Whether libdeflate compresses a band of rows from the middle of the map enough smaller than our
-// encoder does to be worth its time, which is about half as much again. Smooth ground made of
+// encoder does to be worth its time, which is about a quarter more. Smooth ground made of
 // flat facets wider than a cell repeats its differences along the rows, which only the library's
 // matches find; rough ground leaves little to match, and our encoder does as well.
 bool LibraryIsSmaller(GrayRows& rows, std::size_t side) {
