@@ -142,7 +142,8 @@ bool WriteSvg(QIODevice& device, const std::string& description, render::qt::Pic
     svg.setTitle(Text(description));
     svg.setDescription(Text("Drawn by " + Software()));
     // Viewers take 96 units to the inch, so at that resolution the size the generator writes in
-    // millimetres shows as the picture's pixels.
+    // millimetres shows as the picture's pixels (the Qt assumption "SVG size" in
+    // tests/support/qt_assumptions.h).
     svg.setResolution(96);
     return Paint(svg, size, progress, took, sincePass, why);
 }
