@@ -22,8 +22,8 @@ std::span<const FileFormat> FormatsOf(OutputKind kind);
 // The format's name, as --format takes it and as the extension writes it after its dot: "png".
 std::string_view NameOf(FileFormat format);
 
-// The format --format names ("png"), in lower case only.
-std::optional<FileFormat> FormatNamed(std::string_view name);
+// Every format, in the order --format lists them: pictures, meshes, then heightmaps.
+std::span<const FileFormat> AllFormats();
 
 // The format the file name's extension gives an output of this kind, in any letter case; none
 // for a name without one of the kind's extensions, or with nothing before the dot.

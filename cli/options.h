@@ -1,6 +1,7 @@
 #pragma once
 // The command line of varnello-cli, parsed into plain settings. Every option is one row of a
-// table that also writes the help text, so the two cannot drift apart.
+// table, its value made from its range or its names (cli/option_values.h), and that one row
+// writes its help line, parses it and words its refusal, so none of them can drift apart.
 
 #include <cstdint>
 #include <filesystem>

@@ -49,19 +49,26 @@ private:
     std::unique_ptr<QGuiApplication> app_;  // only when no application existed before
 };
 
+// One picture to write: its file ("-" for standard output), its format, the description it
+// carries and its size.
+struct PictureJob {
+    std::filesystem::path file;
+    FileFormat format;
+    std::string description;
+    render::qt::PictureSize size;
+};
+
 // The picture as the window shows it: cleared in the button-face colour (white under the
 // printer colours), then the pass, its grays matched to the 64-gray palette. Bitmaps as pixels;
 // SVG and PDF as vector drawings of the same operations, one pixel to one unit (a PDF point).
 // PNG, SVG and PDF carry the description (cli/description.h) and the program that wrote them; a
-// PDF is dated from SOURCE_DATE_EPOCH when that is set. The name "-" means out. Fails naming the
-// file and the reason.
-bool WritePicture(const std::filesystem::path& file, FileFormat format,
-                  const std::string& description, render::qt::PictureSize size,
-                  render::Progress& progress, std::ostream& out, OutputTimes& took,
-                  CliFailure& failure);
+// PDF is dated from SOURCE_DATE_EPOCH when that is set. The file "-" means out. Its times, or a
+// failure naming the file and the reason.
+Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progress,
+                                 std::ostream& out);
 
 // The pass's operations, one line each, to the file; the name "-" means out instead.
-bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::qt::PictureSize size,
-                OutputTimes& took, CliFailure& failure);
+Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::PictureSize size,
+                               std::ostream& out);
 
 }  // namespace cli

@@ -64,36 +64,36 @@ void Record(StageTimes& times, const OutputTimes& took) {
     if (took.writeMs) times.AddWrite(*took.writeMs);
 }
 
-// Makes the landscape: loaded from a file, or generated from the seed asked for or the clock's,
-// which seed then names.
-bool MakeLandscape(const CliOptions& options, std::optional<std::uint32_t>& seed, StageTimes& times,
-                   CliFailure& failure) {
+// Makes the landscape: loaded from a file, or generated from the seed asked for or the clock's.
+// The seed it was generated from, none for a loaded one.
+Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, StageTimes& times) {
     if (!options.load) {
-        seed = options.seed.value_or(terrain::ClockSeed());
+        const std::uint32_t seed = options.seed.value_or(terrain::ClockSeed());
         times.SetSource("generate", StageTimes::Time([&] {
-                            Generate(options.plys.value_or(terrain::DefaultPlys), *seed);
+                            Generate(options.plys.value_or(terrain::DefaultPlys), seed);
                         }));
-        return true;
+        return std::optional{seed};
     }
     terrain::FileError error;
     bool loaded = false;
     times.SetSource(
         "load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &error); }));
     if (!loaded) {
-        failure = {"cannot load " + options.load->string() + ": " + error.reason, ExitIoError};
-        return false;
+        return CliFailure{"cannot load " + options.load->string() + ": " + error.reason,
+                          ExitIoError};
     }
     if (options.plys) terrain::Plys = *options.plys;
     // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
     // some of what it builds on.
     if (options.refine.value_or(0) > 0 && terrain::Plys < terrain::GridDepth()) {
-        return Refuse(failure, "option --refine: " + options.load->string() + " holds " +
-                                   std::to_string(terrain::GridDepth()) +
-                                   " plys, and refinement carries on from all of them, not "
-                                   "from --plys " +
-                                   std::to_string(terrain::Plys));
+        return CliFailure{
+            "option --refine: " + options.load->string() + " holds " +
+                std::to_string(terrain::GridDepth()) +
+                " plys, and refinement carries on from all of them, not from --plys " +
+                std::to_string(terrain::Plys),
+            ExitUsage};
     }
-    return true;
+    return std::optional<std::uint32_t>{};
 }
 
 bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFailure& failure) {
@@ -105,11 +105,15 @@ bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFail
     return false;
 }
 
-// Draws each picture at its sea level, under one progress bar on a terminal when the whole job
-// is long; stops at the first failure, naming its file. The sea level is as before afterwards.
-bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
-                  std::span<const SweepPicture> pictures, std::ostream& out, std::ostream& err,
-                  StageTimes& times, CliFailure& failure) {
+// Draws each picture of the run at its sea level, under one progress bar on a terminal when the
+// whole job is long. The times of each, or the failure of the first that fails, naming its file;
+// the sea level is as before afterwards.
+Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
+                                              const LandscapeOrigin& origin, std::ostream& out,
+                                              std::ostream& err) {
+    const std::vector<SweepPicture> pictures = PicturesOf(options);
+    std::vector<OutputTimes> times;
+    if (pictures.empty()) return times;
     const GuiSession gui;
     const render::qt::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
@@ -122,19 +126,21 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
     // Each picture sets its own sea level; the guard puts the run's back however the loop ends.
     const terrain::TerrainStateGuard restoreSeaLevel;
-    const bool drawn = std::ranges::all_of(pictures, [&](const SweepPicture& picture) {
+    std::optional<CliFailure> failed;
+    for (const SweepPicture& picture : pictures) {
         terrain::SeaLevel = picture.seaLevel;
-        OutputTimes took;
-        const std::string description = Describe(origin, terrain::Plys, picture.seaLevel);
-        if (!WritePicture(picture.file, options.outputFormat, description, size, progress, out,
-                          took, failure)) {
-            return false;
+        const PictureJob job{picture.file, options.outputFormat,
+                             Describe(origin, terrain::Plys, picture.seaLevel), size};
+        const Result<OutputTimes> took = WritePicture(job, progress, out);
+        if (!took) {
+            failed = took.failure();
+            break;
         }
-        Record(times, took);
-        return true;
-    });
+        times.push_back(*took);
+    }
     if (bar) bar->Finish();
-    return drawn;
+    if (failed) return *failed;
+    return times;
 }
 
 // The whole run, step by step, until a step fails.
@@ -162,28 +168,26 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
     terrain::SeaLevel = options.seaLevel;
     StageTimes times;
-    std::optional<std::uint32_t> seed;
-    if (!MakeLandscape(options, seed, times, failure)) return false;
-    const LandscapeOrigin origin{seed, options.seaLevel};
+    const Result<std::optional<std::uint32_t>> seed = MakeLandscape(options, times);
+    if (!seed) return Fail(failure, seed.failure());
+    const LandscapeOrigin origin{*seed, options.seaLevel};
     if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
     if (options.info) {
-        PrintInfo(out, seed);
+        PrintInfo(out, *seed);
         PrintWaterShare(out);
     }
     if (!RunExports(options, origin, out, failure)) return false;
 
     SelectDrawing(options);
     if (options.trace) {
-        OutputTimes took;
-        if (!WriteTrace(*options.trace, out, {options.width, options.height}, took, failure)) {
-            return false;
-        }
-        Record(times, took);
+        const Result<OutputTimes> took =
+            WriteTrace(*options.trace, {options.width, options.height}, out);
+        if (!took) return Fail(failure, took.failure());
+        Record(times, *took);
     }
-    const std::vector<SweepPicture> pictures = PicturesOf(options);
-    if (!pictures.empty() && !DrawPictures(options, origin, pictures, out, err, times, failure)) {
-        return false;
-    }
+    const Result<std::vector<OutputTimes>> drawn = DrawPictures(options, origin, out, err);
+    if (!drawn) return Fail(failure, drawn.failure());
+    for (const OutputTimes& took : *drawn) Record(times, took);
     if (options.time) times.Print(err);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
+#include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
@@ -47,6 +48,52 @@ TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
         EXPECT_EQ(r.status, cli::ExitUsage);
         EXPECT_EQ(r.err, std::string("varnello-cli: ") + c.message + "\n");
         EXPECT_TRUE(r.out.empty());
+    }
+}
+
+// The refusals above are the values just past each range; its ends themselves are taken, each
+// into its own setting.
+TEST(Cli, OptionsTakeTheEndsOfTheirRanges) {
+    struct Case {
+        std::vector<std::string> args;
+        bool (*parsed)(const cli::CliOptions&);
+    };
+    const Case cases[] = {
+        // the depth, as generation offers it
+        {{"--plys", "1"}, [](const cli::CliOptions& o) { return o.plys == 1; }},
+        {{"--plys=8"}, [](const cli::CliOptions& o) { return o.plys == 8; }},
+        // every 32-bit seed, the top one filling the field exactly
+        {{"--seed", "0"}, [](const cli::CliOptions& o) { return o.seed == 0u; }},
+        {{"--seed", "4294967295"}, [](const cli::CliOptions& o) { return o.seed == 4294967295u; }},
+        {{"--sea-level", "0"}, [](const cli::CliOptions& o) { return o.seaLevel == 0; }},
+        {{"--sea-level", "5000"}, [](const cli::CliOptions& o) { return o.seaLevel == 5000; }},
+        // a fraction at the bottom of a real range, a whole number at its top
+        {{"--z-scale", "0.1", "--export", "m.stl"},
+         [](const cli::CliOptions& o) { return o.zScale == 0.1; }},
+        {{"--scale-to", "10000", "--export", "m.stl"},
+         [](const cli::CliOptions& o) { return o.scaleTo == 10000.0; }},
+        {{"--base-depth", "30000"}, [](const cli::CliOptions& o) { return o.baseDepth == 30000; }},
+        // the two sides of a size go to their own fields
+        {{"--size", "1x32767"},
+         [](const cli::CliOptions& o) { return o.width == 1 && o.height == 32767; }},
+        // a sweep of one sea level, with the longest step there is
+        {{"--sweep", "5000:5000:5000", "-o", "f%d.png"},
+         [](const cli::CliOptions& o) {
+             return o.sweep && o.sweep->from == 5000 && o.sweep->to == 5000 &&
+                    o.sweep->step == 5000;
+         }},
+        // the last of a list of names
+        {{"--mode", "rendered"},
+         [](const cli::CliOptions& o) { return o.mode == render::RenderedMode; }},
+        {{"--format", "r16", "--heightmap", "-"},
+         [](const cli::CliOptions& o) { return o.format == cli::FileFormat::R16; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        cli::CliOptions options;
+        cli::CliFailure failure;
+        ASSERT_TRUE(cli::ParseOptions(c.args, options, failure)) << failure.reason;
+        EXPECT_TRUE(c.parsed(options));
     }
 }
 

@@ -322,11 +322,9 @@ TEST_F(RenderCliTest, APictureTellsTheStepsItsBarIsSizedFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         StepLog log;
-        cli::OutputTimes took;
-        cli::CliFailure failure;
-        ASSERT_TRUE(
-            cli::WritePicture(dir_ / c.file, c.format, "d", {300, 200}, log, out_, took, failure))
-            << failure.reason;
+        const cli::Result<cli::OutputTimes> written =
+            cli::WritePicture({dir_ / c.file, c.format, "d", {300, 200}}, log, out_);
+        ASSERT_TRUE(written) << written.failure().reason;
         EXPECT_EQ(log.Total(), cli::PictureSteps(c.format));
         EXPECT_EQ(cli::PictureSteps(c.format), 1024 + c.encodingSteps);
         // The pass tells its steps 16 at a time; whatever follows is the encoding's.

@@ -85,8 +85,8 @@ inline constexpr QtAssumptionEntry QtAssumptions[] = {
     {QtAssumption::SvgSize, "SVG size", "6.4.2",
      "QSvgGenerator writes a document's width and height in millimetres, its size converted at "
      "the resolution it was given",
-     "cli/output.cpp (WriteSvg), whose resolution of 96 makes a picture show at its size in "
-     "pixels in viewers that take 96 pixels to the inch"},
+     "cli/output.cpp (PictureDrawing::Svg), whose resolution of 96 makes a picture show at its "
+     "size in pixels in viewers that take 96 pixels to the inch"},
 };
 
 inline constexpr std::size_t QtAssumptionCount = std::size(QtAssumptions);
