@@ -17,6 +17,7 @@
 #include "export/refine.h"
 #include "files/safe_file.h"
 #include "terrain/generate.h"
+#include "terrain/grid.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
@@ -25,6 +26,12 @@ namespace {
 
 constexpr std::uint32_t Seed = 42;
 
+// How many offsets a refinement of the grid in memory draws: the refined lattice's new vertices.
+std::uint64_t OffsetsDrawn(std::uint8_t levels) {
+    const auto vertices = [](std::uint64_t side) { return (side + 1) * (side + 2) / 2; };
+    return vertices(std::uint64_t{terrain::GridSize} << levels) - vertices(terrain::GridSize);
+}
+
 void BM_Refine(benchmark::State& state) {
     test_support::GenerateSeeded(8, Seed);
     const auto levels = static_cast<std::uint8_t>(state.range(0));
@@ -32,7 +39,7 @@ void BM_Refine(benchmark::State& state) {
         const exporter::RefinedLattice lattice(levels, Seed);
         benchmark::DoNotOptimize(lattice.Z(0, 0));
     }
-    state.counters["draws"] = static_cast<double>(exporter::RefinedLattice::DrawsFor(levels));
+    state.counters["draws"] = static_cast<double>(OffsetsDrawn(levels));
 }
 BENCHMARK(BM_Refine)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
@@ -43,8 +50,7 @@ void BM_RefineDraws(benchmark::State& state) {
     const auto levels = static_cast<std::uint8_t>(state.range(0));
     std::vector<std::uint64_t> perLevel;
     for (std::uint8_t level = 1; level <= levels; ++level) {
-        perLevel.push_back(exporter::RefinedLattice::DrawsFor(level) -
-                           exporter::RefinedLattice::DrawsFor(level - 1));
+        perLevel.push_back(OffsetsDrawn(level) - OffsetsDrawn(level - 1));
     }
     for (auto _ : state) {
         const exporter::RefineRandom random(Seed);
@@ -56,7 +62,7 @@ void BM_RefineDraws(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["draws"] = static_cast<double>(exporter::RefinedLattice::DrawsFor(levels));
+    state.counters["draws"] = static_cast<double>(OffsetsDrawn(levels));
 }
 BENCHMARK(BM_RefineDraws)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 

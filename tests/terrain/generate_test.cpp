@@ -8,11 +8,13 @@
 #include "terrain/random.h"
 #include "terrain/settings.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/random_sequence.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
 
 using namespace terrain;
+using test_support::DrawsAfterSeed;
 using test_support::GenerateSeeded;
 using test_support::TerrainStateGuard;
 
@@ -28,9 +30,7 @@ TEST(Random, ReducesToTheRequestedRange) {
     for (std::uint32_t n : {1u, 2u, 3u, 23u, 3000u, 4294967295u}) {
         for (int k = 0; k < 200; ++k) EXPECT_LT(Random(n), n);
     }
-    SeedRandom(7);
     EXPECT_EQ(Random(1), 0u);
-    EXPECT_EQ(RandomCalls(), 1u);
 }
 
 // Lemire's method keeps the high half of x * n; the first output of mt19937 seeded with 5489 is
@@ -114,16 +114,16 @@ TEST(Generate, DrownedCornersLiftCornerB) {
         }
         ++drowned;
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::uint64_t drawsExpected = 6;
         std::int32_t lifted = 0;
-        do lifted = DrawOffset(3000) + SeaLevel;
-        while (lifted <= 100);
+        do {
+            lifted = DrawOffset(3000) + SeaLevel;
+            drawsExpected += 2;
+        } while (lifted <= 100);
         std::vector<std::int32_t> expected{heights[0], lifted, heights[2]};
-        const std::uint64_t drawsExpected = RandomCalls();
 
-        SeedRandom(seed);
         Plys = 1;
-        NewTerrain();
-        EXPECT_EQ(RandomCalls(), drawsExpected);
+        EXPECT_EQ(DrawsAfterSeed(seed, NewTerrain), drawsExpected);
         std::vector<std::int32_t> got{GetVertex(CornerA).Z, GetVertex(CornerB).Z,
                                       GetVertex(CornerC).Z};
         EXPECT_EQ(got[0], *std::min_element(expected.begin(), expected.end()));
@@ -156,8 +156,9 @@ TEST(Generate, ThreePlyVerticesComeInRecursionOrder) {
     TerrainStateGuard guard;
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Plys = 3;
+        const std::uint64_t newTerrainDraws = DrawsAfterSeed(seed, NewTerrain).value();
         GenerateSeeded(3, seed);
-        const std::uint64_t newTerrainDraws = RandomCalls() - 2 * 12;
 
         SeedRandom(seed);
         for (std::uint64_t k = 0; k < newTerrainDraws; ++k) Random(3000);
@@ -177,12 +178,10 @@ TEST(Generate, EveryDepthFillsItsGridDrawingTwicePerVertex) {
     TerrainStateGuard guard;
     for (std::uint8_t plys = MinPlys; plys <= MaxPlys; ++plys) {
         SCOPED_TRACE(testing::Message() << "plys " << int{plys});
-        SeedRandom(plys);
         Plys = plys;
-        NewTerrain();
-        const std::uint64_t before = RandomCalls();
-        Subdivide(CornerA, CornerB, CornerC, Plys);
-        EXPECT_EQ(RandomCalls() - before, 2u * (VertexCount - 3u));
+        const std::uint64_t corners = DrawsAfterSeed(plys, NewTerrain).value();
+        const std::uint64_t whole = DrawsAfterSeed(plys, GenerateTerrain).value();
+        EXPECT_EQ(whole - corners, 2u * (VertexCount - 3u));
         EXPECT_TRUE(std::none_of(VertexGrid.begin(), VertexGrid.begin() + VertexCount,
                                  [](const TVertex& v) { return v.X == UnsetCoord; }));
         EXPECT_TRUE(std::all_of(VertexGrid.begin() + VertexCount, VertexGrid.end(),
