@@ -14,6 +14,7 @@
 #include "cli/pdf_date.h"
 #include "release/release.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -247,7 +248,18 @@ bool TableFits(const std::string& pdf) {
     return pdf.compare(start, 4, "xref") == 0;
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Qt's writer makes the document; the table it ends with and what else it writes are its habits.
 TEST(PdfDate, TwoRunsUnderSourceDateEpochGiveTheSameFile) {
+    using test_support::QtAssumption;
+    using test_support::QtAssumptionTrace;
     TerrainStateGuard guard;
     TempDir dir;
     const EnvironmentGuard epoch("SOURCE_DATE_EPOCH", "1700000000");
@@ -255,12 +267,15 @@ TEST(PdfDate, TwoRunsUnderSourceDateEpochGiveTheSameFile) {
         const test_support::CliResult r =
             RunCliWith({"--plys", "4", "--seed", "9", "--mode", "rendered", "--size", "160x120",
                         "-o", (dir / name).string()});
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << r.err << QtAssumptionTrace(QtAssumption::PdfTable);
     }
     const std::string first = ReadFile(dir / "first.pdf");
-    EXPECT_EQ(first, ReadFile(dir / "second.pdf"));
-    EXPECT_NE(first.find("/CreationDate (D:20231114221320Z)"), std::string::npos);
-    EXPECT_TRUE(TableFits(first));
+    EXPECT_EQ(first, ReadFile(dir / "second.pdf")) << QtAssumptionTrace(QtAssumption::PdfSameBytes);
+    EXPECT_NE(first.find("/CreationDate (D:20231114221320Z)"), std::string::npos)
+        << QtAssumptionTrace(QtAssumption::PdfTable);
+    // Two runs within one second would not show another date of the clock's.
+    EXPECT_EQ(Count(first, "(D:"), 1u) << QtAssumptionTrace(QtAssumption::PdfSameBytes);
+    EXPECT_TRUE(TableFits(first)) << QtAssumptionTrace(QtAssumption::PdfTable);
 }
 
 TEST(PdfDate, ABadSourceDateEpochWritesNoFile) {
