@@ -20,8 +20,8 @@ class QGuiApplication;
 
 namespace cli {
 
-// The bytes of a BMP file of the picture: Qt writes 24 bits a pixel, each row padded to four
-// bytes, after a header of 54. Qt 6.4 refuses a file over MaxBmpFileSize (2^31 - 1 bytes).
+// The bytes of the BMP file Qt writes of the picture, and the most it writes: the Qt assumptions
+// "BMP layout" and "BMP size limit" in tests/support/qt_assumptions.h.
 std::int64_t BmpFileSize(render::qt::PictureSize size);
 inline constexpr std::int64_t MaxBmpFileSize = 2147483647;
 

@@ -268,6 +268,7 @@ std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {
     };
     key("plys", std::to_string(facts.plys));
     if (facts.seed) key("seed", std::to_string(*facts.seed));
+    if (facts.roughness) key("roughness", Decimal(*facts.roughness));
     key("sea_level", std::to_string(facts.seaLevel));
     key("world_scale", std::to_string(facts.worldScale));
     key("refine", std::to_string(facts.refine));

@@ -60,6 +60,7 @@ struct SidecarFacts {
     std::int32_t worldScale;
     std::uint8_t refine = 0;
     std::optional<double> longerSideMm = {};  // the ground's longer side when sized in millimetres
+    std::optional<double> roughness = {};     // a generated landscape's, when it was not 1
 };
 std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts);
 
