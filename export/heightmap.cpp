@@ -9,15 +9,19 @@
 // three edges bound the stretch of centres inside it exactly, in integers scaled by twice the
 // cell count, so a centre on an edge shared by two facets is inside at least one of them and no
 // cell inside the triangle is missed, whatever the lattice's shape. A cell is given its height
-// once, by the one facet that keeps it, and a facet passes over the cells others took in a step,
-// so a file whose facets overlap across the whole map costs little more than one whose facets
-// tile it. Inside the facet the refined lattice is affine, so the centre's place in it follows
-// from its barycentric coordinates, and the height from the refined facet it falls in.
+// once, by the one facet that keeps it, and a facet passes over the cells others took in a step
+// and over rows with no cell left without one; the cells outside the hull of the ground, which
+// no facet reaches, are taken first, so that rows fill. A file whose facets overlap across the
+// whole map then costs little more than one whose facets tile it. Inside the facet the refined
+// lattice is affine, so the centre's place in it follows from its barycentric coordinates, and the
+// height from the refined facet it falls in.
 
 #include "export/heightmap.h"
 
 #include <algorithm>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "export/bytes.h"
 #include "export/decimal.h"
@@ -84,6 +88,13 @@ struct GroundGrid {
     std::int64_t cells, side, minX, topY;  // side L; topY = minY + L
 
     std::int64_t Scaled(std::int16_t v) const { return 2 * cells * v; }
+
+    // The rows whose centres' Y lies within yLow..yHigh; none when the first exceeds the last.
+    std::pair<std::int64_t, std::int64_t> RowsWithin(std::int16_t yLow, std::int16_t yHigh) const {
+        const std::int64_t top = 2 * cells * topY - side;
+        return {std::max<std::int64_t>(0, CeilDiv(top - Scaled(yHigh), 2 * side)),
+                std::min(cells - 1, FloorDiv(top - Scaled(yLow), 2 * side))};
+    }
 };
 
 // One edge a -> b of a facet as a function of the cell centres, twice the signed area of
@@ -126,6 +137,76 @@ private:
     std::int64_t kStep_, rStep_, bound_;  // inside: kStep k + rStep r <= bound
 };
 
+// The convex hull of the ground's points, counter-clockwise, by Andrew's monotone chain: the
+// points sorted by X and Y, then the lower chain from left to right and the upper chain back,
+// each dropping a point where the turn is not to the left. Fewer than three points when they all
+// lie on one line.
+std::vector<terrain::TVertex> GroundHull(std::span<const terrain::TVertex> grid) {
+    const auto byPlace = [](const terrain::TVertex& a, const terrain::TVertex& b) {
+        return std::pair{a.X, a.Y} < std::pair{b.X, b.Y};
+    };
+    const auto samePlace = [](const terrain::TVertex& a, const terrain::TVertex& b) {
+        return a.X == b.X && a.Y == b.Y;
+    };
+    std::vector<terrain::TVertex> points(grid.begin(), grid.end());
+    std::ranges::sort(points, byPlace);
+    points.erase(std::unique(points.begin(), points.end(), samePlace), points.end());
+    if (points.size() < 3) return points;
+    const auto leftTurn = [](const terrain::TVertex& o, const terrain::TVertex& a,
+                             const terrain::TVertex& b) {
+        return std::int64_t{a.X - o.X} * (b.Y - o.Y) - std::int64_t{a.Y - o.Y} * (b.X - o.X) > 0;
+    };
+    std::vector<terrain::TVertex> hull;
+    const auto chain = [&](auto first, auto end) {
+        const std::size_t base = hull.size();
+        for (auto it = first; it != end; ++it) {
+            while (hull.size() >= base + 2 && !leftTurn(hull[hull.size() - 2], hull.back(), *it)) {
+                hull.pop_back();
+            }
+            hull.push_back(*it);
+        }
+        hull.pop_back();  // the last point starts the other chain
+    };
+    chain(points.begin(), points.end());
+    chain(points.rbegin(), points.rend());
+    return hull;
+}
+
+// No facet reaches a cell whose centre lies outside the hull of the ground's points, so those
+// cells are taken before any facet is drawn (their grays stay 0). A row then ends full as soon as
+// the facets have given each of its other cells a height, and the facets after that pass over
+// it without a step. Each row is clipped only by the hull's edges whose Y range holds its
+// centres: a line crosses a convex polygon between two of them.
+void TakeCellsOutsideTheHull(const GroundGrid& g, std::span<const terrain::TVertex> grid,
+                             EmptyCells& empty) {
+    const std::vector<terrain::TVertex> hull = GroundHull(grid);
+    if (hull.size() < 3) return;
+    const auto [yLow, yHigh] = std::ranges::minmax(hull, {}, &terrain::TVertex::Y);
+    const auto [hullLow, hullHigh] = g.RowsWithin(yLow.Y, yHigh.Y);
+    const auto rows = static_cast<std::size_t>(g.cells);
+    std::vector<std::int64_t> from(rows, 0), to(rows, -1);
+    for (std::int64_t r = hullLow; r <= hullHigh; ++r)
+        to[static_cast<std::size_t>(r)] = g.cells - 1;
+    for (std::size_t e = 0; e < hull.size(); ++e) {
+        const terrain::TVertex &a = hull[e], &b = hull[(e + 1) % hull.size()];
+        const EdgeFunction edge(g, a, b, 1);
+        const auto [rLow, rHigh] = g.RowsWithin(std::min(a.Y, b.Y), std::max(a.Y, b.Y));
+        for (std::int64_t r = rLow; r <= rHigh; ++r) {
+            edge.Clip(r, from[static_cast<std::size_t>(r)], to[static_cast<std::size_t>(r)]);
+        }
+    }
+    const auto column = [](std::int64_t k) { return static_cast<std::uint32_t>(k); };
+    for (std::size_t r = 0; r < rows; ++r) {
+        const auto row = static_cast<std::uint32_t>(r);
+        if (from[r] > to[r]) {
+            empty.TakeStretch(row, 0, column(g.cells - 1));
+            continue;
+        }
+        if (from[r] > 0) empty.TakeStretch(row, 0, column(from[r] - 1));
+        if (to[r] < g.cells - 1) empty.TakeStretch(row, column(to[r] + 1), column(g.cells - 1));
+    }
+}
+
 // Gives each empty cell whose centre lies in the facet (its edges included) the height there, and
 // takes it: only the facet that comes first here can give a cell its height. Row by row the
 // facet's edges bound a stretch of columns, exactly, in whole numbers, and only the cells of the
@@ -140,15 +221,16 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
     const EdgeFunction edges[3] = {
         {g, p, q, orientation}, {g, q, o, orientation}, {g, o, p, orientation}};
     const auto [yLow, yHigh] = std::minmax({o.Y, p.Y, q.Y});
-    const std::int64_t twoL = 2 * g.side, last = g.cells - 1;
-    // The rows whose centres' Y lies within the facet's.
-    const std::int64_t top = 2 * g.cells * g.topY - g.side;
-    const std::int64_t rLow = std::max<std::int64_t>(0, CeilDiv(top - g.Scaled(yHigh), twoL));
-    const std::int64_t rHigh = std::min(last, FloorDiv(top - g.Scaled(yLow), twoL));
+    const auto [rLow, rHigh] = g.RowsWithin(yLow, yHigh);
+    if (rLow > rHigh) return;
+    const std::int64_t last = g.cells - 1;
     const double stride = static_cast<double>(1u << lattice.Levels());
     // Twice the facet's area in the units of the edge functions.
     const double total = static_cast<double>(area) * static_cast<double>(2 * g.cells);
-    for (std::int64_t r = rLow; r <= rHigh; ++r) {
+    const auto nextRow = [&empty](std::int64_t r) {
+        return std::int64_t{empty.NextRow(static_cast<std::uint32_t>(r))};
+    };
+    for (std::int64_t r = nextRow(rLow); r <= rHigh; r = nextRow(r + 1)) {
         std::int64_t from = 0, to = last;
         for (const EdgeFunction& edge : edges) edge.Clip(r, from, to);
         if (from > to) continue;
@@ -221,6 +303,7 @@ std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uin
     // last of them in the grid's order; they are drawn from the last to the first, and the first
     // to reach a cell keeps it.
     EmptyCells empty(cells);
+    TakeCellsOutsideTheHull(g, grid, empty);
     const std::int64_t stride = std::int64_t{1} << lattice.Levels();
     const std::int32_t n = terrain::GridSize;
     for (std::int32_t i = n - 1; i >= 0; --i) {
