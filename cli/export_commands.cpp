@@ -114,12 +114,28 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
     }
     if (options.heightmap) {
         const std::filesystem::path& file = *options.heightmap;
-        const std::optional<exporter::Heightmap> map =
-            options.heightmapSize ? exporter::GroundHeightmap(refined(), *options.heightmapSize)
-                                  : exporter::LatticeHeightmap(refined());
+        const exporter::GroundArea area =
+            options.heightmapArea.value_or(exporter::GroundArea::Triangle);
+        std::optional<exporter::Heightmap> map;
+        if (!options.heightmapSize) {
+            map = exporter::LatticeHeightmap(refined());
+        } else if (area == exporter::GroundArea::Square) {
+            map = exporter::SquareHeightmap(refined(), *options.heightmapSize);
+        } else {
+            map = exporter::GroundHeightmap(refined(), *options.heightmapSize);
+        }
         // The grays hold all that is left to write; the lattice can go before they are encoded.
         lattice.reset();
+        if (!map && area == exporter::GroundArea::Square) {
+            return CannotExport(file,
+                                "the corners of the ground triangle lie on one line, so no "
+                                "square fits inside it",
+                                failure);
+        }
         if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
+        if (options.heightmapFill) {
+            exporter::FillOutside(*map, *options.heightmapFill, terrain::SeaLevel);
+        }
         const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
                                            terrain::WorldScale,  refine,      options.scaleTo,
                                            origin.roughness};

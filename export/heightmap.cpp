@@ -26,6 +26,7 @@
 #include "export/bytes.h"
 #include "export/decimal.h"
 #include "export/empty_cells.h"
+#include "export/inscribed_square.h"
 #include "terrain/grid.h"
 #include "terrain/rounding.h"
 
@@ -42,18 +43,18 @@ terrain::TVertex GridVertex(std::int32_t i, std::int32_t j) {
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { return n / d - (n % d < 0 ? 1 : 0); }
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return -FloorDiv(-n, d); }
 
-// A landscape facet and where it lies in the refined lattice: its first corner's lattice place
-// and the directions in which its other two corners lie (+1 for the upward facet, -1 for the
-// downward one).
+// A triangle of the lattice and where it lies in the refined lattice: its first corner's lattice
+// place, the directions in which its other two corners lie (+1 for the upward facet, -1 for the
+// downward one) and its sides' length in refined steps.
 struct Facet {
     terrain::TVertex corner[3];
-    std::int64_t i0, j0, step;
+    std::int64_t i0, j0, step, span;
 };
 
 // The height at place (a, b) of the facet, counted in refined steps from its first corner toward
 // its second and its third, interpolated on the refined facet it falls in.
 double SurfaceHeight(const RefinedLattice& lattice, const Facet& f, double a, double b) {
-    const double stride = static_cast<double>(1u << lattice.Levels());
+    const auto stride = static_cast<double>(f.span);
     a = std::max(a, 0.0);
     b = std::max(b, 0.0);
     if (a + b > stride) {
@@ -224,7 +225,7 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
     const auto [rLow, rHigh] = g.RowsWithin(yLow, yHigh);
     if (rLow > rHigh) return;
     const std::int64_t last = g.cells - 1;
-    const double stride = static_cast<double>(1u << lattice.Levels());
+    const auto stride = static_cast<double>(f.span);
     // Twice the facet's area in the units of the edge functions.
     const double total = static_cast<double>(area) * static_cast<double>(2 * g.cells);
     const auto nextRow = [&empty](std::int64_t r) {
@@ -245,6 +246,46 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
                 GrayOf(height, map.lowest, map.highest);
             empty.Take(row, *k);
         }
+    }
+}
+
+// The ground's smallest X and Y and the longer of its X and Y spans.
+struct GroundBounds {
+    std::int64_t left, bottom, side;
+};
+
+GroundBounds BoundsOf(std::span<const terrain::TVertex> grid) {
+    const auto [left, right] = std::ranges::minmax(grid, {}, &terrain::TVertex::X);
+    const auto [bottom, top] = std::ranges::minmax(grid, {}, &terrain::TVertex::Y);
+    return {left.X, bottom.Y,
+            std::max(std::int64_t{right.X} - left.X, std::int64_t{top.Y} - bottom.Y)};
+}
+
+std::string_view FillName(OutsideFill fill) {
+    switch (fill) {
+    case OutsideFill::Sea:
+        return "sea";
+    case OutsideFill::Lowest:
+        return "lowest";
+    default:
+        return "nodata";
+    }
+}
+
+// What the sidecar says of the cells outside the triangle, before the formula of the others.
+std::string_view OutsideText(const Heightmap& map) {
+    if (map.area == GroundArea::Square) {
+        return "every cell lies in the largest square inside the triangle of the ground's "
+               "corners; ";
+    }
+    switch (map.fill) {
+    case OutsideFill::Sea:
+        return "the cells outside the triangle hold the gray of the sea level, or of the "
+               "surface's height nearest to it when it lies beyond them; for every cell, ";
+    case OutsideFill::Lowest:
+        return "the cells outside the triangle hold gray 1, the lowest height; for every cell, ";
+    default:
+        return "gray 0 lies outside the triangle; otherwise ";
     }
 }
 
@@ -282,21 +323,20 @@ Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
 
 std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uint16_t cells) {
     const auto grid = std::span(terrain::VertexGrid).first(terrain::VertexCount);
-    const auto [left, right] = std::ranges::minmax(grid, {}, &terrain::TVertex::X);
-    const auto [bottom, top] = std::ranges::minmax(grid, {}, &terrain::TVertex::Y);
-    const std::int64_t side =
-        std::max(std::int64_t{right.X} - left.X, std::int64_t{top.Y} - bottom.Y);
+    const GroundBounds bounds = BoundsOf(grid);
+    const std::int64_t side = bounds.side, left = bounds.left;
     if (side == 0) return std::nullopt;
-    const GroundGrid g{cells, side, left.X, std::int64_t{bottom.Y} + side};
+    const GroundGrid g{cells, side, left, bounds.bottom + side};
     const double cellSize = static_cast<double>(side) / cells;
-    Heightmap map{cells,
-                  {},
-                  lattice.Lowest(),
-                  lattice.Highest(),
-                  Layout::Ground,
-                  cellSize,
-                  {left.X + cellSize / 2, static_cast<double>(g.topY) - cellSize / 2},
-                  false};
+    Heightmap map{
+        cells,
+        {},
+        lattice.Lowest(),
+        lattice.Highest(),
+        Layout::Ground,
+        cellSize,
+        {static_cast<double>(left) + cellSize / 2, static_cast<double>(g.topY) - cellSize / 2},
+        false};
     map.gray.assign(std::size_t{cells} * cells, 0);
 
     // Where facets overlap, as they may in a file made by hand, each cell has the height of the
@@ -313,18 +353,67 @@ std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uin
                           {{GridVertex(i + 1, j + 1), GridVertex(i, j + 1), GridVertex(i + 1, j)},
                            (i + 1) * stride,
                            (j + 1) * stride,
-                           -1},
+                           -1,
+                           stride},
                           empty, map);
             }
             DrawFacet(lattice, g,
                       {{GridVertex(i, j), GridVertex(i + 1, j), GridVertex(i, j + 1)},
                        i * stride,
                        j * stride,
-                       1},
+                       1,
+                       stride},
                       empty, map);
         }
     }
     return map;
+}
+
+std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uint16_t cells) {
+    const terrain::TVertex a = terrain::GetVertex(terrain::CornerA);
+    const terrain::TVertex b = terrain::GetVertex(terrain::CornerB);
+    const terrain::TVertex c = terrain::GetVertex(terrain::CornerC);
+    const std::optional<GroundSquare> square = LargestSquareIn({a, b, c});
+    if (!square) return std::nullopt;
+    const double cellSize = square->side / cells;
+    const auto grid = std::span(terrain::VertexGrid).first(terrain::VertexCount);
+    Heightmap map{cells,
+                  {},
+                  lattice.Lowest(),
+                  lattice.Highest(),
+                  Layout::Ground,
+                  cellSize,
+                  {square->x + cellSize / 2, square->y + square->side - cellSize / 2},
+                  false,
+                  GroundArea::Square,
+                  OutsideFill::Nodata,
+                  static_cast<double>(BoundsOf(grid).side) / cellSize};
+    map.gray.resize(std::size_t{cells} * cells);
+    // The whole lattice as one triangle: from corner B, i toward C and j toward A. A centre Q is
+    // B + u (C - B) + v (A - B), u and v from cross products with the two sides.
+    const Facet whole{{b, c, a}, 0, 0, 1, lattice.Side()};
+    const auto span = static_cast<double>(lattice.Side());
+    const double cx = c.X - b.X, cy = c.Y - b.Y, ax = a.X - b.X, ay = a.Y - b.Y;
+    const double cross = cx * ay - cy * ax;
+    for (std::uint32_t r = 0; r < cells; ++r) {
+        const double qy = map.origin[1] - r * cellSize - b.Y;
+        std::uint16_t* row = &map.gray[std::size_t{r} * cells];
+        for (std::uint32_t k = 0; k < cells; ++k) {
+            const double qx = map.origin[0] + k * cellSize - b.X;
+            const double u = (qx * ay - qy * ax) / cross, v = (cx * qy - cy * qx) / cross;
+            row[k] =
+                GrayOf(SurfaceHeight(lattice, whole, u * span, v * span), map.lowest, map.highest);
+        }
+    }
+    return map;
+}
+
+void FillOutside(Heightmap& map, OutsideFill fill, double seaLevel) {
+    map.fill = fill;
+    if (fill == OutsideFill::Nodata) return;
+    const std::uint16_t gray =
+        fill == OutsideFill::Sea ? GrayOf(seaLevel, map.lowest, map.highest) : 1;
+    std::ranges::replace(map.gray, 0, gray);
 }
 
 std::string PgmBytes(const Heightmap& map) {
@@ -360,20 +449,31 @@ std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {
     key("width", std::to_string(map.side));
     key("height", std::to_string(map.side));
     key("layout", ground ? "\"ground\"" : "\"lattice\"");
+    // The area and the fill are named unless they are the triangle and gray 0, which every
+    // heightmap had before they could be chosen.
+    const bool square = map.area == GroundArea::Square;
+    const bool nodata = !square && map.fill == OutsideFill::Nodata;
+    if (!nodata) {
+        key("area", square ? "\"square\"" : "\"triangle\"");
+        key("fill", square ? "null" : "\"" + std::string(FillName(map.fill)) + "\"");
+    }
     key("cell_size", ground ? Decimal(map.cellSize) : "null");
     if (facts.longerSideMm) {
-        key("cell_size_mm", ground ? Decimal(*facts.longerSideMm / map.side) : "null");
+        key("cell_size_mm", ground ? Decimal(*facts.longerSideMm / map.cellsAcrossGround) : "null");
     }
     key("origin", "[" + Decimal(map.origin[0]) + ", " + Decimal(map.origin[1]) + "]");
-    key("nodata", "0");
+    key("nodata", nodata ? "0" : "null");
     key("offset", Decimal(map.lowest - range / GraySteps));
     key("scale", Decimal(range / GraySteps));
     out += "  \"gray_to_height\": \"";
     if (ground) {
         out += "pixel (row R, column C) is the ground cell whose centre lies at "
-               "X = origin[0] + C * cell_size, Y = origin[1] - R * cell_size; gray 0 lies outside "
-               "the triangle; otherwise height = offset + scale * gray, in world units, within "
-               "scale / 2 of the surface's height at the centre";
+               "X = origin[0] + C * cell_size, Y = origin[1] - R * cell_size; ";
+        out += OutsideText(map);
+        out += square ? "height = offset + scale * gray, in world units, within scale / 2 of the "
+                        "lattice's height at the centre's place between the three corners"
+                      : "height = offset + scale * gray, in world units, within scale / 2 of the "
+                        "surface's height at the centre";
     } else if (!map.wholeHeights) {
         out += "pixel (row I, column J) is the vertex of the lattice refined " +
                std::to_string(facts.refine) +

@@ -4,7 +4,10 @@
 //   the triangle;
 // - the ground: N x N square cells over the square whose side is the longer of the ground's X and
 //   Y spans, from its smallest X and Y; row 0 at the largest Y, columns toward larger X; a cell
-//   holds the height of the surface under its centre, 0 when that lies outside the triangle.
+//   holds the height of the surface under its centre, 0 when that lies outside the triangle, or
+//   the gray of a fill;
+// - the square tile: the same over the largest square inside the triangle of the ground's three
+//   corners, each cell the height of the lattice at the centre's place between the corners.
 // Heights map linearly from the surface's lowest (gray 1) to its highest (gray 65535), all 1 when
 // the surface is flat.
 
@@ -20,6 +23,15 @@ namespace exporter {
 
 enum class Layout : std::uint8_t { Lattice, Ground };
 
+// Where the cells of the ground layout lie: the square of the ground's longer span, which the
+// triangle about half fills, or the largest square inside the triangle.
+enum class GroundArea : std::uint8_t { Triangle, Square };
+
+// What the cells outside the triangle hold: gray 0, which is no height; the gray of the sea
+// level, kept within the surface's range (gray 1 when the sea lies below the whole surface, 65535
+// when above); or gray 1, the lowest height.
+enum class OutsideFill : std::uint8_t { Nodata, Sea, Lowest };
+
 struct Heightmap {
     std::uint16_t side;               // pixels per row and per column
     std::vector<std::uint16_t> gray;  // row by row, side * side values
@@ -29,6 +41,10 @@ struct Heightmap {
     double cellSize;               // world units per cell of the ground layout; 0 for the lattice
     std::array<double, 2> origin;  // world X and Y of the first pixel's centre
     bool wholeHeights;             // every height a whole number that its gray gives back
+    GroundArea area = GroundArea::Triangle;
+    OutsideFill fill = OutsideFill::Nodata;
+    // The ground's longer span in cells: side but for the square tile. --scale-to sizes that span.
+    double cellsAcrossGround = side;
 };
 
 inline constexpr std::uint16_t MinGroundCells = 2;
@@ -45,6 +61,15 @@ Heightmap LatticeHeightmap(const RefinedLattice& lattice);
 // each the linear interpolation on the facet under its centre. None when the ground has no
 // extent to divide.
 std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uint16_t cells);
+
+// The surface's lattice over the largest square inside the ground triangle of its corners,
+// cells x cells (MinGroundCells..MaxGroundCells), every cell inside: each the height of the
+// refined lattice at its centre's place between the corners, interpolated on the refined facet
+// there. None when the corners lie on one line.
+std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uint16_t cells);
+
+// Gives the cells outside the triangle of a ground heightmap (gray 0) the fill's gray.
+void FillOutside(Heightmap& map, OutsideFill fill, double seaLevel);
 
 // Netpbm P5 with maxval 65535: two bytes per pixel, most significant first.
 std::string PgmBytes(const Heightmap& map);

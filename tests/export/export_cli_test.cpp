@@ -32,6 +32,13 @@ using test_support::RunCliWith;
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
+// A number of a sidecar.
+double JsonValue(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\": ");
+    EXPECT_NE(at, std::string::npos) << key;
+    return at == std::string::npos ? 0 : std::stod(json.substr(at + key.size() + 4));
+}
+
 TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -74,6 +81,23 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --heightmap-size needs --heightmap: it resamples heightmaps, and meshes keep the "
          "lattice"},
         {{"--z-scale", "2", "--heightmap", "x.png"}, "option --z-scale needs --export"},
+        {{"--heightmap-area", "round", "--heightmap-size", "64", "--heightmap", "x.png"},
+         "option --heightmap-area: 'round' is not triangle or square"},
+        {{"--heightmap-fill", "0", "--heightmap-size", "64", "--heightmap", "x.png"},
+         "option --heightmap-fill: '0' is not nodata, sea or lowest"},
+        {{"--heightmap-area", "square", "--heightmap", "x.png"},
+         "option --heightmap-area needs --heightmap with --heightmap-size: it places the "
+         "resampled cells, and the lattice has no others"},
+        {{"--heightmap-fill", "sea", "--heightmap-size", "64"},
+         "option --heightmap-size needs --heightmap: it resamples heightmaps, and meshes keep the "
+         "lattice"},
+        {{"--heightmap-fill", "sea", "-o", "x.png"},
+         "option --heightmap-fill needs --heightmap with --heightmap-size: it places the "
+         "resampled cells, and the lattice has no others"},
+        {{"--heightmap-fill", "lowest", "--heightmap-area", "square", "--heightmap-size", "64",
+          "--heightmap", "x.png"},
+         "option --heightmap-fill needs --heightmap-area triangle: a square tile has no cell "
+         "outside the triangle"},
         {{"--scale-to", "120"}, "option --scale-to needs --export or --heightmap"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
@@ -236,6 +260,47 @@ TEST(ExportCli, RefinedExportsAreTheSameEveryTime) {
                                " holds 4 plys, and refinement carries on from all of them, not "
                                "from --plys 3\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "c.stl"));
+}
+
+// The run's sea level fills the cells outside the triangle, and --scale-to sizes a square tile's
+// cells by the whole ground's longer side, 4318 units; a file whose corners lie on one line holds
+// no square, and nothing is written.
+TEST(ExportCli, TilesAndFillsFollowTheirOptions) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const auto json = [&](const std::string& name) { return AsText(ReadBytes(dir / name)); };
+    ASSERT_EQ(RunCliWith({"--plys", "5", "--seed", "8", "--sea-level", "300", "--heightmap-size",
+                          "40", "--heightmap-fill", "sea", "--heightmap", (dir / "f.pgm").string()})
+                  .status,
+              cli::ExitOk);
+    const std::vector<std::uint8_t> pgm = ReadBytes(dir / "f.pgm");
+    const std::string header = "P5\n40 40\n65535\n";
+    ASSERT_EQ(pgm.size(), header.size() + 40 * 40 * 2);
+    const double lowest = JsonValue(json("f.json"), "lowest");
+    const double highest = JsonValue(json("f.json"), "highest");
+    // The top right cell lies outside the triangle.
+    const int corner = pgm[header.size() + 78] << 8 | pgm[header.size() + 79];
+    EXPECT_EQ(corner, exporter::GrayOf(300, lowest, highest));
+
+    ASSERT_EQ(
+        RunCliWith({"--plys", "5", "--seed", "8", "--heightmap-size", "40", "--heightmap-area",
+                    "square", "--scale-to", "120", "--heightmap", (dir / "s.png").string()})
+            .status,
+        cli::ExitOk);
+    EXPECT_NEAR(JsonValue(json("s.json"), "cell_size_mm"),
+                JsonValue(json("s.json"), "cell_size") * 120 / 4318, 1e-12);
+
+    export_test::SetGrid(1, {terrain::MakeVertex(0, 0, 1), terrain::MakeVertex(10, 10, 2),
+                             terrain::MakeVertex(30, 30, 3)});
+    ASSERT_TRUE(terrain::SaveLandscape(dir / "line.vn"));
+    const Result line =
+        RunCliWith({"--load", (dir / "line.vn").string(), "--heightmap-size", "8",
+                    "--heightmap-area", "square", "--heightmap", (dir / "l.pgm").string()});
+    EXPECT_EQ(line.status, cli::ExitIoError);
+    EXPECT_EQ(line.err, "varnello-cli: cannot export " + (dir / "l.pgm").string() +
+                            ": the corners of the ground triangle lie on one line, so no square "
+                            "fits inside it\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "l.pgm"));
 }
 
 TEST(ExportCli, R16HoldsThePgmsGraysLittleEndian) {
