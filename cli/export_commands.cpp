@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/standard_output.h"
+#include "export/geotiff.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
@@ -53,10 +54,18 @@ std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
 }
 
 bool HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
-                    const std::string& description, std::string& bytes, std::string& why) {
+                    const std::string& description, std::optional<double> scaleTo,
+                    std::string& bytes, std::string& why) {
     switch (format) {
     case FileFormat::Png:
         return HeightmapPng(map, description, bytes, why);
+    case FileFormat::Tif: {
+        // --scale-to sizes the ground's longer side, which the cells span cellsAcrossGround
+        // times.
+        std::optional<double> millimetres;
+        if (scaleTo) millimetres = *scaleTo / (map.cellsAcrossGround * map.cellSize);
+        return exporter::GeoTiffBytes(map, {description, Software(), millimetres}, bytes, why);
+    }
     case FileFormat::R16:
         bytes = exporter::R16Bytes(map);
         return true;
@@ -143,13 +152,17 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
                                                        {refine, options.heightmapSize, {}, {}});
         std::string grays;
         std::string why;
-        if (!HeightmapBytes(options.heightmapFormat, *map, description, grays, why)) {
+        if (!HeightmapBytes(options.heightmapFormat, *map, description, options.scaleTo, grays,
+                            why)) {
             return CannotExport(file, why, failure);
         }
+        // A GeoTIFF places its cells and declares its nodata itself, and its heights are no
+        // grays for a sidecar to map.
+        OutputFiles outputs = {{file, grays}};
         const std::string sidecar = exporter::SidecarJson(*map, facts);
-        if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
-            return false;
-        }
+        if (options.heightmapFormat != FileFormat::Tif)
+            outputs.push_back({SidecarOf(file), sidecar});
+        if (!WriteOutput(file, outputs, out, failure)) return false;
     }
     return true;
 }

@@ -61,7 +61,7 @@ const std::vector<OptionRow>& Table() {
          OutputFile(&CliOptions::exportFile, OutputKind::Mesh)},
         {"--heightmap", "", "FILE",
          "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
-         "that places them and maps them back",
+         "that places them and maps them back; or as a GeoTIFF .tif of float heights for GIS",
          OutputFile(&CliOptions::heightmap, OutputKind::Heightmap)},
         {"--heightmap-size", "", "N",
          "resample the heightmap onto N x N square ground cells, {} (default: the lattice, "
@@ -214,6 +214,11 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure,
                       "option --heightmap-size needs --heightmap: it resamples heightmaps, and "
                       "meshes keep the lattice");
+    }
+    if (heightmap && options.heightmapFormat == FileFormat::Tif && !options.heightmapSize) {
+        return Refuse(failure,
+                      "option --heightmap: a GeoTIFF (.tif) needs --heightmap-size: it places "
+                      "square ground cells, and the lattice's rows lie sheared on the ground");
     }
     for (const auto& [given, name] : {std::pair{options.heightmapArea.has_value(), "area"},
                                       std::pair{options.heightmapFill.has_value(), "fill"}}) {

@@ -301,6 +301,15 @@ std::uint16_t GrayOf(double z, double lowest, double highest) {
     return static_cast<std::uint16_t>(1 + terrain::RoundHalfAway(steps));
 }
 
+bool HasNodata(const Heightmap& map) {
+    return map.area == GroundArea::Triangle && map.fill == OutsideFill::Nodata;
+}
+
+GrayDecoding DecodingOf(const Heightmap& map) {
+    const double range = map.highest - map.lowest;
+    return {map.lowest - range / GraySteps, range / GraySteps};
+}
+
 Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
     const terrain::TVertex corner = GridVertex(0, 0);
     Heightmap map{static_cast<std::uint16_t>(lattice.Side() + 1),
@@ -337,6 +346,7 @@ std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uin
         cellSize,
         {static_cast<double>(left) + cellSize / 2, static_cast<double>(g.topY) - cellSize / 2},
         false};
+    map.corner = {static_cast<double>(left), static_cast<double>(g.topY)};
     map.gray.assign(std::size_t{cells} * cells, 0);
 
     // Where facets overlap, as they may in a file made by hand, each cell has the height of the
@@ -387,7 +397,8 @@ std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uin
                   false,
                   GroundArea::Square,
                   OutsideFill::Nodata,
-                  static_cast<double>(BoundsOf(grid).side) / cellSize};
+                  static_cast<double>(BoundsOf(grid).side) / cellSize,
+                  {square->x, square->y + square->side}};
     map.gray.resize(std::size_t{cells} * cells);
     // The whole lattice as one triangle: from corner B, i toward C and j toward A. A centre Q is
     // B + u (C - B) + v (A - B), u and v from cross products with the two sides.
@@ -452,7 +463,7 @@ std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {
     // The area and the fill are named unless they are the triangle and gray 0, which every
     // heightmap had before they could be chosen.
     const bool square = map.area == GroundArea::Square;
-    const bool nodata = !square && map.fill == OutsideFill::Nodata;
+    const bool nodata = HasNodata(map);
     if (!nodata) {
         key("area", square ? "\"square\"" : "\"triangle\"");
         key("fill", square ? "null" : "\"" + std::string(FillName(map.fill)) + "\"");
@@ -463,8 +474,9 @@ std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {
     }
     key("origin", "[" + Decimal(map.origin[0]) + ", " + Decimal(map.origin[1]) + "]");
     key("nodata", nodata ? "0" : "null");
-    key("offset", Decimal(map.lowest - range / GraySteps));
-    key("scale", Decimal(range / GraySteps));
+    const GrayDecoding decoding = DecodingOf(map);
+    key("offset", Decimal(decoding.offset));
+    key("scale", Decimal(decoding.scale));
     out += "  \"gray_to_height\": \"";
     if (ground) {
         out += "pixel (row R, column C) is the ground cell whose centre lies at "

@@ -45,6 +45,8 @@ struct Heightmap {
     OutsideFill fill = OutsideFill::Nodata;
     // The ground's longer span in cells: side but for the square tile. --scale-to sizes that span.
     double cellsAcrossGround = side;
+    // World X and Y of the first pixel's outer corner, half a cell up and left of its centre.
+    std::array<double, 2> corner = {};
 };
 
 inline constexpr std::uint16_t MinGroundCells = 2;
@@ -53,6 +55,18 @@ inline constexpr std::uint16_t MaxGroundCells = 8193;
 // 1 + round((z - lowest) * 65534 / (highest - lowest)), halves rounded up; 1 when flat, and the
 // end of the range for a height beyond it. For whole numbers this is exact integer rounding.
 std::uint16_t GrayOf(double z, double lowest, double highest);
+
+// Whether the map has cells of no height: gray 0 outside the triangle, unfilled.
+bool HasNodata(const Heightmap& map);
+
+// height = offset + scale * gray, for every gray from 1 to 65535, within scale / 2 of the height
+// it was made from; the sidecar writes both.
+struct GrayDecoding {
+    double offset, scale;
+
+    double operator()(std::uint16_t gray) const { return offset + scale * gray; }
+};
+GrayDecoding DecodingOf(const Heightmap& map);
 
 // The raster of the lattice.
 Heightmap LatticeHeightmap(const RefinedLattice& lattice);
