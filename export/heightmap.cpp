@@ -186,8 +186,9 @@ void TakeCellsOutsideTheHull(const GroundGrid& g, std::span<const terrain::TVert
     const auto [hullLow, hullHigh] = g.RowsWithin(yLow.Y, yHigh.Y);
     const auto rows = static_cast<std::size_t>(g.cells);
     std::vector<std::int64_t> from(rows, 0), to(rows, -1);
-    for (std::int64_t r = hullLow; r <= hullHigh; ++r)
+    for (std::int64_t r = hullLow; r <= hullHigh; ++r) {
         to[static_cast<std::size_t>(r)] = g.cells - 1;
+    }
     for (std::size_t e = 0; e < hull.size(); ++e) {
         const terrain::TVertex &a = hull[e], &b = hull[(e + 1) % hull.size()];
         const EdgeFunction edge(g, a, b, 1);

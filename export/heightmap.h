@@ -1,5 +1,5 @@
 #pragma once
-// The surface as a 16-bit grayscale raster, in one of two layouts:
+// The surface as a 16-bit grayscale raster, in one of these layouts:
 // - the lattice: (Side + 1) pixels square, row i and column j of the (refined) lattice, 0 outside
 //   the triangle;
 // - the ground: N x N square cells over the square whose side is the longer of the ground's X and
@@ -45,7 +45,8 @@ struct Heightmap {
     OutsideFill fill = OutsideFill::Nodata;
     // The ground's longer span in cells: side but for the square tile. --scale-to sizes that span.
     double cellsAcrossGround = side;
-    // World X and Y of the first pixel's outer corner, half a cell up and left of its centre.
+    // World X and Y of the first cell's outer corner, half a cell up and left of its centre; 0 for
+    // the lattice.
     std::array<double, 2> corner = {};
 };
 
