@@ -138,7 +138,7 @@ private:
     // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
-    // The size a screen pass draws at and its bitmap has: the picture's.
+    // The size a screen pass draws at and its bitmap has: the picture's, in device pixels.
     QSize ScreenSize() const;
     // One pass's drawing on canvas, the window's own, through the factory's canvas when one is
     // set.

@@ -43,7 +43,11 @@ void TVarnello::ProcessEvents() {
                                         : QEventLoop::AllEvents);
 }
 
-QSize TVarnello::ScreenSize() const { return Image->size(); }
+QSize TVarnello::ScreenSize() const {
+    // The view's logical size times the ratio of its device pixels, rounded: at a desktop scale of
+    // 150 % a view 400 wide is drawn 600 pixels wide, as sharp as the text beside it.
+    return Image->size() * Image->devicePixelRatioF();
+}
 
 void TVarnello::FormResize() { Passes.PictureResized(); }
 

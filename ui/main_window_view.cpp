@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QWindow>
 
 #include "render/settings.h"
 #include "terrain/grid.h"
@@ -111,6 +112,11 @@ bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
     if (watched == menuBar() && event->type() == QEvent::FocusIn) {
         // Looked at once the menu bar has taken the focus and opened the menu it took it for.
         QMetaObject::invokeMethod(this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
+    }
+    if (watched == Image && event->type() == QEvent::Show && windowHandle()) {
+        // On a screen of another pixel density the same view has another size in device pixels.
+        connect(windowHandle(), &QWindow::screenChanged, this, &TVarnello::FormResize,
+                Qt::UniqueConnection);
     }
     if (event->type() == QEvent::Resize) {
         if (watched == Image) FormResize();

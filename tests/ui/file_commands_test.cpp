@@ -25,7 +25,9 @@
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/window_fixture.h"
@@ -631,6 +633,42 @@ TEST_F(FileCommandTest, CopyPutsTheWholePictureOnTheClipboard) {
     EXPECT_EQ(copied.size(), PictureSize());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), Picture());
     EXPECT_EQ(passes.size(), 1u);
+}
+
+// The picture is drawn in the device pixels of the view, so at a desktop scale of 200 % it has
+// four times the pixels of the view's logical size, the same view as the command line draws at
+// that size. CTest runs the window tests at device pixel ratios 1, 1.5 and 2.
+TEST_F(FileCommandTest, PictureShownSavedAndCopiedIsTheCommandLinesAtTheDeviceSize) {
+    const QSize device = PictureSize();
+    ASSERT_TRUE(terrain::SaveLandscape(dir / "land.vn"));
+    window.SetDrawMode(render::RenderedMode);
+    window.DrawLandscape();
+    ASSERT_EQ(window.Picture().size(), device);
+
+    const std::string size = std::to_string(device.width()) + "x" + std::to_string(device.height());
+    const test_support::CliResult drawn = test_support::RunCliWith(
+        {"--load", (dir / "land.vn").string(), "--mode", "rendered", "--sea-level",
+         std::to_string(terrain::SeaLevel), "--size", size, "-o", (dir / "cli.bmp").string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const QImage cli = QImage(InDir("cli.bmp")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(cli.size(), device);
+    EXPECT_EQ(test_support::FirstDifference(Picture(), cli), "");
+
+    AnswerFileDialog(InDir("window.bmp"));
+    window.FileSaveAs();
+    EXPECT_EQ(ReadBytes(dir / "window.bmp"), ReadBytes(dir / "cli.bmp"));
+    QGuiApplication::clipboard()->clear();
+    window.EditCopy();
+    const QImage copied =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), device);
+    EXPECT_EQ(test_support::FirstDifference(copied, cli), "");
+    // The view shows each of the picture's pixels on one device pixel.
+    const QImage shown =
+        Find(QStringLiteral("Image"))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), device);
+    EXPECT_EQ(test_support::FirstDifference(shown, cli), "");
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(FileCommandTest, NewMakesALandscapeAtTheSameDepthAndDrawsIt) {
