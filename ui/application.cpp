@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <exception>
+#include <new>
 
 namespace ui {
 
@@ -21,6 +22,8 @@ void Application::ReportException(std::exception_ptr exception) {
     QString text = tr("An unexpected error occurred.");
     try {
         std::rethrow_exception(exception);
+    } catch (const std::bad_alloc&) {
+        text = tr("There is not enough memory to finish the command.");
     } catch (const std::exception& error) {
         if (*error.what() != '\0') text = QString::fromLocal8Bit(error.what());
     } catch (...) {}

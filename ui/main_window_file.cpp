@@ -14,6 +14,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <new>
 
 #include "files/safe_file.h"
 #include "render/colors.h"
@@ -25,9 +26,6 @@
 
 namespace ui {
 namespace {
-
-// The widest output a 16-bit screen coordinate reaches.
-constexpr int MaxOutputSize = 32767;
 
 // What decides the kind of file Save As writes: the name's extension with its dot (none when
 // the last dot is not in the last part of the name), upper-cased and cut to five characters.
@@ -199,6 +197,12 @@ void TVarnello::PrintPage() {
                          terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
             });
         });
+    } catch (const std::bad_alloc&) {
+        // Out of memory on the way: the page is abandoned as below, and the window goes on.
+        PagePrinter->abort();
+        EndPass();
+        ShowMessage(tr("Cannot print to %1: not enough memory.").arg(target));
+        return;
     } catch (...) {
         // A failed page is abandoned as far as the printer allows, and never lands in the file.
         PagePrinter->abort();

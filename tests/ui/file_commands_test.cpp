@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "render/colors.h"
@@ -441,24 +443,48 @@ TEST_F(FileCommandTest, PrintIsNotAbandonedForARestartLeftByAFailedPass) {
 }
 
 TEST_F(FileCommandTest, FailedPrintIsReportedAndAbandoned) {
-    OnShape = [&](std::size_t pass, int shapes) {
-        if (pass == 1 && shapes == 20) throw std::runtime_error("the printer jammed");
+    struct Case {
+        const char* why;
+        std::function<void()> fail;  // at the page's 20th shape
+        QMessageBox::Icon icon;
+        const char* message;  // after the name of the file
+    };
+    const Case cases[] = {
+        {"a failure of its own", [] { throw std::runtime_error("the printer jammed"); },
+         QMessageBox::Critical, nullptr},
+        // The window's warning, with the gauge and the status text taken down.
+        {"memory that runs out", [] { throw std::bad_alloc(); }, QMessageBox::Warning,
+         ": not enough memory."},
     };
     const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
     WriteBytes(dir / "page.pdf", earlier);
-    AnswerPrintDialog(InDir("page.pdf"));
-    Click("SpeedButton4");
-    // No partial page in the file, and the earlier file as it was.
-    EXPECT_EQ(ReadBytes(dir / "page.pdf"), earlier);
-    EXPECT_EQ(dir.Entries().size(), 1u);
-    ASSERT_EQ(Dialogs().messages.size(), 1u);
-    EXPECT_EQ(Dialogs().messages[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(Dialogs().messages[0].text, "the printer jammed");
-    // The window goes on: the next redraw runs at once.
-    OnShape = nullptr;
-    window.DrawLandscape();
-    EXPECT_EQ(passes.size(), 3u);
-    EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Dialogs().messages.clear();
+        const std::size_t page = passes.size();
+        OnShape = [&](std::size_t pass, int shapes) {
+            if (pass == page && shapes == 20) c.fail();
+        };
+        AnswerPrintDialog(InDir("page.pdf"));
+        Click("SpeedButton4");
+        // No partial page in the file, and the earlier file as it was.
+        EXPECT_EQ(ReadBytes(dir / "page.pdf"), earlier);
+        EXPECT_EQ(dir.Entries().size(), 1u);
+        ASSERT_EQ(Dialogs().messages.size(), 1u);
+        EXPECT_EQ(Dialogs().messages[0].icon, c.icon);
+        EXPECT_EQ(Dialogs().messages[0].text,
+                  c.message ? "Cannot print to " + InDir("page.pdf") + c.message
+                            : QStringLiteral("the printer jammed"));
+        if (c.message) {
+            EXPECT_FALSE(Find("DrawProgress")->isVisible());
+            EXPECT_EQ(Text("DebugPnl"), "");
+        }
+        // The window goes on: the next redraw runs at once.
+        OnShape = nullptr;
+        window.DrawLandscape();
+        EXPECT_EQ(passes.size(), page + 2);
+        EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+    }
 }
 
 TEST_F(FileCommandTest, PrintToAnUnwritableFileIsReported) {
