@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev
   libxcb-damage0-dev
   fonts-liberation
+  xvfb
   dpkg-dev file desktop-file-utils man-db
   appstream shared-mime-info mandoc lintian
   python3

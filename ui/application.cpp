@@ -27,9 +27,12 @@ void Application::ReportException(std::exception_ptr exception) {
     } catch (const std::exception& error) {
         if (*error.what() != '\0') text = QString::fromLocal8Bit(error.what());
     } catch (...) {}
+    QWidget* const active = activeWindow();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Varnello"), text, QMessageBox::Ok,
-                    activeWindow());
+                    active);
     dialogs_.Run(box);
+    // Without a window manager nothing else gives the keyboard back.
+    if (active && active->isVisible()) active->activateWindow();
 }
 
 }  // namespace ui

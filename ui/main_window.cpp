@@ -339,6 +339,10 @@ void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidge
     OptionsDlg = &optionsDlg;
     AboutBox = &aboutBox;
     KeyboardHelp = &keyboardHelp;
+    // When one of them closes, the keyboard comes back to this window.
+    for (QWidget* window : {static_cast<QWidget*>(OptionsDlg), AboutBox, KeyboardHelp}) {
+        window->installEventFilter(this);
+    }
 }
 
 void TVarnello::SetPlys(std::int16_t n) {
@@ -383,6 +387,7 @@ bool TVarnello::OpenLandscape(const QString& fileName) {
 }
 
 bool TVarnello::RunDialog(QDialog& dialog) {
+    QWidget* const active = QApplication::activeWindow();
     const bool confirmed = Dialogs.Run(dialog);
     // A dialog can end while a popup of its own is still open: a file name's completion list
     // stays on the screen when Return accepts the name that it shows, and it takes the next
@@ -390,6 +395,9 @@ bool TVarnello::RunDialog(QDialog& dialog) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
     }
+    // The keyboard goes back to the window that had it, or else here: without a window manager
+    // nothing else would bring it back.
+    if (isVisible()) (active && active->isVisible() ? active : this)->activateWindow();
     return confirmed;
 }
 
