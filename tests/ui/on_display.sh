@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Runs a test program on a display server of its own, started for the run and stopped after it:
 #   tests/ui/on_display.sh xvfb PROGRAM [ARGUMENTS...]
+#   tests/ui/on_display.sh weston [SCALE] PROGRAM [ARGUMENTS...]
 # xvfb: an X server (Debian's Xvfb) with no window manager, on Qt's xcb platform.
+# weston: a headless Wayland compositor (Debian's weston) with its desktop shell and one output at
+# the given scale (default 1), on Qt's Wayland platform (Debian's qt6-wayland); weston starts the
+# program itself once it takes clients, and ends when the program has ended.
 # The program must succeed and print nothing on standard error: whatever Qt prints there fails
-# the run. Exits 77, which CTest counts as a skip, where the server is not installed.
+# the run. Exits 77, which CTest counts as a skip, where the server is not installed. Every wait
+# is bounded, so a server that fails cannot hang the run.
 set -euo pipefail
 
 kind=$1
@@ -38,8 +43,39 @@ case $kind in
     unset WAYLAND_DISPLAY
     DISPLAY=":$number" QT_QPA_PLATFORM=xcb timeout 60 "$@" 2>"$work/stderr" || status=$?
     ;;
+  weston)
+    command -v weston >/dev/null || { echo "on_display: no weston (Debian's weston)"; exit 77; }
+    compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
+      { echo "on_display: no Qt Wayland platform (Debian's qt6-wayland)"; exit 77; }
+    scale=1
+    if [[ ${1:-} =~ ^[0-9]+$ ]]; then
+      scale=$1
+      shift
+    fi
+    # weston runs the program with WAYLAND_DISPLAY set to its socket; the program's end ends it.
+    {
+      echo '#!/usr/bin/env bash'
+      printf 'QT_QPA_PLATFORM=wayland timeout 60 %s >%q 2>%q\n' "$(printf '%q ' "$@")" \
+        "$work/stdout" "$work/stderr"
+      printf 'echo $? >%q\n' "$work/status"
+    } >"$work/program"
+    chmod +x "$work/program"
+    printf '[core]\nidle-time=0\n[autolaunch]\npath=%s\nwatch=true\n' "$work/program" \
+      >"$work/weston.ini"
+    unset DISPLAY WAYLAND_DISPLAY
+    timeout 90 weston --config="$work/weston.ini" --backend=headless-backend.so \
+      --socket=varnello-test --scale="$scale" --width=1280 --height=1024 \
+      >"$work/server.log" 2>&1 || true
+    if [ ! -s "$work/status" ]; then
+      echo "on_display: weston did not run $1 to its end:" >&2
+      cat "$work/server.log" >&2
+      exit 1
+    fi
+    status=$(cat "$work/status")
+    cat "$work/stdout"
+    ;;
   *)
-    echo "usage: tests/ui/on_display.sh xvfb PROGRAM [ARGUMENTS...]" >&2
+    echo "usage: tests/ui/on_display.sh xvfb|weston [SCALE] PROGRAM [ARGUMENTS...]" >&2
     exit 2
     ;;
 esac
