@@ -14,6 +14,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "files/safe_file.h"
@@ -23,6 +24,7 @@
 #include "terrain/wrap16.h"
 #include "ui/file_names.h"
 #include "ui/main_window.h"
+#include "ui/qt_messages.h"
 
 namespace ui {
 namespace {
@@ -91,6 +93,18 @@ private:
     QString target_;
     files::OutputFile output_;
 };
+
+// The page set-up dialog for printer, named for the tests. Here, unlike on Windows and macOS,
+// it serves the PDF printer as well as an installed one, yet as it is made it warns on standard
+// error that it cannot: that one message is dropped.
+std::unique_ptr<QPageSetupDialog> MakePageSetupDialog(QPrinter& printer, QWidget* parent) {
+    const QtMessageTap quiet([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        return text == QLatin1String("QPageSetupDialog: Cannot be used on non-native printers");
+    });
+    auto dialog = std::make_unique<QPageSetupDialog>(&printer, parent);
+    dialog->setObjectName(QStringLiteral("PrintSetupDialog"));
+    return dialog;
+}
 
 }  // namespace
 
@@ -226,9 +240,9 @@ void TVarnello::FilePrintSetup() {
 #endif
     // Made at each use, so that it starts from the printer's page as the last print left it.
     // Qt keeps what is chosen in the printer for later printing, also on the PDF printer.
-    QPageSetupDialog printSetupDialog(PagePrinter.get(), this);
-    printSetupDialog.setObjectName(QStringLiteral("PrintSetupDialog"));
-    RunDialog(printSetupDialog);
+    const std::unique_ptr<QPageSetupDialog> printSetupDialog =
+        MakePageSetupDialog(*PagePrinter, this);
+    RunDialog(*printSetupDialog);
 }
 
 void TVarnello::FileExit() { close(); }
