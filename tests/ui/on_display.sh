@@ -25,6 +25,10 @@ stop_server() {
 trap stop_server EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
+# Under AddressSanitizer: Qt's X11 and Wayland platforms leave blocks at exit, in D-Bus, in
+# libwayland-client and in plug-ins already unloaded, that LeakSanitizer reports with no frame of
+# ours. The window's own leaks are looked for in the runs on the offscreen platform.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 status=0
 
 case $kind in
