@@ -1,9 +1,12 @@
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,6 +115,16 @@ QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode
     dialog->setAcceptMode(acceptMode);
     dialog->setFileMode(fileMode);
     dialog->setNameFilters(filters);
+    // Return on a folder's name enters the folder, which the dialog's listing then takes as its
+    // root, and Qt leaves the list that completed the name on the screen, with nothing in it,
+    // until the dialog closes.
+    if (const auto* listing = dialog->findChild<QFileSystemModel*>()) {
+        QObject::connect(listing, &QFileSystemModel::rootPathChanged, dialog, [dialog] {
+            for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+                completer->popup()->hide();
+            }
+        });
+    }
     return dialog;
 }
 

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -367,6 +369,41 @@ TEST_F(TypedFileNameTest, NoPopupOutlivesTheFileDialog) {
         // Whatever a failing case left open must not spoil the next one.
         if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
     }
+}
+
+// Return on a folder's name enters the folder and leaves the dialog open; the list that completed
+// the name has nothing left to offer there and must not stay on the screen.
+TEST_F(TypedFileNameTest, EnteringAFolderByItsNameLeavesNoCompletionListOpen) {
+    std::filesystem::create_directory(dir / "valleys");
+    std::string popupInFolder = "(not looked at)";
+    Dialogs().Answer = [&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        // The dialog lists each folder in a thread of its own, and the completion list might
+        // show again once it has listed the folder entered.
+        QSignalSpy listed(dialog.findChild<QFileSystemModel*>(),
+                          &QFileSystemModel::directoryLoaded);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : InDir("valleys")) QTest::keyClick(dialog.windowHandle(), c.toLatin1());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !OpenPopup().empty(); }, 2000));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(files.directory().dirName(), "valleys");
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::any_of(listed.begin(), listed.end(), [&](const QList<QVariant>& loaded) {
+                return loaded.value(0).toString() == InDir("valleys");
+            });
+        }));
+        popupInFolder = OpenPopup();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+        return false;
+    };
+    window.FileOpen();
+    EXPECT_EQ(popupInFolder, "");
+    EXPECT_EQ(OpenPopup(), "");
 }
 
 TEST_F(FileCommandTest, PrintDrawsOnePageInThePrinterColours) {
