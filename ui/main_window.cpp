@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
 #include <utility>
 
 #include "render/settings.h"
@@ -390,8 +391,13 @@ bool TVarnello::OpenLandscape(const QString& fileName) {
     // A failed load changes nothing, so the picture, the depth and the buttons stay.
     // A device or a FIFO is no landscape, and reading one could wait for ever.
     if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
-        ShowMessage(
-            tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
+        // "Cannot open x.vn: No such file or directory.", the step said once.
+        constexpr std::string_view opening = "cannot open: ";
+        const std::string_view reason = error.reason;
+        ShowMessage(tr("Cannot open %1: %2.")
+                        .arg(Shown(fileName), QString::fromUtf8(reason.starts_with(opening)
+                                                                    ? reason.substr(opening.size())
+                                                                    : reason)));
         return false;
     }
     // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
