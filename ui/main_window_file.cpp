@@ -140,16 +140,25 @@ void TVarnello::FileSaveAs() {
     // The filter the user picked plays no part; the name's extension alone decides.
     const QString fileName = SaveDialog->selectedFiles().value(0);
     const QString extension = SaveExtension(fileName);
-    if (extension == QLatin1String(".VN")) {
+    const bool landscape = extension == QLatin1String(".VN");
+    if (!landscape && extension != QLatin1String(".BMP")) {
+        ShowMessage(QStringLiteral("Can't save ") + extension + QStringLiteral(" files."));
+        return;
+    }
+    // Only a regular file is written, as only one is opened: a FIFO that no one reads would hold
+    // the write, and the window with it, for ever.
+    if (NamesSpecialFile(fileName)) {
+        ShowMessage(tr("Cannot save %1: not a regular file.").arg(Shown(fileName)));
+        return;
+    }
+    if (landscape) {
         terrain::FileError error;
         if (!terrain::SaveLandscape(ToPath(fileName), &error)) {
             ShowMessage(tr("Cannot save %1: %2.")
                             .arg(Shown(fileName), QString::fromStdString(error.reason)));
         }
-    } else if (extension == QLatin1String(".BMP")) {
-        SavePicture(fileName);
     } else {
-        ShowMessage(QStringLiteral("Can't save ") + extension + QStringLiteral(" files."));
+        SavePicture(fileName);
     }
 }
 

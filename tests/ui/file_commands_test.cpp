@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,28 +211,53 @@ TEST_F(FileCommandTest, BrokenFilesWarnAndChangeNothing) {
     }
 }
 
-// A device or a FIFO is refused unread: reading a FIFO that no one writes would wait for ever.
-TEST_F(FileCommandTest, OpenRefusesWhatIsNotARegularFile) {
+// Open and Save As take only a regular file: a device or a FIFO is refused untouched, since a
+// FIFO that no one writes, or reads, would hold the window for ever. The FIFO here has a reader,
+// so that a save that should not have come cannot hang the test.
+TEST_F(FileCommandTest, OpenAndSaveAsRefuseWhatIsNotARegularFile) {
+    enum class Command { Open, SaveAs };
     struct Case {
+        Command command;
         const char* name;
         bool fifo;  // a FIFO, else a link to /dev/null
     };
-    constexpr Case cases[] = {{"pipe.vn", true}, {"null.vn", false}};
+    constexpr Case cases[] = {
+        {Command::Open, "pipe.vn", true},
+        {Command::Open, "null.vn", false},
+        {Command::SaveAs, "pipe.vn", true},    // a landscape
+        {Command::SaveAs, "null.bmp", false},  // a picture
+    };
     const auto grid = terrain::VertexGrid;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message()
+                     << (c.command == Command::Open ? "Open " : "Save As ") << c.name);
+        TempDir fresh;
+        const QString name = QString::fromStdString((fresh / c.name).string());
         Dialogs().messages.clear();
+        int reader = -1;
         if (c.fifo) {
-            ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0644), 0);
+            ASSERT_EQ(::mkfifo((fresh / c.name).c_str(), 0644), 0);
+            reader = ::open((fresh / c.name).c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
         } else {
-            std::filesystem::create_symlink("/dev/null", dir / c.name);
+            std::filesystem::create_symlink("/dev/null", fresh / c.name);
         }
-        AnswerFileDialog(InDir(c.name));
-        window.FileOpen();
-        EXPECT_EQ(Messages(),
-                  std::vector<QString>{"Cannot open " + InDir(c.name) + ": not a regular file."});
+        AnswerFileDialog(name);
+        if (c.command == Command::Open) {
+            window.FileOpen();
+        } else {
+            window.FileSaveAs();
+        }
+        const QString verb = c.command == Command::Open ? "Cannot open " : "Cannot save ";
+        EXPECT_EQ(Messages(), std::vector<QString>{verb + name + ": not a regular file."});
         EXPECT_TRUE(terrain::VertexGrid == grid);
         EXPECT_EQ(passes.size(), 1u);
+        EXPECT_EQ(fresh.Entries(), std::vector<std::string>{c.name});
+        if (c.fifo) {
+            char byte = 0;
+            EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO was written";
+            ::close(reader);
+        }
     }
 }
 
