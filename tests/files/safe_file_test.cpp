@@ -3,12 +3,16 @@
 // processes, in tests/robust.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +24,29 @@
 #include "files/safe_file.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/temp_dir.h"
+
+// What the next rename of this test program does, for the tests of a group's renames.
+enum class RenameFault : std::uint8_t {
+    None,
+    SignalAfterIt,  // renames, then sends the process SIGTERM
+    Fails,          // fails with EIO and renames nothing
+};
+// The faults of the renames to come, the first first.
+std::vector<RenameFault> RenameFaults;
+
+// Every rename of this program comes here, its own definition taking the place of the C
+// library's, and goes on to the system's renameat unless a fault stops it.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    const RenameFault fault = RenameFaults.empty() ? RenameFault::None : RenameFaults.front();
+    if (!RenameFaults.empty()) RenameFaults.erase(RenameFaults.begin());
+    if (fault == RenameFault::Fails) {
+        errno = EIO;
+        return -1;
+    }
+    const int result = ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+    if (fault == RenameFault::SignalAfterIt) ::kill(::getpid(), SIGTERM);
+    return result;
+}
 
 namespace {
 
@@ -256,6 +283,78 @@ TEST(SafeFile, AGroupIsRenamedOnlyUnderItsFoldersLock) {
     EXPECT_EQ(ReadBytes(dir / "h.pgm"), AsBytes(grays));
     EXPECT_EQ(ReadBytes(dir / "h.json"), AsBytes(sidecar));
     EXPECT_EQ(dir.Entries().size(), 2u);
+}
+
+// A mesh and its materials over earlier ones, for the tests of a group's renames.
+struct EarlierPair {
+    explicit EarlierPair(const TempDir& dir) : mesh(dir / "mesh.obj"), library(dir / "mesh.mtl") {
+        WriteBytes(mesh, Earlier);
+        WriteBytes(library, Earlier);
+    }
+    bool WriteNew(std::size_t& failed, WriteError& error) const {
+        const files::FileBytes group[] = {{mesh, "new mesh\n"}, {library, "new library\n"}};
+        return files::WriteTogether(group, failed, error);
+    }
+    bool Old() const { return ReadBytes(mesh) == Earlier && ReadBytes(library) == Earlier; }
+    bool New() const {
+        return ReadBytes(mesh) == AsBytes("new mesh\n") &&
+               ReadBytes(library) == AsBytes("new library\n");
+    }
+    fs::path mesh, library;
+};
+
+// A signal that comes between the two renames of a pair waits until both are done, so the
+// process ends with the new pair; it must not end it with a new mesh beside the old materials.
+TEST(SafeFile, ASignalBetweenTheRenamesOfAGroupEndsTheRunWithTheWholeGroupInPlace) {
+    TempDir dir;
+    const EarlierPair pair(dir);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RenameFaults = {RenameFault::SignalAfterIt};
+        std::size_t failed = 0;
+        WriteError error;
+        pair.WriteNew(failed, error);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal never ended the writer";
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(pair.New()) << (pair.Old() ? "both old" : "a mixed pair");
+    EXPECT_EQ(dir.Entries().size(), 2u) << "a temporary or a file kept aside was left";
+}
+
+// A rename that fails after another succeeded takes that one back, so the group stays whole: the
+// earlier file comes back from where it was kept aside, and a file that was new goes.
+TEST(SafeFile, ARenameThatFailsAfterAnotherPutsTheGroupBack) {
+    struct Case {
+        const char* what;
+        bool meshExisted;  // whether the first file of the group replaces one
+    };
+    constexpr Case cases[] = {
+        {"both replace earlier files", true},
+        {"the first file is new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const EarlierPair pair(dir);
+        if (!c.meshExisted) fs::remove(pair.mesh);
+        const std::vector<std::string> before = dir.Entries();
+        RenameFaults = {RenameFault::None, RenameFault::Fails};
+        std::size_t failed = 0;
+        WriteError error;
+        EXPECT_FALSE(pair.WriteNew(failed, error));
+        RenameFaults.clear();
+        EXPECT_EQ(failed, 1u);
+        EXPECT_EQ(error.Sentence(), "cannot replace the file: Input/output error");
+        if (c.meshExisted) {
+            EXPECT_EQ(ReadBytes(pair.mesh), Earlier);
+        }
+        EXPECT_EQ(ReadBytes(pair.library), Earlier);
+        EXPECT_EQ(dir.Entries(), before) << "the new file, a temporary or a file kept aside stayed";
+    }
 }
 
 }  // namespace
