@@ -151,6 +151,25 @@ std::optional<fs::path> MakeBeside(const fs::path& file, Make make, int& code) {
 
 }  // namespace
 
+fs::path ReplacedFile(const fs::path& target, int& code) {
+    code = 0;
+    fs::path file = target;
+    // As many links as the system itself follows before it gives up with ELOOP.
+    for (int link = 0; link < 40; ++link) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+        std::error_code unreadable;
+        const fs::path points = fs::read_symlink(file, unreadable);
+        if (unreadable) {
+            code = unreadable.value();
+            return file;
+        }
+        file = points.is_absolute() ? points : file.parent_path() / points;
+    }
+    code = ELOOP;
+    return file;
+}
+
 std::string WriteError::Sentence() const {
     return step.empty() ? reason : "cannot " + step + ": " + reason;
 }
@@ -183,7 +202,15 @@ struct OutputFile::State {
         };
         int code = 0;
         if (MakeBeside(replaced, open, code)) return true;
-        return Fail(error, "create", code);
+        if (!existed) return Fail(error, "create", code);
+        // The file itself may well be writable; what stops its replacement is its folder, where
+        // the new file must be made first. A folder that exists and still says ENOENT belongs to
+        // a file system that makes no files (/proc, /sys).
+        const std::string why = code == ENOENT ? "the file system takes no new files"
+                                               : std::string(std::strerror(code));
+        error = {"replace it",
+                 "no file can be made beside it in " + FolderOf(replaced).string() + ": " + why};
+        return false;
     }
 
     // A write that failed fails the output for good, since what follows it cannot make a whole
@@ -302,11 +329,12 @@ bool OutputFile::Open(const fs::path& target, WriteError& error) {
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return Fail(error, "write", errno);
     }
-    state->replaced = target;
+    // Through a symbolic link the file it leads to is replaced, or made when the link dangles,
+    // and the link stays.
+    int unresolved = 0;
+    state->replaced = ReplacedFile(target, unresolved);
+    if (unresolved != 0) return Fail(error, "create", unresolved);
     if (exists) {
-        std::error_code unresolved;
-        const fs::path linked = fs::canonical(target, unresolved);
-        if (!unresolved) state->replaced = linked;
         state->existed = true;
         state->earlier = info;
     }

@@ -2,13 +2,13 @@
 // The one way the programs write a file, so that a failure never costs the user a file.
 //
 // A regular target is written to a temporary beside it (beside the linked file, through a
-// symbolic link, and the link stays), every write checked, the data synced, the temporary given the
-// mode of the file it replaces and, where the process may, its owner and group, and only then
-// renamed over the target, and the folder synced. A failure at any point, a full disk or a signal
-// included, leaves any earlier file as it was and no temporary behind. A target that is not a
-// regular file (a device, a FIFO, /dev/stdout) cannot be replaced by a rename and is written in
-// place. A folder is refused, and so is a file its user may not write, which the rename alone would
-// replace unasked.
+// symbolic link, and the link stays; a dangling link gets its file where it points), every write
+// checked, the data synced, the temporary given the mode of the file it replaces and, where the
+// process may, its owner and group, and only then renamed over the target, and the folder synced.
+// A failure at any point, a full disk or a signal included, leaves any earlier file as it was and
+// no temporary behind. A target that is not a regular file (a device,
+// a FIFO, /dev/stdout) cannot be replaced by a rename and is written in place. A folder is
+// refused, and so is a file its user may not write, which the rename alone would replace unasked.
 
 #include <cstddef>
 #include <filesystem>
@@ -67,6 +67,11 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The file a write to target replaces, or makes: the target itself, or the file its symbolic
+// links lead to, followed one by one as the system would, which need not exist yet (a dangling
+// link gets its file made where it points). code is 0, or the errno that stopped the following.
+std::filesystem::path ReplacedFile(const std::filesystem::path& target, int& code);
 
 // Writes a file whole, as Open, Write and Commit do.
 bool WriteWhole(const std::filesystem::path& file, std::string_view bytes, WriteError& error);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +356,73 @@ TEST(SafeFile, ARenameThatFailsAfterAnotherPutsTheGroupBack) {
         EXPECT_EQ(ReadBytes(pair.library), Earlier);
         EXPECT_EQ(dir.Entries(), before) << "the new file, a temporary or a file kept aside stayed";
     }
+}
+
+// The names in the folder and its sub-folders, each from the folder on.
+std::set<std::string> EveryEntry(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(entry.path().lexically_relative(folder).string());
+    }
+    return names;
+}
+
+// A dangling symbolic link stays a link, and the file is made where it points, as cp makes it;
+// where no file can be made there, nothing is written.
+TEST(SafeFile, ADanglingLinkStaysALinkAndGetsItsFileWhereItPoints) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links;  // name and where it points
+        const char* made;    // the file that gets the bytes, or none
+        const char* reason;  // the refusal, when none is made
+    };
+    const Case cases[] = {
+        {"to a file in its folder", {{"out.txt", "real.txt"}}, "real.txt", ""},
+        {"to a file in a sub-folder", {{"out.txt", "sub/real.txt"}}, "sub/real.txt", ""},
+        // the last of the links is followed, and each stays
+        {"through a second link",
+         {{"out.txt", "next.txt"}, {"next.txt", "real.txt"}},
+         "real.txt",
+         ""},
+        {"into a missing folder",
+         {{"out.txt", "missing/real.txt"}},
+         nullptr,
+         "cannot create: No such file or directory"},
+        {"in a loop",
+         {{"out.txt", "next.txt"}, {"next.txt", "out.txt"}},
+         nullptr,
+         "cannot create: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir / "sub");
+        for (const auto& [name, points] : c.links) fs::create_symlink(points, dir / name);
+        WriteError error;
+        EXPECT_EQ(files::WriteWhole(dir / "out.txt", "through\n", error), c.made != nullptr);
+        EXPECT_EQ(error.Sentence(), c.made ? "" : c.reason);
+        for (const auto& [name, points] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+            EXPECT_EQ(fs::read_symlink(dir / name), points);
+        }
+        std::set<std::string> expected = {"sub"};
+        for (const auto& [name, points] : c.links) expected.insert(name);
+        if (c.made) {
+            EXPECT_EQ(ReadBytes(dir / c.made), AsBytes("through\n"));
+            expected.insert(c.made);
+        }
+        EXPECT_EQ(EveryEntry(dir.path()), expected) << "a temporary was left";
+    }
+}
+
+// A file its user may write but whose folder takes no new file cannot be replaced, and the
+// refusal says so rather than that the file does not exist.
+TEST(SafeFile, AFileWhoseFolderTakesNoNewFileIsRefusedWithTheFoldersReason) {
+    WriteError error;
+    EXPECT_FALSE(files::WriteWhole("/proc/self/comm", "renamed\n", error));
+    EXPECT_EQ(error.Sentence(),
+              "cannot replace it: no file can be made beside it in /proc/self: the file system "
+              "takes no new files");
 }
 
 }  // namespace
