@@ -1,10 +1,12 @@
 #include "cli/export_commands.h"
 
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <vector>
 
 #include "cli/standard_output.h"
+#include "cli/target_kind.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
@@ -21,7 +23,7 @@ namespace {
 
 using OutputFiles = std::vector<files::FileBytes>;
 
-bool WriteFiles(const OutputFiles& outputs, CliFailure& failure) {
+bool WriteFiles(std::span<const files::FileBytes> outputs, CliFailure& failure) {
     std::size_t failed = 0;
     files::WriteError error;
     if (files::WriteTogether(outputs, failed, error)) return true;
@@ -29,14 +31,17 @@ bool WriteFiles(const OutputFiles& outputs, CliFailure& failure) {
     return false;
 }
 
-// One output, its own file first and then those beside it: to the files, or for the name "-" its
-// own bytes alone to out.
-bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, std::ostream& out,
-                 CliFailure& failure) {
-    if (file != "-") return WriteFiles(outputs, failure);
+// One output, its own file first and then those beside it: to the files, only its own to a
+// target that takes nothing beside it, or its own bytes to out for standard output.
+bool WriteOutput(const OutputFiles& outputs, std::ostream& out, CliFailure& failure) {
+    const std::filesystem::path& file = outputs.front().file;
+    if (HasFilesBeside(file)) return WriteFiles(outputs, failure);
+    if (KindOf(file) != TargetKind::StandardOutput) {
+        return WriteFiles(std::span(outputs).first(1), failure);
+    }
     const std::string_view bytes = outputs.front().bytes;
     if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) return true;
-    failure = {"cannot write standard output: " + WriteFailure(out), ExitIoError};
+    failure = {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError};
     return false;
 }
 
@@ -105,12 +110,13 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
         const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
         const std::string description = DescribeExport(
             origin, depth, terrain::SeaLevel, {refine, {}, options.zScale, options.scaleTo});
-        const std::filesystem::path library = MaterialLibraryOf(file);
+        // An .obj names its library only where one is written beside it.
+        const std::filesystem::path library = HasFilesBeside(file) ? MaterialLibraryOf(file) : "";
         const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
         const std::string libraryText = exporter::MtlText();
         OutputFiles outputs = {{file, meshBytes}};
         if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
-        if (!WriteOutput(file, outputs, out, failure)) return false;
+        if (!WriteOutput(outputs, out, failure)) return false;
     }
     if (options.heightmap) {
         const std::filesystem::path& file = *options.heightmap;
@@ -130,7 +136,7 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
             return CannotExport(file, why, failure);
         }
         const std::string sidecar = exporter::SidecarJson(*map, facts);
-        if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
+        if (!WriteOutput({{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
             return false;
         }
     }

@@ -128,7 +128,7 @@ struct FormatOutput {
 };
 
 // Each output takes the format of its name's extension, or else that of --format, which it must
-// be able to write (to standard output too, for "-"). A --format that no output takes from it
+// be able to write. A --format that no output takes from it
 // must agree with every output of its kind, so that it never quietly means nothing.
 bool SettleFormats(CliOptions& options, CliFailure& failure) {
     const FormatOutput outputs[] = {
@@ -155,11 +155,6 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
             return Refuse(failure, "option --format: " + std::string(output.option) +
                                        " cannot write " + std::string(NameOf(*asked)) + ", only " +
                                        ListFormats(FormatsOf(output.kind), ""));
-        }
-        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
-            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
-                                       " cannot go to standard output: its .mtl needs a file "
-                                       "beside it");
         }
         output.format = *asked;
         taken = true;

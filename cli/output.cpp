@@ -15,6 +15,7 @@
 #include "cli/pdf_date.h"
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
+#include "cli/target_kind.h"
 #include "export/png.h"
 #include "files/safe_file.h"
 #include "render/pass.h"
@@ -34,13 +35,14 @@ char PlatformOption[] = "-platform";
 char Offscreen[] = "offscreen";
 char* GuiArgv[] = {GuiName, PlatformOption, Offscreen, nullptr};
 
-// Where a picture's or a trace's bytes go: standard output for the name "-", else the file,
-// whose failures name it.
-bool IsStandardOutput(const std::filesystem::path& file) { return file == "-"; }
+// Where a picture's or a trace's bytes go: the run's standard output for a name that leads
+// there, else the file.
+bool IsStandardOutput(const std::filesystem::path& file) {
+    return KindOf(file) == TargetKind::StandardOutput;
+}
 
 CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why) {
-    if (IsStandardOutput(file)) return {"cannot write standard output: " + why, ExitIoError};
-    return {"cannot write " + file.string() + ": " + why, ExitIoError};
+    return {"cannot write " + ShownName(file) + ": " + why, ExitIoError};
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }

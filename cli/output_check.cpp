@@ -13,6 +13,7 @@
 #include "cli/export_commands.h"
 #include "cli/output.h"
 #include "cli/sweep.h"
+#include "cli/target_kind.h"
 
 namespace cli {
 namespace {
@@ -33,13 +34,13 @@ std::vector<Output> Outputs(const CliOptions& options) {
     for (const SweepPicture& picture : PicturesOf(options)) outputs.push_back({"-o", picture.file});
     if (const auto& mesh = options.exportFile) {
         outputs.push_back({"--export", *mesh});
-        if (*mesh != "-" && options.exportFormat == FileFormat::Obj) {
+        if (options.exportFormat == FileFormat::Obj && HasFilesBeside(*mesh)) {
             outputs.push_back({"--export", MaterialLibraryOf(*mesh)});
         }
     }
     if (const auto& heightmap = options.heightmap) {
         outputs.push_back({"--heightmap", *heightmap});
-        if (*heightmap != "-") outputs.push_back({"--heightmap", SidecarOf(*heightmap)});
+        if (HasFilesBeside(*heightmap)) outputs.push_back({"--heightmap", SidecarOf(*heightmap)});
     }
     return outputs;
 }
@@ -63,10 +64,6 @@ std::optional<FileKey> KeyOf(const fs::path& file) {
     return fs::weakly_canonical(fs::absolute(file, ignored), ignored).string();
 }
 
-std::string Shown(const fs::path& file) {
-    return file == "-" ? std::string("standard output") : file.string();
-}
-
 bool CheckCollisions(const CliOptions& options, CliFailure& failure) {
     std::map<FileKey, Output> seen;
     for (const Output& output : Outputs(options)) {
@@ -77,15 +74,15 @@ bool CheckCollisions(const CliOptions& options, CliFailure& failure) {
         const Output& first = at->second;
         if (first.option == output.option) {
             return Refuse(failure, "option " + std::string(output.option) + " would write " +
-                                       Shown(output.file) + " twice");
+                                       ShownName(output.file) + " twice");
         }
         const std::string both =
             "options " + std::string(first.option) + " and " + std::string(output.option);
         if (first.file == output.file) {
-            return Refuse(failure, both + " both write " + Shown(output.file));
+            return Refuse(failure, both + " both write " + ShownName(output.file));
         }
-        return Refuse(
-            failure, both + " write one file: " + Shown(first.file) + " and " + Shown(output.file));
+        return Refuse(failure, both + " write one file: " + ShownName(first.file) + " and " +
+                                   ShownName(output.file));
     }
     return true;
 }

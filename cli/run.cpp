@@ -1,5 +1,7 @@
 #include "cli/run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
 #include "cli/sweep.h"
+#include "cli/target_kind.h"
 #include "release/release.h"
 #include "render/colors.h"
 #include "render/pass.h"
@@ -76,19 +79,19 @@ Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, St
     }
     terrain::FileError error;
     bool loaded = false;
-    times.SetSource(
-        "load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &error); }));
-    if (!loaded) {
-        return CliFailure{"cannot load " + options.load->string() + ": " + error.reason,
-                          ExitIoError};
-    }
+    const std::string source = ShownInput(*options.load);
+    times.SetSource("load", StageTimes::Time([&] {
+                        loaded = *options.load == "-"
+                                     ? terrain::ReadLandscape(STDIN_FILENO, &error)
+                                     : terrain::LoadLandscape(*options.load, &error);
+                    }));
+    if (!loaded) return CliFailure{"cannot load " + source + ": " + error.reason, ExitIoError};
     if (options.plys) terrain::Plys = *options.plys;
     // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
     // some of what it builds on.
     if (options.refine.value_or(0) > 0 && terrain::Plys < terrain::GridDepth()) {
         return CliFailure{
-            "option --refine: " + options.load->string() + " holds " +
-                std::to_string(terrain::GridDepth()) +
+            "option --refine: " + source + " holds " + std::to_string(terrain::GridDepth()) +
                 " plys, and refinement carries on from all of them, not from --plys " +
                 std::to_string(terrain::Plys),
             ExitUsage};
@@ -96,7 +99,17 @@ Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, St
     return std::optional<std::uint32_t>{};
 }
 
-bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFailure& failure) {
+// The landscape into its file, or as the same bytes to out for standard output.
+bool SaveLandscape(const std::filesystem::path& file, std::ostream& out, StageTimes& times,
+                   CliFailure& failure) {
+    if (KindOf(file) == TargetKind::StandardOutput) {
+        terrain::LandscapeFileBytes buffer{};
+        const std::span<const std::uint8_t> bytes = terrain::EncodeLandscape(buffer);
+        const auto size = static_cast<std::streamsize>(bytes.size());
+        if (out.write(reinterpret_cast<const char*>(bytes.data()), size).flush()) return true;
+        return Fail(failure,
+                    {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError});
+    }
     terrain::FileError error;
     bool saved = false;
     times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(file, &error); }));
@@ -163,7 +176,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
     // one keep working.
     if (options.load && options.seed) {
         err << ProgramName << ": --seed is ignored: the landscape comes from "
-            << options.load->string() << "\n";
+            << ShownInput(*options.load) << "\n";
     }
 
     terrain::SeaLevel = options.seaLevel;
@@ -171,7 +184,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
     const Result<std::optional<std::uint32_t>> seed = MakeLandscape(options, times);
     if (!seed) return Fail(failure, seed.failure());
     const LandscapeOrigin origin{*seed, options.seaLevel};
-    if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
+    if (options.save && !SaveLandscape(*options.save, out, times, failure)) return false;
     if (options.info) {
         PrintInfo(out, *seed);
         PrintWaterShare(out);

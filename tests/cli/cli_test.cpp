@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -235,6 +238,57 @@ TEST(Cli, FileFailuresNameTheFileAndExitOne) {
     EXPECT_EQ(r.status, cli::ExitIoError);
     EXPECT_EQ(r.err, "varnello-cli: cannot save " + unwritable +
                          ": cannot create: No such file or directory\n");
+}
+
+// While alive, the process reads its standard input from the file.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& file) : saved_(::dup(STDIN_FILENO)) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+    ~StandardInputFrom() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+// "-" is standard output for --save and standard input for --load, as for every file option.
+TEST(Cli, MinusSavesToStandardOutputAndLoadsFromStandardInput) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::string file = (dir / "hills.vn").string();
+    const std::vector<std::string> generate = {"--plys", "3", "--seed", "1"};
+    std::vector<std::string> toFile = generate, toOutput = generate;
+    toFile.insert(toFile.end(), {"--save", file});
+    toOutput.insert(toOutput.end(), {"--save", "-"});
+    ASSERT_EQ(RunCliWith(toFile).status, cli::ExitOk);
+    const Result saved = RunCliWith(toOutput);
+    ASSERT_EQ(saved.status, cli::ExitOk) << saved.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(file);
+    EXPECT_EQ(saved.out, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(dir.Entries().size(), 1u);
+
+    const Result fromFile = RunCliWith({"--load", file, "--info"});
+    Result fromInput;
+    {
+        const StandardInputFrom input(file);
+        fromInput = RunCliWith({"--load", "-", "--info"});
+    }
+    EXPECT_EQ(fromInput.status, cli::ExitOk) << fromInput.err;
+    EXPECT_EQ(fromInput.out, fromFile.out);
+    const StandardInputFrom nothing("/dev/null");
+    const Result empty = RunCliWith({"--load", "-", "--info"});
+    EXPECT_EQ(empty.status, cli::ExitIoError);
+    EXPECT_EQ(empty.err,
+              "varnello-cli: cannot load standard input: not a landscape file: the file is "
+              "empty\n");
 }
 
 }  // namespace

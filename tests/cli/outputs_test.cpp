@@ -203,10 +203,8 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
         {{"-o", "-", "--format", "stl"},
          "option --format: --output cannot write stl, only bmp, png, svg or pdf",
          true},
-        // nor standard output: the .obj's .mtl needs a file
-        {{"--export", "-", "--format", "obj"},
-         "option --format: obj cannot go to standard output: its .mtl needs a file beside it",
-         true},
+        // an .obj to standard output, which then names no material library
+        {{"--export", "-", "--format", "obj"}, "--export obj", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settled);
@@ -258,6 +256,26 @@ TEST(CliOutputs, StandardOutputGetsTheBytesAFileWould) {
         EXPECT_FALSE(fs::exists("-"));
         EXPECT_FALSE(fs::exists(".json"));
     }
+}
+
+// An .obj without a file beside it for its materials names none; the rest is the file's.
+TEST(CliOutputs, AnObjOnStandardOutputNamesNoMaterialLibrary) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> common = {"--plys", "3", "--seed", "9"};
+    std::vector<std::string> toFile = common, toOutput = common;
+    toFile.insert(toFile.end(), {"--export", (dir / "m.obj").string()});
+    toOutput.insert(toOutput.end(), {"--export", "-", "--format", "obj"});
+    ASSERT_EQ(RunCliWith(toFile).status, cli::ExitOk);
+    const test_support::CliResult r = RunCliWith(toOutput);
+    ASSERT_EQ(r.status, cli::ExitOk) << r.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(dir / "m.obj");
+    std::string file(bytes.begin(), bytes.end());
+    const std::string library = "mtllib m.mtl\n";
+    ASSERT_NE(file.find(library), std::string::npos);
+    file.erase(file.find(library), library.size());
+    EXPECT_EQ(r.out, file);
+    EXPECT_FALSE(fs::exists(".mtl"));
 }
 
 }  // namespace

@@ -4,17 +4,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,6 +21,7 @@
 
 #include "files/safe_file.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/held_folder_lock.h"
 #include "tests/support/temp_dir.h"
 
 // What the next rename of this test program does, for the tests of a group's renames.
@@ -236,30 +234,14 @@ TEST(SafeFile, AGroupThatFailsLeavesEveryFileOfItAsItWas) {
     }
 }
 
-// Whether the process waits for a lock on a file with this inode, as /proc/locks shows a waiter.
-bool WaitsForLock(::ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    const std::string mark = ":" + std::to_string(inode) + " ";
-    for (std::string line; std::getline(locks, line);) {
-        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
-            line.find(mark) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A writer of the group that holds the folder's lock keeps the others from renaming theirs until
 // it lets go, so two groups never interleave.
 TEST(SafeFile, AGroupIsRenamedOnlyUnderItsFoldersLock) {
     TempDir dir;
     WriteBytes(dir / "h.pgm", Earlier);
     WriteBytes(dir / "h.json", Earlier);
-    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    struct stat info {};
-    ASSERT_EQ(::fstat(folder, &info), 0);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    test_support::HeldFolderLock lock(dir.path());
+    ASSERT_TRUE(lock.Held());
     const std::string grays = "P5 grays", sidecar = "{\"sidecar\": 1}";
     bool written = false;
     std::thread writer([&] {
@@ -268,18 +250,13 @@ TEST(SafeFile, AGroupIsRenamedOnlyUnderItsFoldersLock) {
         WriteError error;
         written = files::WriteTogether(group, failed, error);
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!WaitsForLock(info.st_ino) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(WaitsForLock(info.st_ino));
+    EXPECT_TRUE(lock.AwaitWaiter());
     // Both temporaries are written and wait beside the targets, which are as they were.
     EXPECT_EQ(dir.Entries().size(), 4u);
     EXPECT_EQ(ReadBytes(dir / "h.pgm"), Earlier);
     EXPECT_EQ(ReadBytes(dir / "h.json"), Earlier);
-    ::flock(folder, LOCK_UN);
+    lock.Release();
     writer.join();
-    ::close(folder);
     EXPECT_TRUE(written);
     EXPECT_EQ(ReadBytes(dir / "h.pgm"), AsBytes(grays));
     EXPECT_EQ(ReadBytes(dir / "h.json"), AsBytes(sidecar));

@@ -1,6 +1,7 @@
 #pragma once
 // A program run as a child process, for what only a real process shows: its exit status or the
-// signal that ended it, a file size limit, and a standard output that is full or closed.
+// signal that ended it, a file size limit, and a standard output that is full, closed or a file
+// handed over.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +24,7 @@ enum class ChildOutput : std::uint8_t {
     Captured,  // a pipe this side reads
     Full,      // /dev/full, which takes no byte
     Closed,    // no descriptor 1 at all
+    Given,     // ChildSetUp::outputFd, as a shell's > or >> hands a file over
 };
 
 struct ChildSetUp {
@@ -30,6 +32,7 @@ struct ChildSetUp {
     // a full disk; no root and no file system of its own needed.
     std::optional<rlim_t> fileSizeLimit;
     ChildOutput output = ChildOutput::Captured;
+    int outputFd = -1;  // for ChildOutput::Given; it keeps its offset and its flags
 };
 
 struct ChildEnd {
@@ -73,6 +76,9 @@ public:
             }
             case ChildOutput::Closed:
                 ::close(STDOUT_FILENO);
+                break;
+            case ChildOutput::Given:
+                ::dup2(setUp.outputFd, STDOUT_FILENO);
                 break;
             }
             ::dup2(errPipe[1], STDERR_FILENO);
