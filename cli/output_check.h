@@ -10,7 +10,8 @@ namespace cli {
 // format. The outputs are every file the run writes: --save, --trace, each picture of -o (every
 // one of a sweep), --export with the .mtl beside an .obj, --heightmap with its .json; standard
 // output, which "-" and --info write, counts as one file too. Two names reach one file when they
-// are spelt differently, or one is a link to the other.
+// are spelt differently, or one is a link to the other. Nor may an output reach the file that
+// --load reads, by any name or link.
 bool CheckOutputs(const CliOptions& options, CliFailure& failure);
 
 }  // namespace cli
