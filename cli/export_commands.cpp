@@ -100,8 +100,8 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
     };
     if (options.exportFile) {
         const std::filesystem::path& file = *options.exportFile;
-        const exporter::SolidShape shape{options.baseDepth, options.zScale.value_or(1),
-                                         options.scaleTo};
+        const exporter::SolidShape shape{options.baseDepth.value_or(exporter::DefaultBaseDepth),
+                                         options.zScale.value_or(1), options.scaleTo};
         const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(refined(), shape)
                                                : exporter::BuildSolid(exporter::MeshDepth(), shape);
         if (mesh.triangles.empty()) {

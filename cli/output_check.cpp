@@ -12,6 +12,7 @@
 
 #include "cli/export_commands.h"
 #include "cli/output.h"
+#include "cli/pdf_date.h"
 #include "cli/sweep.h"
 #include "cli/target_kind.h"
 #include "files/safe_file.h"
@@ -125,6 +126,25 @@ bool CheckBitmapSize(const CliOptions& options, CliFailure& failure) {
 
 bool CheckOutputs(const CliOptions& options, CliFailure& failure) {
     return CheckCollisions(options, failure) && CheckBitmapSize(options, failure);
+}
+
+bool CheckSomethingAsked(const CliOptions& options, CliFailure& failure) {
+    const bool asked = options.info || options.save || options.trace || options.output ||
+                       options.exportFile || options.heightmap || options.help || options.version;
+    if (asked) return true;
+    return Refuse(failure,
+                  "nothing to do: ask for --info, --save, --trace, -o, --export or --heightmap "
+                  "(see --help)");
+}
+
+bool CheckEnvironment(const CliOptions& options, CliFailure& failure) {
+    const std::vector<SweepPicture> pictures = PicturesOf(options);
+    if (pictures.empty() || options.outputFormat != FileFormat::Pdf) return true;
+    std::optional<std::int64_t> epoch;
+    std::string why;
+    if (SourceDateEpoch(epoch, why)) return true;
+    return Fail(failure,
+                {"cannot write " + ShownName(pictures.front().file) + ": " + why, ExitIoError});
 }
 
 }  // namespace cli

@@ -14,4 +14,13 @@ namespace cli {
 // --load reads, by any name or link.
 bool CheckOutputs(const CliOptions& options, CliFailure& failure);
 
+// Refuses, with the usage status, a run that asks for no output at all: none of --info, --save,
+// --trace, -o, --export, --heightmap, --help and --version.
+bool CheckSomethingAsked(const CliOptions& options, CliFailure& failure);
+
+// What the environment must say for the outputs, checked before anything is written, so that a
+// fault there leaves no file half made: a SOURCE_DATE_EPOCH that a PDF can be dated by. Its
+// failure names the first PDF and the reason, with the status of a file that cannot be written.
+bool CheckEnvironment(const CliOptions& options, CliFailure& failure);
+
 }  // namespace cli

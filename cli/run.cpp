@@ -161,7 +161,8 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
          CliFailure& failure) {
     CliOptions options;
     if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
-        !CheckOutputs(options, failure)) {
+        !CheckSomethingAsked(options, failure) || !CheckOutputs(options, failure) ||
+        !CheckEnvironment(options, failure)) {
         return false;
     }
     if (options.help) {

@@ -26,6 +26,9 @@ using test_support::TerrainStateGuard;
 using Result = test_support::CliResult;
 using test_support::RunCliWith;
 
+constexpr const char* NothingToDo =
+    "nothing to do: ask for --info, --save, --trace, -o, --export or --heightmap (see --help)";
+
 TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -44,6 +47,16 @@ TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
         {{"--info=yes"}, "option --info takes no value"},
         {{"--colour"}, "unknown option '--colour' (see --help)"},
         {{"landscape.vn"}, "unknown option 'landscape.vn' (see --help)"},
+        // a file option given twice, which would leave the first file unwritten; under its short
+        // and its long name too
+        {{"--save", "a.vn", "--save", "b.vn"},
+         "option --save is given twice ('a.vn', then 'b.vn'); it names one file"},
+        {{"-o", "a.png", "--output=b.png"},
+         "option --output is given twice ('a.png', then 'b.png'); it names one file"},
+        // runs that would make a landscape and throw it away
+        {{}, NothingToDo},
+        {{"--mode", "rendered"}, NothingToDo},
+        {{"--plys", "3", "--time"}, NothingToDo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -75,7 +88,8 @@ TEST(Cli, OptionsTakeTheEndsOfTheirRanges) {
          [](const cli::CliOptions& o) { return o.zScale == 0.1; }},
         {{"--scale-to", "10000", "--export", "m.stl"},
          [](const cli::CliOptions& o) { return o.scaleTo == 10000.0; }},
-        {{"--base-depth", "30000"}, [](const cli::CliOptions& o) { return o.baseDepth == 30000; }},
+        {{"--base-depth", "30000", "--export", "m.stl"},
+         [](const cli::CliOptions& o) { return o.baseDepth == 30000; }},
         // the two sides of a size go to their own fields
         {{"--size", "1x32767"},
          [](const cli::CliOptions& o) { return o.width == 1 && o.height == 32767; }},
@@ -135,14 +149,15 @@ TEST(Cli, DoubleDashEndsTheOptions) {
         const char* name;
         std::vector<std::string> args;
         int status;
-        const char* err;
+        std::string err;
     };
     const Case cases[] = {
         {"at the end, after options",
          {"--plys", "2", "--seed", "3", "--info", "--"},
          cli::ExitOk,
          ""},
-        {"alone", {"--"}, cli::ExitOk, ""},
+        // nothing asked for before it either
+        {"alone", {"--"}, cli::ExitUsage, "varnello-cli: " + std::string(NothingToDo) + "\n"},
         // The program takes no file names or other arguments of its own.
         {"an option after it",
          {"--", "--info"},
@@ -151,7 +166,7 @@ TEST(Cli, DoubleDashEndsTheOptions) {
          "see --help)\n"},
         // As a value it is only a value: here the name of a landscape file.
         {"a value",
-         {"--load", "--"},
+         {"--load", "--", "--info"},
          cli::ExitIoError,
          "varnello-cli: cannot load --: cannot open: No such file or directory\n"},
     };
@@ -228,7 +243,7 @@ TEST(Cli, FileFailuresNameTheFileAndExitOne) {
     TerrainStateGuard guard;
     TempDir dir;
     const std::string missing = (dir / "missing.vn").string();
-    Result r = RunCliWith({"--load", missing});
+    Result r = RunCliWith({"--load", missing, "--info"});
     EXPECT_EQ(r.status, cli::ExitIoError);
     EXPECT_EQ(r.err, "varnello-cli: cannot load " + missing +
                          ": cannot open: No such file or directory\n");
