@@ -210,7 +210,12 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CliFailure failure;
-    const bool ran = Run(args, out, err, failure);
+    // The outputs say what their memory was for; this is for whatever else runs out of it.
+    const bool ran = UnlessMemoryRunsOut(
+        [&] { return Run(args, out, err, failure); },
+        [&] {
+            return Fail(failure, {"not enough memory for the run", ExitIoError});
+        });
     if (!ran) err << ProgramName << ": " << failure.reason << "\n";
     // What the run wrote to standard output must have arrived before it counts as a success; a
     // run that failed already has said why.

@@ -400,4 +400,75 @@ TEST(OutputFaults, ANameOfStandardOutputIsWrittenWhereTheShellLeftIt) {
     }
 }
 
+// Memory that runs out ends a run as a full disk does: exit 1 with what the memory was for, each
+// earlier file whole, no temporary. The picture's limits rise from too little for its pixels,
+// through enough for them but not for their encoding, to enough, in steps finer than the
+// encoding's share; the exports need far more than the picture.
+TEST(OutputFaults, MemoryThatRunsOutExitsOneAndLeavesEveryEarlierFileWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
+#endif
+    constexpr rlim_t MiB = 1024 * 1024;
+    const auto expectNothingLost = [](const TempDir& dir, const std::vector<std::string>& files,
+                                      const std::set<std::string>& before) {
+        EXPECT_EQ(EntriesOf(dir.path()), before) << "a temporary was left";
+        for (const std::string& file : files) {
+            EXPECT_EQ(test_support::ReadBytes(dir / file), Earlier(file)) << file;
+        }
+    };
+    TempDir dir;
+    test_support::WriteBytes(dir / "p.png", Earlier("p.png"));
+    std::optional<rlim_t> enough;
+    for (rlim_t limit = 64 * MiB; !enough && limit <= 256 * MiB; limit += 2 * MiB) {
+        SCOPED_TRACE(testing::Message() << "a limit of " << limit / MiB << " MiB");
+        const std::set<std::string> before = EntriesOf(dir.path());
+        const test_support::ChildEnd end =
+            RunChild({Cli, "--plys", "1", "--seed", "1", "--size", "2000x2000", "-o",
+                      (dir / "p.png").string()},
+                     {.fileSizeLimit = std::nullopt, .addressSpaceLimit = limit});
+        if (end.exitCode == 0) {
+            enough = limit;
+            break;
+        }
+        EXPECT_EQ(end.signal, 0) << "the run ended by a signal: " << end.err;
+        if (end.exitCode == 127) continue;  // too little even to start
+        EXPECT_EQ(end.exitCode, 1);
+        // Libraries that Qt starts may complain first of the memory they lack (Fontconfig does).
+        EXPECT_TRUE(end.err.ends_with("varnello-cli: cannot write " + (dir / "p.png").string() +
+                                      ": not enough memory for a picture of 2000x2000 pixels\n"))
+            << end.err;
+        expectNothingLost(dir, {"p.png"}, before);
+    }
+    ASSERT_TRUE(enough) << "the picture never had enough memory";
+    struct Case {
+        std::vector<std::string> options;  // "@name" for a file in the folder
+        std::vector<std::string> files;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--export", "@m.obj"}, {"m.obj", "m.mtl"}, "not enough memory for the mesh"},
+        {{"--heightmap-size", "8193", "--heightmap", "@h.png"},
+         {"h.png", "h.json"},
+         "not enough memory for the heightmap of 8193x8193 cells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempDir folder;
+        for (const std::string& file : c.files) {
+            test_support::WriteBytes(folder / file, Earlier(file));
+        }
+        const std::set<std::string> before = EntriesOf(folder.path());
+        std::vector<std::string> args = {Cli, "--plys", "8", "--seed", "1", "--refine", "5"};
+        for (const std::string& option : c.options) {
+            args.push_back(option.starts_with('@') ? (folder / option.substr(1)).string() : option);
+        }
+        const test_support::ChildEnd end = RunChild(
+            args, {.fileSizeLimit = std::nullopt, .addressSpaceLimit = *enough + 32 * MiB});
+        EXPECT_EQ(end.exitCode, 1) << end.err;
+        EXPECT_EQ(end.err, "varnello-cli: cannot export " + (folder / c.files[0]).string() + ": " +
+                               c.reason + " refined by 5 levels\n");
+        expectNothingLost(folder, c.files, before);
+    }
+}
+
 }  // namespace

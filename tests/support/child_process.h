@@ -1,7 +1,7 @@
 #pragma once
 // A program run as a child process, for what only a real process shows: its exit status or the
-// signal that ended it, a file size limit, and a standard output that is full, closed or a file
-// handed over.
+// signal that ended it, a file size or memory limit, and a standard output that is full, closed
+// or a file handed over.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,6 +33,10 @@ struct ChildSetUp {
     std::optional<rlim_t> fileSizeLimit;
     ChildOutput output = ChildOutput::Captured;
     int outputFd = -1;  // for ChildOutput::Given; it keeps its offset and its flags
+    // RLIMIT_AS in bytes, so that memory runs out as on a small machine: an allocation past it
+    // fails, where without a limit the system would promise the memory and kill the process
+    // later. Too small a limit fails the start itself, with exit status 127.
+    std::optional<rlim_t> addressSpaceLimit{};
 };
 
 struct ChildEnd {
@@ -64,6 +68,10 @@ public:
                 ::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{*setUp.fileSizeLimit, *setUp.fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (setUp.addressSpaceLimit) {
+                const rlimit limit{*setUp.addressSpaceLimit, *setUp.addressSpaceLimit};
+                ::setrlimit(RLIMIT_AS, &limit);
             }
             switch (setUp.output) {
             case ChildOutput::Captured:
