@@ -134,7 +134,8 @@ bool ExportHeightmap(const CliOptions& options, const LandscapeOrigin& origin,
     lattice.Drop();
     if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
     const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
-                                       terrain::WorldScale,  refine,      options.scaleTo};
+                                       terrain::WorldScale,  refine,      options.scaleTo,
+                                       origin.roughness};
     const std::string description =
         DescribeExport(origin, facts.plys, facts.seaLevel, {refine, options.heightmapSize, {}, {}});
     std::string grays;

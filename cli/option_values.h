@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_options.h"
 #include "cli/formats.h"
-#include "cli/options.h"
 
 namespace cli {
 

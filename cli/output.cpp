@@ -168,7 +168,8 @@ private:
         svg.setTitle(Text(job_.description));
         svg.setDescription(Text("Drawn by " + Software()));
         // Viewers take 96 units to the inch, so at that resolution the size the generator writes
-        // in millimetres shows as the picture's pixels.
+        // in millimetres shows as the picture's pixels (the Qt assumption "SVG size" in
+        // tests/support/qt_assumptions.h).
         svg.setResolution(96);
         return Paint(svg);
     }

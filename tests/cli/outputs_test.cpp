@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <QIODevice>
+#include <QImage>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +15,10 @@
 
 #include "cli/formats.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/output_check.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -160,9 +165,9 @@ TEST(CliOutputs, OutputsMayShareADeviceThatKeepsNothing) {
     EXPECT_EQ(r.status, cli::ExitOk) << r.err;
 }
 
-// The limits are Qt 6.4's, found by writing pictures at the edge: a BMP (24 bits a pixel, rows
-// padded to four bytes, a 54-byte header) up to 2^31 - 1 bytes; PNG, and the image in memory, at
-// every size the options allow.
+// A BMP is held to the most Qt writes (the Qt assumptions "BMP layout" and "BMP size limit",
+// which the next test holds to the installed Qt); PNG, and the image in memory, take every size
+// the options allow.
 TEST(CliOutputs, ABitmapTooBigForItsFormatIsRefusedBeforeAnythingIsDrawn) {
     struct Case {
         const char* size;
@@ -202,6 +207,64 @@ TEST(CliOutputs, ABitmapTooBigForItsFormatIsRefusedBeforeAnythingIsDrawn) {
               "varnello-cli: option --size: a .bmp picture of 32767x21846 pixels takes 2147549238 "
               "bytes, over the 2147483647 a BMP file can hold\n");
     EXPECT_FALSE(fs::exists("b.bmp"));
+}
+
+// Counts what is written to it and keeps nothing.
+class CountingDevice final : public QIODevice {
+public:
+    CountingDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    bool isSequential() const override { return true; }
+    qint64 written() const { return written_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        written_ += size;
+        return size;
+    }
+
+private:
+    qint64 written_ = 0;
+};
+
+// A black picture as the command line makes it, in zeroed memory that the system hands out only
+// as it is read, so that the largest pictures cost their addresses rather than gigabytes.
+QImage ZeroedPicture(int width, int height) {
+    const auto bytesPerLine = static_cast<qsizetype>(width) * 4;
+    void* pixels = std::calloc(static_cast<std::size_t>(bytesPerLine * height), 1);
+    if (!pixels) return {};
+    return QImage(
+        static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32,
+        [](void* kept) { std::free(kept); }, pixels);
+}
+
+TEST(CliOutputs, QtsBmpWriterWritesTheBytesCountedAndRefusesWhatIsRefused) {
+    struct Case {
+        std::int16_t width, height;
+    };
+    constexpr Case cases[] = {
+        {1, 2},          // each row 3 bytes, padded to 4
+        {2, 3},          // 6 padded to 8
+        {3, 1},          // 9 padded to 12
+        {4, 2},          // 12, no padding
+        {5, 1},          // 15 padded to 16
+        {24787, 28878},  // 2147483646 bytes: the largest file of a picture within the limit
+        {23066, 31033},  // 2147483654 bytes: the smallest over it, though its rows alone fit
+    };
+    SCOPED_TRACE(test_support::QtAssumptionTrace(
+        {test_support::QtAssumption::BmpLayout, test_support::QtAssumption::BmpSizeLimit}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const QImage picture = ZeroedPicture(c.width, c.height);
+        ASSERT_FALSE(picture.isNull());
+        CountingDevice device;
+        const std::int64_t counted = cli::BmpFileSize({c.width, c.height});
+        EXPECT_EQ(picture.save(&device, "BMP"), counted <= cli::MaxBmpFileSize);
+        if (counted <= cli::MaxBmpFileSize) {
+            EXPECT_EQ(device.written(), counted);
+        }
+    }
 }
 
 // The formats the outputs settle on, "-o png --export stl", from the parsed options.
