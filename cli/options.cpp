@@ -135,8 +135,8 @@ struct FormatOutput {
 };
 
 // Each output takes the format of its name's extension, or else that of --format, which it must
-// be able to write. A --format that no output takes from it
-// must agree with every output of its kind, so that it never quietly means nothing.
+// be able to write. A --format that no output takes from it must agree with every output of its
+// kind, so that it never quietly means nothing.
 bool SettleFormats(CliOptions& options, CliFailure& failure) {
     const FormatOutput outputs[] = {
         {OutputKind::Picture, "--output", options.output, options.outputFormat},

@@ -38,6 +38,14 @@ std::vector<std::string> InFolder(const fs::path& folder, std::vector<std::strin
     return args;
 }
 
+// The message with each "@" standing for the folder, as "@a.png" for a file in it.
+std::string MessageInFolder(const fs::path& folder, std::string message) {
+    for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
+        message.replace(at, 1, folder.string() + "/");
+    }
+    return message;
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::ranges::sort(names);
     return names;
@@ -89,11 +97,7 @@ TEST(CliOutputs, TwoOutputsThatNameOneFileExitTwoAndWriteNothing) {
         const std::vector<std::string> before = Sorted(dir.Entries());
         const test_support::CliResult r = RunCliWith(InFolder(dir.path(), c.args));
         EXPECT_EQ(r.status, cli::ExitUsage);
-        std::string message = c.message;
-        for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
-            message.replace(at, 1, dir.path().string() + "/");
-        }
-        EXPECT_EQ(r.err, "varnello-cli: " + message + "\n");
+        EXPECT_EQ(r.err, "varnello-cli: " + MessageInFolder(dir.path(), c.message) + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Sorted(dir.Entries()), before);
         EXPECT_TRUE(fs::is_empty(dir / "sub"));
@@ -145,11 +149,7 @@ TEST(CliOutputs, AnOutputThatReachesTheLoadedFileExitsTwoAndLeavesItWhole) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const test_support::CliResult r = RunCliWith(InFolder(dir.path(), args));
         EXPECT_EQ(r.status, cli::ExitUsage);
-        std::string message = c.message;
-        for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
-            message.replace(at, 1, dir.path().string() + "/");
-        }
-        EXPECT_EQ(r.err, "varnello-cli: " + message + "\n");
+        EXPECT_EQ(r.err, "varnello-cli: " + MessageInFolder(dir.path(), c.message) + "\n");
         EXPECT_EQ(ReadBytes(dir / "land.vn"), landscape);
         EXPECT_EQ(ReadBytes(dir / "land.json"), landscape);
         EXPECT_EQ(Sorted(dir.Entries()), before);
