@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "cli/option_values.h"
 #include "export/heightmap.h"
+#include "export/mesh.h"
 #include "export/refine.h"
 #include "render/settings.h"
+#include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 
@@ -46,6 +49,10 @@ const std::vector<OptionRow>& Table() {
          "height of the water surface, {} (default " + std::to_string(terrain::DefaultSeaLevel) +
              "): a generated landscape is shaped around it, a loaded one flooded to it",
          WholeNumber(&CliOptions::seaLevel, MinSeaLevel, MaxSeaLevel)},
+        {"--roughness", "", "F",
+         "multiply the displacement of a generated landscape by F, {} (default 1): below 1 rolling "
+         "hills, above 1 crags",
+         Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
         {"--load", "", "FILE", "load a landscape file instead of generating one",
          FileName(&CliOptions::load, "a file name")},
         {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
@@ -128,8 +135,8 @@ struct FormatOutput {
 };
 
 // Each output takes the format of its name's extension, or else that of --format, which it must
-// be able to write (to standard output too, for "-"). A --format that no output takes from it
-// must agree with every output of its kind, so that it never quietly means nothing.
+// be able to write. A --format that no output takes from it must agree with every output of its
+// kind, so that it never quietly means nothing.
 bool SettleFormats(CliOptions& options, CliFailure& failure) {
     const FormatOutput outputs[] = {
         {OutputKind::Picture, "--output", options.output, options.outputFormat},
@@ -156,11 +163,6 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
                                        " cannot write " + std::string(NameOf(*asked)) + ", only " +
                                        ListFormats(FormatsOf(output.kind), ""));
         }
-        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
-            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
-                                       " cannot go to standard output: its .mtl needs a file "
-                                       "beside it");
-        }
         output.format = *asked;
         taken = true;
     }
@@ -182,8 +184,14 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
     return Refuse(failure, "option --format: no output here writes " + std::string(NameOf(*asked)));
 }
 
-// The options that shape an export need the export they shape.
+// The options that shape something need what they shape: the roughness a landscape to generate,
+// the others the export they shape.
 bool CheckShaping(const CliOptions& options, CliFailure& failure) {
+    if (options.roughness && options.load) {
+        return Refuse(failure,
+                      "option --roughness needs a generated landscape: with --load the heights "
+                      "come from the file");
+    }
     const bool mesh = options.exportFile.has_value(), heightmap = options.heightmap.has_value();
     if (options.refine && !mesh && !heightmap) {
         return Refuse(failure, "option --refine needs --export or --heightmap");
@@ -197,6 +205,7 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure, "option --scale-to needs --export or --heightmap");
     }
     if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
+    if (options.baseDepth && !mesh) return Refuse(failure, "option --base-depth needs --export");
     return true;
 }
 
@@ -242,6 +251,8 @@ std::string HelpLine(const OptionRow& row) {
 
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     options = {};
+    // The value each option that may come once came with.
+    std::map<const OptionRow*, std::string_view> once;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--" ends the options. The program takes nothing else, so nothing may follow it.
@@ -269,6 +280,14 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
             }
         } else if (inlineValue) {
             return Refuse(failure, "option " + std::string(row->name) + " takes no value");
+        }
+        if (row->value.repeat == Repeat::Refused) {
+            if (const auto first = once.find(row); first != once.end()) {
+                return Refuse(failure, "option " + std::string(row->name) + " is given twice ('" +
+                                           std::string(first->second) + "', then '" +
+                                           std::string(value) + "'); it names one file");
+            }
+            once.emplace(row, value);
         }
         if (!row->value.apply(options, value)) {
             return Refuse(failure, "option " + std::string(row->name) + ": '" + std::string(value) +

@@ -1,5 +1,7 @@
 #include "cli/run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -13,6 +15,8 @@
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
 #include "cli/sweep.h"
+#include "cli/target_kind.h"
+#include "export/decimal.h"
 #include "release/release.h"
 #include "render/colors.h"
 #include "render/pass.h"
@@ -29,13 +33,13 @@ namespace {
 
 constexpr std::string_view ProgramName = "varnello-cli";
 
-void Generate(std::uint8_t plys, std::uint32_t seed) {
+void Generate(std::uint8_t plys, std::uint32_t seed, double roughness) {
     terrain::SeedRandom(seed);
     terrain::Plys = plys;
-    terrain::GenerateTerrain();
+    terrain::GenerateTerrain(roughness);
 }
 
-void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
+void PrintInfo(std::ostream& out, const LandscapeOrigin& origin) {
     using terrain::VertexGrid;
     const auto landscape = std::span(VertexGrid).first(terrain::VertexCount);
     const auto [lowest, highest] =
@@ -44,7 +48,8 @@ void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
         << "vertices " << terrain::VertexCount << "\n"
         << "lowest " << lowest.Z << "\n"
         << "highest " << highest.Z << "\n";
-    if (seed) out << "seed " << *seed << "\n";
+    if (origin.seed) out << "seed " << *origin.seed << "\n";
+    if (origin.roughness) out << "roughness " << exporter::Decimal(*origin.roughness) << "\n";
 }
 
 // Pictures bigger than this take long enough to earn a progress bar on a terminal.
@@ -70,25 +75,26 @@ Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, St
     if (!options.load) {
         const std::uint32_t seed = options.seed.value_or(terrain::ClockSeed());
         times.SetSource("generate", StageTimes::Time([&] {
-                            Generate(options.plys.value_or(terrain::DefaultPlys), seed);
+                            Generate(options.plys.value_or(terrain::DefaultPlys), seed,
+                                     options.roughness.value_or(terrain::DefaultRoughness));
                         }));
         return std::optional{seed};
     }
     terrain::FileError error;
     bool loaded = false;
-    times.SetSource(
-        "load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &error); }));
-    if (!loaded) {
-        return CliFailure{"cannot load " + options.load->string() + ": " + error.reason,
-                          ExitIoError};
-    }
+    const std::string source = ShownInput(*options.load);
+    times.SetSource("load", StageTimes::Time([&] {
+                        loaded = *options.load == "-"
+                                     ? terrain::ReadLandscape(STDIN_FILENO, &error)
+                                     : terrain::LoadLandscape(*options.load, &error);
+                    }));
+    if (!loaded) return CliFailure{"cannot load " + source + ": " + error.reason, ExitIoError};
     if (options.plys) terrain::Plys = *options.plys;
     // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
     // some of what it builds on.
     if (options.refine.value_or(0) > 0 && terrain::Plys < terrain::GridDepth()) {
         return CliFailure{
-            "option --refine: " + options.load->string() + " holds " +
-                std::to_string(terrain::GridDepth()) +
+            "option --refine: " + source + " holds " + std::to_string(terrain::GridDepth()) +
                 " plys, and refinement carries on from all of them, not from --plys " +
                 std::to_string(terrain::Plys),
             ExitUsage};
@@ -96,7 +102,17 @@ Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, St
     return std::optional<std::uint32_t>{};
 }
 
-bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFailure& failure) {
+// The landscape into its file, or as the same bytes to out for standard output.
+bool SaveLandscape(const std::filesystem::path& file, std::ostream& out, StageTimes& times,
+                   CliFailure& failure) {
+    if (KindOf(file) == TargetKind::StandardOutput) {
+        terrain::LandscapeFileBytes buffer{};
+        const std::span<const std::uint8_t> bytes = terrain::EncodeLandscape(buffer);
+        const auto size = static_cast<std::streamsize>(bytes.size());
+        if (out.write(reinterpret_cast<const char*>(bytes.data()), size).flush()) return true;
+        return Fail(failure,
+                    {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError});
+    }
     terrain::FileError error;
     bool saved = false;
     times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(file, &error); }));
@@ -148,7 +164,8 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
          CliFailure& failure) {
     CliOptions options;
     if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
-        !CheckOutputs(options, failure)) {
+        !CheckSomethingAsked(options, failure) || !CheckOutputs(options, failure) ||
+        !CheckEnvironment(options, failure)) {
         return false;
     }
     if (options.help) {
@@ -163,17 +180,20 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
     // one keep working.
     if (options.load && options.seed) {
         err << ProgramName << ": --seed is ignored: the landscape comes from "
-            << options.load->string() << "\n";
+            << ShownInput(*options.load) << "\n";
     }
 
     terrain::SeaLevel = options.seaLevel;
     StageTimes times;
     const Result<std::optional<std::uint32_t>> seed = MakeLandscape(options, times);
     if (!seed) return Fail(failure, seed.failure());
-    const LandscapeOrigin origin{*seed, options.seaLevel};
-    if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
+    // A roughness of 1 leaves the displacement as it is, and the files and --info leave it unsaid.
+    const LandscapeOrigin origin{
+        *seed, options.seaLevel,
+        options.roughness != terrain::DefaultRoughness ? options.roughness : std::nullopt};
+    if (options.save && !SaveLandscape(*options.save, out, times, failure)) return false;
     if (options.info) {
-        PrintInfo(out, *seed);
+        PrintInfo(out, origin);
         PrintWaterShare(out);
     }
     if (!RunExports(options, origin, out, failure)) return false;
@@ -196,7 +216,12 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CliFailure failure;
-    const bool ran = Run(args, out, err, failure);
+    // The outputs say what their memory was for; this is for whatever else runs out of it.
+    const bool ran = UnlessMemoryRunsOut(
+        [&] { return Run(args, out, err, failure); },
+        [&] {
+            return Fail(failure, {"not enough memory for the run", ExitIoError});
+        });
     if (!ran) err << ProgramName << ": " << failure.reason << "\n";
     // What the run wrote to standard output must have arrived before it counts as a success; a
     // run that failed already has said why.

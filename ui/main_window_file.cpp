@@ -41,7 +41,8 @@ QString SaveExtension(const QString& fileName) {
 
 // Whether the printer's PDF is whole. The printer reports no failed write, so the file is held
 // to its own end: the last bytes name the offset of the cross-reference table, which must stand
-// there. A write lost on the way cuts the end off or moves the table.
+// there. A write lost on the way cuts the end off or moves the table. That end is the one Qt's
+// writer gives, the Qt assumption "PDF cross-reference table" in tests/support/qt_assumptions.h.
 bool PdfIsWhole(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;

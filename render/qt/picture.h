@@ -20,7 +20,8 @@ std::array<QRgb, GrayCount> GrayPalette();
 
 // The button colour of the application's palette (QPalette::Button). Read from the running
 // QGuiApplication, so a picture matches the window it is shown in; on the offscreen platform,
-// which the command line uses, that is Qt's default light gray 0xEFEFEF.
+// which the command line uses, it is the one gray of the Qt assumption "offscreen button face"
+// (tests/support/qt_assumptions.h).
 TColor ButtonFaceColor();
 
 // A size in pixels, or how far from (0, 0) a clear reaches.

@@ -8,11 +8,15 @@
 #include <QImage>
 #include <QPalette>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "cli/output.h"
 #include "cli/progress_bar.h"
@@ -22,6 +26,7 @@
 #include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/painter_picture.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -33,6 +38,22 @@ namespace fs = std::filesystem;
 std::string ReadFile(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = test_support::ReadBytes(file);
     return {bytes.begin(), bytes.end()};
+}
+
+// The SVG's width or height in the pixels of a viewer that takes 96 to the inch, from the
+// millimetres of its attribute; none when it holds no millimetres.
+std::optional<double> SvgPixels(const std::string& svg, const std::string& attribute) {
+    const std::string opening = " " + attribute + "=\"";
+    const std::size_t from = svg.find(opening);
+    if (from == std::string::npos) return std::nullopt;
+    const char* begin = svg.data() + from + opening.size();
+    const char* end = svg.data() + svg.size();
+    double millimetres = 0;
+    const auto [after, error] = std::from_chars(begin, end, millimetres);
+    if (error != std::errc{} || std::string_view(after, end).substr(0, 3) != "mm\"") {
+        return std::nullopt;
+    }
+    return millimetres * 96 / 25.4;
 }
 
 class RenderCliTest : public testing::Test {
@@ -122,12 +143,19 @@ TEST_F(RenderCliTest, WritesPicturesAtTheSizeAsked) {
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(640, 400));
         // The background is the button face; the middle of the triangle is green land.
-        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0xEF, 0xEF, 0xEF));
+        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0xEF, 0xEF, 0xEF))
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::OffscreenButtonFace);
         EXPECT_EQ(image.pixel(307, 273), qRgb(0, 128, 0));
     }
     const fs::path svg = dir_ / "picture.svg";
     ASSERT_EQ(Run(Drawing({"-o", svg.string()})), cli::ExitOk) << err_.str();
-    EXPECT_NE(ReadFile(svg).find("viewBox=\"0 0 640 400\""), std::string::npos);
+    const std::string svgText = ReadFile(svg);
+    EXPECT_NE(svgText.find("viewBox=\"0 0 640 400\""), std::string::npos);
+    // Shown at its size in pixels, to a rounding of the millimetres.
+    const std::string svgSize =
+        test_support::QtAssumptionTrace(test_support::QtAssumption::SvgSize);
+    EXPECT_NEAR(SvgPixels(svgText, "width").value_or(0), 640, 0.01) << svgSize;
+    EXPECT_NEAR(SvgPixels(svgText, "height").value_or(0), 400, 0.01) << svgSize;
     const fs::path pdf = dir_ / "picture.pdf";
     ASSERT_EQ(Run(Drawing({"--output", pdf.string()})), cli::ExitOk) << err_.str();
     const std::string pdfBytes = ReadFile(pdf);
@@ -170,7 +198,8 @@ TEST_F(RenderCliTest, BitmapsHaveThePaintersPixels) {
         const QImage written =
             QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
         const QImage expected = test_support::PainterPicture(written.size(), grays);
-        EXPECT_EQ(test_support::FirstDifference(written, expected), "");
+        EXPECT_EQ(test_support::FirstDifference(written, expected), "")
+            << test_support::QtAssumptionTrace(test_support::ImageCanvasAssumptions);
     }
 }
 

@@ -1,7 +1,8 @@
 // The README is written by hand, so these checks hold it to the build. Its map of the sources
 // names every folder that makes a library or a program, each with exactly the folders its
 // targets link in its CMakeLists.txt, and lists a folder above everything it links, so the
-// dependencies point one way. It opens with the two set-up commands, which CI runs.
+// dependencies point one way. It opens with a picture and then the two set-up commands, which CI
+// runs.
 
 #include <gtest/gtest.h>
 
@@ -214,8 +215,29 @@ TEST(SourceMap, ListsEachFolderAboveWhatItLinks) {
     }
 }
 
-TEST(Readme, OpensWithTheTwoSetUpCommands) {
-    const std::vector<std::vector<std::string>> blocks = FencedBlocks(Lines(Read(ReadmeFile)));
+TEST(Readme, OpensWithAPictureAndTheTwoSetUpCommands) {
+    // Between the title and the set-up commands stand only pictures, so nothing pushes the
+    // commands down the page, and each picture is a file of the sources.
+    const std::vector<std::string> lines = Lines(Read(ReadmeFile));
+    const auto fence = std::ranges::find_if(
+        lines, [](const std::string& line) { return line.starts_with("```"); });
+    ASSERT_NE(fence, lines.begin()) << ReadmeFile << " has no title";
+    EXPECT_TRUE(lines.front().starts_with("# ")) << ReadmeFile << " opens with " << lines.front();
+    const std::regex picture(R"(!\[[^\]]+\]\(([^ )]+)\))");
+    int pictures = 0;
+    for (auto line = lines.begin() + 1; line != fence; ++line) {
+        std::smatch match;
+        if (std::regex_match(*line, match, picture)) {
+            ++pictures;
+            EXPECT_TRUE(fs::is_regular_file(SourceDir / match[1].str()))
+                << ReadmeFile << " shows " << match[1] << ", which is no file of the sources";
+        } else if (!line->empty()) {
+            ADD_FAILURE() << ReadmeFile << " has '" << *line << "' before its set-up commands";
+        }
+    }
+    EXPECT_GT(pictures, 0) << ReadmeFile << " shows no picture above its set-up commands";
+
+    const std::vector<std::vector<std::string>> blocks = FencedBlocks(lines);
     ASSERT_FALSE(blocks.empty()) << ReadmeFile << " shows no command";
     std::vector<std::string> commands;
     for (const std::string& line : blocks.front()) {
