@@ -118,7 +118,8 @@ QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode
     dialog->setNameFilters(filters);
     // Return on a folder's name enters the folder, which the dialog's listing then takes as its
     // root, and Qt leaves the list that completed the name on the screen, with nothing in it,
-    // until the dialog closes.
+    // until the dialog closes (the Qt assumption "file dialog's listing" in
+    // tests/support/qt_assumptions.h).
     if (const auto* listing = dialog->findChild<QFileSystemModel*>()) {
         QObject::connect(listing, &QFileSystemModel::rootPathChanged, dialog, [dialog] {
             for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {

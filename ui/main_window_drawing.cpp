@@ -33,7 +33,8 @@ namespace {
 std::shared_ptr<QImage> NewBitmap(QSize size) {
     try {
         auto bitmap = std::make_shared<QImage>(size.expandedTo({1, 1}), QImage::Format_RGB32);
-        // Qt gives a null image when it cannot allocate the pixels.
+        // Qt gives a null image when it cannot allocate the pixels (the Qt assumption "image
+        // without memory" in tests/support/qt_assumptions.h).
         if (bitmap->isNull()) return nullptr;
         bitmap->fill(QGuiApplication::palette().color(QPalette::Button));
         return bitmap;

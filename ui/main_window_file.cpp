@@ -97,7 +97,8 @@ private:
 
 // The page set-up dialog for printer, named for the tests. Here, unlike on Windows and macOS,
 // it serves the PDF printer as well as an installed one, yet as it is made it warns on standard
-// error that it cannot: that one message is dropped.
+// error that it cannot: that one message is dropped (the Qt assumption "page set-up warning" in
+// tests/support/qt_assumptions.h).
 std::unique_ptr<QPageSetupDialog> MakePageSetupDialog(QPrinter& printer, QWidget* parent) {
     const QtMessageTap quiet([](QtMsgType, const QMessageLogContext&, const QString& text) {
         return text == QLatin1String("QPageSetupDialog: Cannot be used on non-native printers");

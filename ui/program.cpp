@@ -23,8 +23,8 @@ struct HeldMessage {
 
 // What Qt prints while the application starts is held back until it has started: where it finds
 // no display it prints why and then ends the process with a fatal message, an abort. That last
-// message is answered with a sentence of our own and a plain exit instead. No other thread runs
-// yet to print.
+// message is answered with a sentence of our own and a plain exit instead (the Qt assumption "no
+// display" in tests/support/qt_assumptions.h). No other thread runs yet to print.
 std::unique_ptr<Application> StartApplication(int& argc, char** argv, DialogRunner& dialogs) {
     std::vector<HeldMessage> held;
     const QtMessageTap tap(

@@ -350,7 +350,8 @@ TEST_F(WindowTest, AViewTooLargeForAPictureWarnsAndKeepsThePictureAndTheLandscap
         if (c.limitMemory) limit.emplace(rlim_t{512} << 20);
         window.resize(c.window);
         QCoreApplication::processEvents();
-        ASSERT_EQ(Dialogs().messages.size(), 1u);
+        ASSERT_EQ(Dialogs().messages.size(), 1u)
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::ImageWithoutMemory);
         EXPECT_EQ(Dialogs().messages[0].icon, QMessageBox::Warning);
         EXPECT_EQ(
             Dialogs().messages[0].text,

@@ -37,6 +37,7 @@
 #include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/qt_messages.h"
 
 namespace {
 
@@ -429,7 +430,8 @@ TEST_F(TypedFileNameTest, EnteringAFolderByItsNameLeavesNoCompletionListOpen) {
         return false;
     };
     window.FileOpen();
-    EXPECT_EQ(popupInFolder, "");
+    EXPECT_EQ(popupInFolder, "") << test_support::QtAssumptionTrace(
+        test_support::QtAssumption::FileDialogListing);
     EXPECT_EQ(OpenPopup(), "");
 }
 
@@ -691,6 +693,13 @@ TEST_F(PrintDialogsTest, PageSetUpChoosesThePageOfLaterPrints) {
         {nullptr, true, {842, 1191}},  // cancelled: the page stays as it was chosen last
         {"A4", false, {595, 842}},     // back to the sheet a new printer starts with
     };
+    // Nothing of the page set-up's on standard error, which the PDF printer it sets up here would
+    // have Qt warn of.
+    std::vector<QString> printed;
+    const ui::QtMessageTap tap([&](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.startsWith(QLatin1String("QPageSetupDialog"))) printed.push_back(text);
+        return false;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size ? c.size : "cancelled");
         AnswerModally([&](QDialog& dialog) {
@@ -716,6 +725,8 @@ TEST_F(PrintDialogsTest, PageSetUpChoosesThePageOfLaterPrints) {
         EXPECT_EQ(render::OutputWidth > render::OutputHeight, c.page.width() > c.page.height());
     }
     EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(printed, std::vector<QString>{})
+        << test_support::QtAssumptionTrace(test_support::QtAssumption::PageSetUpWarning);
 }
 
 TEST_F(FileCommandTest, CopyPutsTheWholePictureOnTheClipboard) {
