@@ -26,7 +26,7 @@ std::uint64_t DrawsAt(std::uint8_t plys, Make make) {
 
 // Random calls made by Subdivide alone for a generation at the given depth.
 std::uint64_t SubdivideDraws(std::uint8_t plys) {
-    return DrawsAt(plys, terrain::GenerateTerrain) - DrawsAt(plys, terrain::NewTerrain);
+    return DrawsAt(plys, [] { terrain::GenerateTerrain(); }) - DrawsAt(plys, terrain::NewTerrain);
 }
 
 // The arguments of the Random calls of one generation at the given depth, counted rather than

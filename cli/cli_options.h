@@ -23,6 +23,7 @@ struct CliOptions {
     std::optional<std::uint8_t> plys;  // generation depth, or the traversal depth of a loaded file
     std::optional<std::uint32_t> seed;
     std::uint16_t seaLevel = terrain::DefaultSeaLevel;
+    std::optional<double> roughness;  // the factor on a generated landscape's displacement
     std::optional<std::filesystem::path> load;
     std::optional<std::filesystem::path> save;
     std::optional<std::filesystem::path> exportFile;  // .stl, .obj or .ply; "-" standard output

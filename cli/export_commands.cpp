@@ -121,7 +121,8 @@ bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::o
         lattice.reset();
         if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
         const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
-                                           terrain::WorldScale,  refine,      options.scaleTo};
+                                           terrain::WorldScale,  refine,      options.scaleTo,
+                                           origin.roughness};
         const std::string description = DescribeExport(origin, facts.plys, facts.seaLevel,
                                                        {refine, options.heightmapSize, {}, {}});
         std::string grays;

@@ -8,6 +8,7 @@
 #include "export/heightmap.h"
 #include "export/refine.h"
 #include "render/settings.h"
+#include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 
@@ -46,6 +47,10 @@ const std::vector<OptionRow>& Table() {
          "height of the water surface, {} (default " + std::to_string(terrain::DefaultSeaLevel) +
              "): a generated landscape is shaped around it, a loaded one flooded to it",
          WholeNumber(&CliOptions::seaLevel, MinSeaLevel, MaxSeaLevel)},
+        {"--roughness", "", "F",
+         "multiply the displacement of a generated landscape by F, {} (default 1): below 1 rolling "
+         "hills, above 1 crags",
+         Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
         {"--load", "", "FILE", "load a landscape file instead of generating one",
          FileName(&CliOptions::load, "a file name")},
         {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
@@ -182,8 +187,14 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
     return Refuse(failure, "option --format: no output here writes " + std::string(NameOf(*asked)));
 }
 
-// The options that shape an export need the export they shape.
+// The options that shape something need what they shape: the roughness a landscape to generate,
+// the others the export they shape.
 bool CheckShaping(const CliOptions& options, CliFailure& failure) {
+    if (options.roughness && options.load) {
+        return Refuse(failure,
+                      "option --roughness needs a generated landscape: with --load the heights "
+                      "come from the file");
+    }
     const bool mesh = options.exportFile.has_value(), heightmap = options.heightmap.has_value();
     if (options.refine && !mesh && !heightmap) {
         return Refuse(failure, "option --refine needs --export or --heightmap");

@@ -13,6 +13,7 @@
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
 #include "cli/sweep.h"
+#include "export/decimal.h"
 #include "release/release.h"
 #include "render/colors.h"
 #include "render/pass.h"
@@ -29,13 +30,13 @@ namespace {
 
 constexpr std::string_view ProgramName = "varnello-cli";
 
-void Generate(std::uint8_t plys, std::uint32_t seed) {
+void Generate(std::uint8_t plys, std::uint32_t seed, double roughness) {
     terrain::SeedRandom(seed);
     terrain::Plys = plys;
-    terrain::GenerateTerrain();
+    terrain::GenerateTerrain(roughness);
 }
 
-void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
+void PrintInfo(std::ostream& out, const LandscapeOrigin& origin) {
     using terrain::VertexGrid;
     const auto landscape = std::span(VertexGrid).first(terrain::VertexCount);
     const auto [lowest, highest] =
@@ -44,7 +45,8 @@ void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
         << "vertices " << terrain::VertexCount << "\n"
         << "lowest " << lowest.Z << "\n"
         << "highest " << highest.Z << "\n";
-    if (seed) out << "seed " << *seed << "\n";
+    if (origin.seed) out << "seed " << *origin.seed << "\n";
+    if (origin.roughness) out << "roughness " << exporter::Decimal(*origin.roughness) << "\n";
 }
 
 // Pictures bigger than this take long enough to earn a progress bar on a terminal.
@@ -70,7 +72,8 @@ Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, St
     if (!options.load) {
         const std::uint32_t seed = options.seed.value_or(terrain::ClockSeed());
         times.SetSource("generate", StageTimes::Time([&] {
-                            Generate(options.plys.value_or(terrain::DefaultPlys), seed);
+                            Generate(options.plys.value_or(terrain::DefaultPlys), seed,
+                                     options.roughness.value_or(terrain::DefaultRoughness));
                         }));
         return std::optional{seed};
     }
@@ -170,10 +173,13 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
     StageTimes times;
     const Result<std::optional<std::uint32_t>> seed = MakeLandscape(options, times);
     if (!seed) return Fail(failure, seed.failure());
-    const LandscapeOrigin origin{*seed, options.seaLevel};
+    // A roughness of 1 leaves the displacement as it is, and the files and --info leave it unsaid.
+    const LandscapeOrigin origin{
+        *seed, options.seaLevel,
+        options.roughness != terrain::DefaultRoughness ? options.roughness : std::nullopt};
     if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
     if (options.info) {
-        PrintInfo(out, *seed);
+        PrintInfo(out, origin);
         PrintWaterShare(out);
     }
     if (!RunExports(options, origin, out, failure)) return false;

@@ -16,6 +16,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::TerrainStateGuard;
@@ -37,6 +39,13 @@ TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
         {{"--seed", "-1"}, "option --seed: '-1' is not a whole number from 0 to 4294967295"},
         {{"--sea-level", "5001"},
          "option --sea-level: '5001' is not a whole number from 0 to 5000"},
+        {{"--roughness", "4.01"}, "option --roughness: '4.01' is not a number from 0.25 to 4"},
+        {{"--roughness", "0.2"}, "option --roughness: '0.2' is not a number from 0.25 to 4"},
+        {{"--roughness", "crags"}, "option --roughness: 'crags' is not a number from 0.25 to 4"},
+        // A file holds its heights; even the factor that changes nothing is refused with it.
+        {{"--load", "hills.vn", "--roughness", "1"},
+         "option --roughness needs a generated landscape: with --load the heights come from the "
+         "file"},
         {{"--load"}, "option --load needs a value FILE"},
         {{"--info=yes"}, "option --info takes no value"},
         {{"--colour"}, "unknown option '--colour' (see --help)"},
@@ -67,6 +76,8 @@ TEST(Cli, OptionsTakeTheEndsOfTheirRanges) {
         {{"--seed", "4294967295"}, [](const cli::CliOptions& o) { return o.seed == 4294967295u; }},
         {{"--sea-level", "0"}, [](const cli::CliOptions& o) { return o.seaLevel == 0; }},
         {{"--sea-level", "5000"}, [](const cli::CliOptions& o) { return o.seaLevel == 5000; }},
+        {{"--roughness", "0.25"}, [](const cli::CliOptions& o) { return o.roughness == 0.25; }},
+        {{"--roughness=4"}, [](const cli::CliOptions& o) { return o.roughness == 4.0; }},
         // a fraction at the bottom of a real range, a whole number at its top
         {{"--z-scale", "0.1", "--export", "m.stl"},
          [](const cli::CliOptions& o) { return o.zScale == 0.1; }},
@@ -192,6 +203,68 @@ TEST(Cli, GeneratesTheSeedsLandscape) {
         ASSERT_TRUE(terrain::SaveLandscape(dir / "direct.vn"));
         EXPECT_EQ(ReadBytes(dir / "cli.vn"), ReadBytes(dir / "direct.vn"));
     }
+}
+
+// A roughness of 1 is the displacement as it always is: every file it writes is the same, byte
+// for byte, as without the option, the descriptions inside them included.
+TEST(Cli, RoughnessOneChangesNoByte) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const auto run = [&](const std::string& name, std::vector<std::string> roughness) {
+        const fs::path folder = dir / name;
+        fs::create_directory(folder);
+        std::vector<std::string> args = {"--plys",
+                                         "5",
+                                         "--seed",
+                                         "77",
+                                         "--sea-level",
+                                         "300",
+                                         "--size",
+                                         "160x120",
+                                         "--mode",
+                                         "rendered",
+                                         "--info",
+                                         "--save",
+                                         (folder / "l.vn").string(),
+                                         "--export",
+                                         (folder / "m.stl").string(),
+                                         "--heightmap",
+                                         (folder / "h.png").string(),
+                                         "--trace",
+                                         (folder / "t.txt").string(),
+                                         "-o",
+                                         (folder / "p.png").string()};
+        args.insert(args.end(), roughness.begin(), roughness.end());
+        const Result r = RunCliWith(args);
+        EXPECT_EQ(r.status, cli::ExitOk) << r.err;
+        return r.out;
+    };
+    const std::string plain = run("plain", {});
+    for (const char* one : {"1", "1.0"}) {
+        SCOPED_TRACE(one);
+        EXPECT_EQ(run(one, {"--roughness", one}), plain);
+        for (const char* file : {"l.vn", "m.stl", "h.png", "h.json", "t.txt", "p.png"}) {
+            SCOPED_TRACE(file);
+            EXPECT_EQ(ReadBytes(dir / one / file), ReadBytes(dir / "plain" / file));
+        }
+    }
+}
+
+// A landscape file holds no roughness, so refinement must not depend on it: a rough landscape
+// refines the same whether generated or loaded from its file.
+TEST(Cli, ARoughLandscapeRefinesAsItsFileDoes) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::string saved = (dir / "rough.vn").string();
+    ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "3", "--roughness", "3", "--save", saved,
+                          "--refine", "2", "--heightmap", (dir / "generated.r16").string()})
+                  .status,
+              cli::ExitOk);
+    ASSERT_EQ(
+        RunCliWith({"--load", saved, "--refine", "2", "--heightmap", (dir / "loaded.r16").string()})
+            .status,
+        cli::ExitOk);
+    EXPECT_EQ(ReadBytes(dir / "generated.r16"), ReadBytes(dir / "loaded.r16"));
 }
 
 TEST(Cli, InfoReportsTheLandscape) {

@@ -57,6 +57,18 @@ TEST(Describe, NamesWhatMakesTheOutputAgain) {
          7,
          600,
          Varnello + " landscape: plys 7, seed 42 at sea level 100, drawn at sea level 600"},
+        // A roughness other than 1 goes with the seed it shaped, before either sea level.
+        {"generated rough",
+         {42, 400, 2.5},
+         7,
+         400,
+         Varnello + " landscape: plys 7, seed 42, roughness 2.5, sea level 400"},
+        {"generated gentle, drawn at another sea level",
+         {42, 100, 0.25},
+         7,
+         600,
+         Varnello + " landscape: plys 7, seed 42, roughness 0.25 at sea level 100, drawn at sea "
+                    "level 600"},
         // A loaded landscape has no seed, and no sea level it was shaped around.
         {"loaded",
          {std::nullopt, 100},
@@ -383,6 +395,34 @@ TEST(Outputs, TheSeedReadBackMakesTheSameLandscape) {
                   .status,
               0);
     EXPECT_EQ(test_support::ReadBytes(dir / "again.vn"), test_support::ReadBytes(dir / "a.vn"));
+}
+
+// A rough landscape's files and --info name its roughness, and what they name makes it again.
+TEST(Outputs, TheRoughnessReadBackMakesTheSameLandscape) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const test_support::CliResult first =
+        RunCliWith({"--plys", "5", "--seed", "7", "--roughness", "2.5", "--info", "--save",
+                    (dir / "a.vn").string(), "--heightmap", (dir / "h.png").string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("\nseed 7\nroughness 2.5\n"), std::string::npos) << first.out;
+    EXPECT_NE(ReadFile(dir / "h.json").find("\n  \"seed\": 7,\n  \"roughness\": 2.5,\n"),
+              std::string::npos)
+        << ReadFile(dir / "h.json");
+    const std::string text = PngText(dir / "h.png", "Description").toStdString();
+    const std::regex made("plys ([0-9]+), seed ([0-9]+), roughness ([0-9.]+), sea level 100");
+    std::smatch got;
+    ASSERT_TRUE(std::regex_search(text, got, made)) << text;
+    ASSERT_EQ(RunCliWith({"--plys", got[1].str(), "--seed", got[2].str(), "--roughness",
+                          got[3].str(), "--save", (dir / "again.vn").string()})
+                  .status,
+              0);
+    EXPECT_EQ(test_support::ReadBytes(dir / "again.vn"), test_support::ReadBytes(dir / "a.vn"));
+    // The same seed without it makes other hills.
+    ASSERT_EQ(
+        RunCliWith({"--plys", "5", "--seed", "7", "--save", (dir / "plain.vn").string()}).status,
+        0);
+    EXPECT_NE(test_support::ReadBytes(dir / "plain.vn"), test_support::ReadBytes(dir / "a.vn"));
 }
 
 }  // namespace
