@@ -121,11 +121,14 @@ OptionValue OneOf(std::vector<std::string_view> names,
 }
 
 OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts) {
-    return {{}, std::move(accepts), [field](CliOptions& options, std::string_view text) {
+    return {{},
+            std::move(accepts),
+            [field](CliOptions& options, std::string_view text) {
                 if (text.empty()) return false;
                 options.*field = std::filesystem::path(text);
                 return true;
-            }};
+            },
+            Repeat::Refused};
 }
 
 OptionValue OutputFile(std::optional<std::filesystem::path> CliOptions::*field, OutputKind kind) {

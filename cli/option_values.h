@@ -18,11 +18,18 @@
 
 namespace cli {
 
+// What a second use of an option does.
+enum class Repeat : std::uint8_t {
+    LastCounts,  // a setting: the last value holds
+    Refused,     // a file: one of the two would go unwritten, or unread, without a word
+};
+
 struct OptionValue {
     std::string range;    // what the help writes for the "{}" of its text: "1 to 8"
     std::string accepts;  // what a refusal says after "is not": "a whole number from 1 to 8"
     // Stores the value in the options; false for a value the option does not accept.
     std::function<bool(CliOptions&, std::string_view value)> apply;
+    Repeat repeat = Repeat::LastCounts;
 };
 
 // The type an option's field holds its value in: T for a field of T or of std::optional<T>.
@@ -88,7 +95,8 @@ OptionValue OneOf(Field CliOptions::*field, std::vector<Named<StoredType<Field>>
     });
 }
 
-// Any file name but an empty one; accepts is what the refusal of an empty one says it is not.
+// Any file name but an empty one, given once; accepts is what the refusal of an empty one says
+// it is not.
 OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts);
 
 // The file of an output of this kind, whose name ends in the extension of one of its formats or

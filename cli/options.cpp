@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "cli/option_values.h"
 #include "export/heightmap.h"
+#include "export/mesh.h"
 #include "export/refine.h"
 #include "render/settings.h"
 #include "terrain/generate.h"
@@ -133,8 +135,8 @@ struct FormatOutput {
 };
 
 // Each output takes the format of its name's extension, or else that of --format, which it must
-// be able to write (to standard output too, for "-"). A --format that no output takes from it
-// must agree with every output of its kind, so that it never quietly means nothing.
+// be able to write. A --format that no output takes from it must agree with every output of its
+// kind, so that it never quietly means nothing.
 bool SettleFormats(CliOptions& options, CliFailure& failure) {
     const FormatOutput outputs[] = {
         {OutputKind::Picture, "--output", options.output, options.outputFormat},
@@ -160,11 +162,6 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
             return Refuse(failure, "option --format: " + std::string(output.option) +
                                        " cannot write " + std::string(NameOf(*asked)) + ", only " +
                                        ListFormats(FormatsOf(output.kind), ""));
-        }
-        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
-            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
-                                       " cannot go to standard output: its .mtl needs a file "
-                                       "beside it");
         }
         output.format = *asked;
         taken = true;
@@ -208,6 +205,7 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure, "option --scale-to needs --export or --heightmap");
     }
     if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
+    if (options.baseDepth && !mesh) return Refuse(failure, "option --base-depth needs --export");
     return true;
 }
 
@@ -253,6 +251,8 @@ std::string HelpLine(const OptionRow& row) {
 
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     options = {};
+    // The value each option that may come once came with.
+    std::map<const OptionRow*, std::string_view> once;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--" ends the options. The program takes nothing else, so nothing may follow it.
@@ -280,6 +280,14 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
             }
         } else if (inlineValue) {
             return Refuse(failure, "option " + std::string(row->name) + " takes no value");
+        }
+        if (row->value.repeat == Repeat::Refused) {
+            if (const auto first = once.find(row); first != once.end()) {
+                return Refuse(failure, "option " + std::string(row->name) + " is given twice ('" +
+                                           std::string(first->second) + "', then '" +
+                                           std::string(value) + "'); it names one file");
+            }
+            once.emplace(row, value);
         }
         if (!row->value.apply(options, value)) {
             return Refuse(failure, "option " + std::string(row->name) + ": '" + std::string(value) +

@@ -16,6 +16,7 @@
 #include "cli/pdf_date.h"
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
+#include "cli/target_kind.h"
 #include "export/png.h"
 #include "files/safe_file.h"
 #include "render/pass.h"
@@ -35,16 +36,22 @@ char PlatformOption[] = "-platform";
 char Offscreen[] = "offscreen";
 char* GuiArgv[] = {GuiName, PlatformOption, Offscreen, nullptr};
 
-// Where a picture's or a trace's bytes go: standard output for the name "-", else the file,
-// whose failures name it.
-bool IsStandardOutput(const std::filesystem::path& file) { return file == "-"; }
+// Where a picture's or a trace's bytes go: the run's standard output for a name that leads
+// there, else the file.
+bool IsStandardOutput(const std::filesystem::path& file) {
+    return KindOf(file) == TargetKind::StandardOutput;
+}
 
 CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why) {
-    if (IsStandardOutput(file)) return {"cannot write standard output: " + why, ExitIoError};
-    return {"cannot write " + file.string() + ": " + why, ExitIoError};
+    return {"cannot write " + ShownName(file) + ": " + why, ExitIoError};
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+std::string NoMemoryFor(render::qt::PictureSize size) {
+    return "not enough memory for a picture of " + std::to_string(size.width) + "x" +
+           std::to_string(size.height) + " pixels";
+}
 
 bool IsBitmap(FileFormat format) { return format == FileFormat::Bmp || format == FileFormat::Png; }
 
@@ -135,10 +142,7 @@ private:
     Fault Bitmap(QIODevice& device) {
         const render::qt::PictureSize size = job_.size;
         QImage image(size.width, size.height, QImage::Format_RGB32);
-        if (image.isNull()) {
-            return "not enough memory for a picture of " + std::to_string(size.width) + "x" +
-                   std::to_string(size.height) + " pixels";
-        }
+        if (image.isNull()) return NoMemoryFor(size);
         {
             const auto grays = render::qt::GrayPalette();
             render::qt::ImageCanvas canvas(image, grays);
@@ -225,6 +229,43 @@ double TraceScene(render::Canvas& canvas, render::qt::PictureSize size) {
     return StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
 }
 
+Result<OutputTimes> DrawPictureInto(const PictureJob& job, render::Progress& progress,
+                                    std::ostream& out) {
+    PictureDrawing drawing(job, progress);
+    if (IsStandardOutput(job.file)) {
+        OutputDevice device(out);
+        if (const Fault fault = drawing.Into(device)) return CannotWrite(job.file, *fault);
+        return OutputTimes{drawing.PassMs(), std::nullopt};
+    }
+    files::OutputFile output;
+    files::WriteError error;
+    // The file is opened before the pass, so that a folder that is missing costs no drawing.
+    if (!output.Open(job.file, error)) return CannotWrite(job.file, error.reason);
+    OutputDevice device(output);
+    // Without a commit the temporary is removed and the target left as it was.
+    if (const Fault fault = drawing.Into(device)) return CannotWrite(job.file, *fault);
+    if (!output.Commit(error)) return CannotWrite(job.file, error.reason);
+    return OutputTimes{drawing.PassMs(), drawing.MsSincePass()};
+}
+
+Result<OutputTimes> DrawTraceInto(const std::filesystem::path& file, render::qt::PictureSize size,
+                                  std::ostream& out) {
+    if (IsStandardOutput(file)) {
+        render::TraceCanvas canvas(out);
+        const double passMs = TraceScene(canvas, size);
+        if (!out.flush()) return CannotWrite(file, WriteFailure(out));
+        return OutputTimes{passMs, std::nullopt};
+    }
+    // Drawn into memory first, so that a pass that raises leaves no file.
+    std::ostringstream text;
+    render::TraceCanvas canvas(text);
+    const double passMs = TraceScene(canvas, size);
+    const Stopwatch sincePass;
+    files::WriteError error;
+    if (!files::WriteWhole(file, text.str(), error)) return CannotWrite(file, error.reason);
+    return OutputTimes{passMs, sincePass.Milliseconds()};
+}
+
 }  // namespace
 
 std::int32_t PictureSteps(FileFormat format) {
@@ -259,39 +300,15 @@ GuiSession::~GuiSession() = default;
 
 Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progress,
                                  std::ostream& out) {
-    PictureDrawing drawing(job, progress);
-    if (IsStandardOutput(job.file)) {
-        OutputDevice device(out);
-        if (const Fault fault = drawing.Into(device)) return CannotWrite(job.file, *fault);
-        return OutputTimes{drawing.PassMs(), std::nullopt};
-    }
-    files::OutputFile output;
-    files::WriteError error;
-    // The file is opened before the pass, so that a folder that is missing costs no drawing.
-    if (!output.Open(job.file, error)) return CannotWrite(job.file, error.reason);
-    OutputDevice device(output);
-    // Without a commit the temporary is removed and the target left as it was.
-    if (const Fault fault = drawing.Into(device)) return CannotWrite(job.file, *fault);
-    if (!output.Commit(error)) return CannotWrite(job.file, error.reason);
-    return OutputTimes{drawing.PassMs(), drawing.MsSincePass()};
+    return UnlessMemoryRunsOut([&] { return DrawPictureInto(job, progress, out); },
+                               [&] { return CannotWrite(job.file, NoMemoryFor(job.size)); });
 }
 
 Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::PictureSize size,
                                std::ostream& out) {
-    if (IsStandardOutput(file)) {
-        render::TraceCanvas canvas(out);
-        const double passMs = TraceScene(canvas, size);
-        if (!out.flush()) return CannotWrite(file, WriteFailure(out));
-        return OutputTimes{passMs, std::nullopt};
-    }
-    // Drawn into memory first, so that a pass that raises leaves no file.
-    std::ostringstream text;
-    render::TraceCanvas canvas(text);
-    const double passMs = TraceScene(canvas, size);
-    const Stopwatch sincePass;
-    files::WriteError error;
-    if (!files::WriteWhole(file, text.str(), error)) return CannotWrite(file, error.reason);
-    return OutputTimes{passMs, sincePass.Milliseconds()};
+    return UnlessMemoryRunsOut(
+        [&] { return DrawTraceInto(file, size, out); },
+        [&] { return CannotWrite(file, "not enough memory for the trace"); });
 }
 
 }  // namespace cli

@@ -1,8 +1,9 @@
 #pragma once
 // The pictures and traces varnello-cli writes. Each draws one pass of the landscape in memory
 // with the mode and colour set in force into its file, written through files::OutputFile (a
-// failure leaves no partial file and any earlier file intact), or for the name "-" into the run's
-// standard output.
+// failure leaves no partial file and any earlier file intact), or for a name of standard output
+// ("-", /dev/stdout, ...: cli/target_kind.h) into the run's standard output. Memory that runs out
+// fails the output like a full disk, saying what it was for.
 
 #include <cstdint>
 #include <filesystem>
@@ -70,12 +71,13 @@ struct PictureJob {
 // printer colours), then the pass, its grays matched to the 64-gray palette. Bitmaps as pixels;
 // SVG and PDF as vector drawings of the same operations, one pixel to one unit (a PDF point).
 // PNG, SVG and PDF carry the description (cli/description.h) and the program that wrote them; a
-// PDF is dated from SOURCE_DATE_EPOCH when that is set. The file "-" means out. Its times, or a
-// failure naming the file and the reason.
+// PDF is dated from SOURCE_DATE_EPOCH when that is set. A name of standard output means out. Its
+// times, or a failure naming the file and the reason.
 Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progress,
                                  std::ostream& out);
 
-// The pass's operations, one line each, to the file; the name "-" means out instead.
+// The pass's operations, one line each, to the file; a name of standard output means out
+// instead.
 Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::PictureSize size,
                                std::ostream& out);
 

@@ -256,13 +256,16 @@ TEST(PdfDate, TwoRunsUnderSourceDateEpochGiveTheSameFile) {
     EXPECT_TRUE(TableFits(first)) << QtAssumptionTrace(QtAssumption::PdfTable);
 }
 
+// The environment is checked before anything is written, so the landscape file and the mesh
+// that come before the picture in a run are not written either.
 TEST(PdfDate, ABadSourceDateEpochWritesNoFile) {
     TerrainStateGuard guard;
     TempDir dir;
     const EnvironmentGuard epoch("SOURCE_DATE_EPOCH", "yesterday");
     const fs::path pdf = dir / "hills.pdf";
     const test_support::CliResult r =
-        RunCliWith({"--plys", "2", "--seed", "1", "-o", pdf.string()});
+        RunCliWith({"--plys", "2", "--seed", "1", "--save", (dir / "hills.vn").string(), "--export",
+                    (dir / "hills.stl").string(), "-o", pdf.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "varnello-cli: cannot write " + pdf.string() +
                          ": SOURCE_DATE_EPOCH is 'yesterday', not a whole number of seconds "
