@@ -47,7 +47,7 @@ std::optional<std::pair<std::string_view, std::string_view>> Split(std::string_v
 }
 
 // The completion of a value that is typed out.
-ValueCompletion Typed() { return {ValueKind::Typed, {}, {}, Dash::FileName}; }
+ValueCompletion Typed() { return {ValueKind::Typed, {}, {}}; }
 
 }  // namespace
 
@@ -117,7 +117,7 @@ OptionValue SeaLevelSweep(std::optional<SeaSweep> CliOptions::*field, std::uint1
 OptionValue OneOf(std::vector<std::string_view> names,
                   std::function<void(CliOptions&, std::size_t)> storeIndex) {
     const std::string list = ListInSentence(names);
-    ValueCompletion completion = {ValueKind::Name, names, {}, Dash::FileName};
+    ValueCompletion completion = {ValueKind::Name, names, {}};
     return {list, list,
             [names = std::move(names), storeIndex = std::move(storeIndex)](CliOptions& options,
                                                                            std::string_view text) {
@@ -130,7 +130,7 @@ OptionValue OneOf(std::vector<std::string_view> names,
 }
 
 OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts,
-                     std::vector<std::string_view> extensions, Dash dash) {
+                     std::vector<std::string_view> extensions) {
     return {{},
             std::move(accepts),
             [field](CliOptions& options, std::string_view text) {
@@ -138,7 +138,8 @@ OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, st
                 options.*field = std::filesystem::path(text);
                 return true;
             },
-            {ValueKind::File, {}, std::move(extensions), dash}};
+            {ValueKind::File, {}, std::move(extensions)},
+            Repeat::Refused};
 }
 
 OptionValue OutputFile(std::optional<std::filesystem::path> CliOptions::*field, OutputKind kind) {
@@ -147,7 +148,7 @@ OptionValue OutputFile(std::optional<std::filesystem::path> CliOptions::*field, 
     OptionValue value = FileName(field,
                                  "a file name ending in " + ListFormats(FormatsOf(kind), ".") +
                                      ", or any name with --format",
-                                 std::move(extensions), Dash::StandardOutput);
+                                 std::move(extensions));
     value.range = ListFormats(FormatsOf(kind), ".");
     return value;
 }
@@ -159,7 +160,7 @@ OptionValue Flag(bool CliOptions::*field) {
                 options.*field = true;
                 return true;
             },
-            {ValueKind::None, {}, {}, Dash::FileName}};
+            {ValueKind::None, {}, {}}};
 }
 
 }  // namespace cli

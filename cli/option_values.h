@@ -24,18 +24,20 @@ enum class ValueKind : std::uint8_t {
     None,   // a flag takes no value
     Typed,  // a number, a size or a sweep: typed out, nothing to offer
     Name,   // one of a list of names
-    File,   // a file name
+    File,   // a file name, or "-" for standard input or output
 };
-
-// Whether a file option takes "-" for standard output as well as file names.
-enum class Dash : std::uint8_t { FileName, StandardOutput };
 
 // What a shell offers for the value.
 struct ValueCompletion {
     ValueKind kind;
     std::vector<std::string_view> names;       // a Name's names, in the order of the help
     std::vector<std::string_view> extensions;  // a File's endings to offer, without dots; none: any
-    Dash dash;
+};
+
+// What a second use of an option does.
+enum class Repeat : std::uint8_t {
+    LastCounts,  // a setting: the last value holds
+    Refused,     // a file: one of the two would go unwritten, or unread, without a word
 };
 
 struct OptionValue {
@@ -44,6 +46,7 @@ struct OptionValue {
     // Stores the value in the options; false for a value the option does not accept.
     std::function<bool(CliOptions&, std::string_view value)> apply;
     ValueCompletion completion;
+    Repeat repeat = Repeat::LastCounts;
 };
 
 // The type an option's field holds its value in: T for a field of T or of std::optional<T>.
@@ -109,15 +112,14 @@ OptionValue OneOf(Field CliOptions::*field, std::vector<Named<StoredType<Field>>
     });
 }
 
-// Any file name but an empty one; accepts is what the refusal of an empty one says it is not.
-// Completion offers the files that end in one of the extensions (any file for none), and "-"
-// where the dash is standard output.
+// Any file name but an empty one, given once, "-" standing for standard input or output; accepts
+// is what the refusal of an empty one says it is not. Completion offers the files that end in
+// one of the extensions, any file for none.
 OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts,
-                     std::vector<std::string_view> extensions, Dash dash);
+                     std::vector<std::string_view> extensions);
 
 // The file of an output of this kind, whose name ends in the extension of one of its formats or
-// goes with --format, which then settles its format; "-" is standard output. Its range is the
-// list of extensions.
+// goes with --format, which then settles its format. Its range is the list of extensions.
 OptionValue OutputFile(std::optional<std::filesystem::path> CliOptions::*field, OutputKind kind);
 
 // No value at all: the option sets its flag.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "cli/option_values.h"
 #include "export/heightmap.h"
+#include "export/mesh.h"
 #include "export/refine.h"
 #include "render/settings.h"
 #include "terrain/generate.h"
@@ -46,9 +48,9 @@ const std::vector<OptionRow>& OptionTable() {
          "hills, above 1 crags",
          Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
         {"--load", "", "FILE", "load a landscape file instead of generating one",
-         FileName(&CliOptions::load, "a file name", {LandscapeExtension}, Dash::FileName)},
+         FileName(&CliOptions::load, "a file name", {LandscapeExtension})},
         {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
-         FileName(&CliOptions::save, "a file name", {LandscapeExtension}, Dash::FileName)},
+         FileName(&CliOptions::save, "a file name", {LandscapeExtension})},
         {"--export", "", "FILE",
          "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
          "(a closed solid), .obj or .ply",
@@ -97,7 +99,7 @@ const std::vector<OptionRow>& OptionTable() {
          OneOf(&CliOptions::format, FormatChoices())},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
-         FileName(&CliOptions::trace, "a file name or -", {}, Dash::StandardOutput)},
+         FileName(&CliOptions::trace, "a file name or -", {})},
         {"--time", "", "",
          "print the milliseconds of each stage (generate or load, pass, write) to standard error",
          Flag(&CliOptions::time)},
@@ -129,8 +131,8 @@ struct FormatOutput {
 };
 
 // Each output takes the format of its name's extension, or else that of --format, which it must
-// be able to write (to standard output too, for "-"). A --format that no output takes from it
-// must agree with every output of its kind, so that it never quietly means nothing.
+// be able to write. A --format that no output takes from it must agree with every output of its
+// kind, so that it never quietly means nothing.
 bool SettleFormats(CliOptions& options, CliFailure& failure) {
     const FormatOutput outputs[] = {
         {OutputKind::Picture, "--output", options.output, options.outputFormat},
@@ -156,11 +158,6 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
             return Refuse(failure, "option --format: " + std::string(output.option) +
                                        " cannot write " + std::string(NameOf(*asked)) + ", only " +
                                        ListFormats(FormatsOf(output.kind), ""));
-        }
-        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
-            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
-                                       " cannot go to standard output: its .mtl needs a file "
-                                       "beside it");
         }
         output.format = *asked;
         taken = true;
@@ -204,6 +201,7 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure, "option --scale-to needs --export or --heightmap");
     }
     if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
+    if (options.baseDepth && !mesh) return Refuse(failure, "option --base-depth needs --export");
     return true;
 }
 
@@ -248,6 +246,8 @@ std::string HelpLine(const OptionRow& row) {
 
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     options = {};
+    // The value each option that may come once came with.
+    std::map<const OptionRow*, std::string_view> once;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--" ends the options. The program takes nothing else, so nothing may follow it.
@@ -275,6 +275,14 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
             }
         } else if (inlineValue) {
             return Refuse(failure, "option " + std::string(row->name) + " takes no value");
+        }
+        if (row->value.repeat == Repeat::Refused) {
+            if (const auto first = once.find(row); first != once.end()) {
+                return Refuse(failure, "option " + std::string(row->name) + " is given twice ('" +
+                                           std::string(first->second) + "', then '" +
+                                           std::string(value) + "'); it names one file");
+            }
+            once.emplace(row, value);
         }
         if (!row->value.apply(options, value)) {
             return Refuse(failure, "option " + std::string(row->name) + ": '" + std::string(value) +

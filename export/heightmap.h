@@ -34,8 +34,8 @@ struct Heightmap {
 inline constexpr std::uint16_t MinGroundCells = 2;
 inline constexpr std::uint16_t MaxGroundCells = 8193;
 
-// 1 + round((z - lowest) * 65534 / (highest - lowest)), halves rounded up; 1 when flat. For whole
-// numbers this is exact integer rounding.
+// 1 + round((z - lowest) * 65534 / (highest - lowest)), halves rounded up; 1 when flat, and the
+// end of the range for a height beyond it. For whole numbers this is exact integer rounding.
 std::uint16_t GrayOf(double z, double lowest, double highest);
 
 // The raster of the lattice.

@@ -20,7 +20,7 @@
 
 namespace {
 
-using cli::Dash, cli::OptionRow, cli::ValueCompletion, cli::ValueKind;
+using cli::OptionRow, cli::ValueCompletion, cli::ValueKind;
 
 std::string_view Checked(std::string_view word) {
     constexpr std::string_view plain =
@@ -56,13 +56,8 @@ std::string BashValue(const ValueCompletion& value) {
                "' -- \"$cur\"))\n";
     }
     if (value.kind != ValueKind::File) return {};
-    // _filedir offers the folders too, and matches each extension in lower and upper case.
-    std::string files = "_filedir";
-    if (!value.extensions.empty()) files += " '@(" + Joined(value.extensions, "|") + ")'";
-    if (value.dash == Dash::FileName) return indent + files + "\n";
-    return indent + "# \"-\" is standard output.\n" + indent + "if [[ $cur == - ]]; then\n" +
-           indent + "    COMPREPLY=(-)\n" + indent + "else\n" + indent + "    " + files + "\n" +
-           indent + "fi\n";
+    if (value.extensions.empty()) return indent + "_varnello_cli_files\n";
+    return indent + "_varnello_cli_files '@(" + Joined(value.extensions, "|") + ")'\n";
 }
 
 std::string BashScript(const std::vector<OptionRow>& table) {
@@ -82,6 +77,19 @@ std::string BashScript(const std::vector<OptionRow>& table) {
     std::string script =
         "# bash completion for varnello-cli                              -*- shell-script -*-\n"
         "# Written by the build from the program's option table.\n"
+        "\n"
+        "# Files ending in one of the extensions of the pattern $1, or any file without one, and\n"
+        "# folders, both in lower and upper case as _filedir matches them; and \"-\", standard "
+        "input\n"
+        "# or output.\n"
+        "_varnello_cli_files()\n"
+        "{\n"
+        "    if [[ $cur == - ]]; then\n"
+        "        COMPREPLY=(-)\n"
+        "    else\n"
+        "        _filedir \"$@\"\n"
+        "    fi\n"
+        "}\n"
         "\n"
         "_varnello_cli()\n"
         "{\n"
@@ -139,8 +147,7 @@ std::string ZshValue(const OptionRow& row) {
     std::string action = " ";  // a message and nothing to offer
     if (value.kind == ValueKind::Name) action = "(" + Joined(value.names, " ") + ")";
     if (value.kind == ValueKind::File) {
-        action = "_varnello-cli_files \"" + Joined(value.extensions, "|") + "\" " +
-                 (value.dash == Dash::StandardOutput ? "standard-output" : "file-name");
+        action = "_varnello-cli_files \"" + Joined(value.extensions, "|") + "\"";
     }
     return ":" + ZshEscaped(message, ":") + ":" + action;
 }
@@ -150,14 +157,14 @@ std::string ZshScript(const std::vector<OptionRow>& table) {
         "#compdef varnello-cli\n"
         "# zsh completion for varnello-cli, written by the build from the program's option table.\n"
         "\n"
-        "# Files ending in one of the extensions of the alternation in the last but one argument,\n"
-        "# or any file when that is empty, and folders; with standard-output last, also - for\n"
-        "# standard output. The options for compadd that _arguments puts before them go on.\n"
+        "# Files ending in one of the extensions of the alternation in the last argument, or any\n"
+        "# file when that is empty, and folders; and - for standard input or output. The options\n"
+        "# for compadd that _arguments puts before the last argument go on.\n"
         "_varnello-cli_files() {\n"
-        "  local dash=$argv[-1] extensions=$argv[-2] ret=1\n"
+        "  local extensions=$argv[-1] ret=1\n"
         "  local -a glob\n"
-        "  argv[-2,-1]=()\n"
-        "  if [[ $dash == standard-output && $PREFIX == - ]]; then\n"
+        "  argv[-1]=()\n"
+        "  if [[ $PREFIX == - ]]; then\n"
         "    compadd \"$@\" -- - && ret=0\n"
         "  fi\n"
         "  [[ -n $extensions ]] && glob=(-g \"*.(#i)($extensions)(-.)\")\n"

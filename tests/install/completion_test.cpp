@@ -221,7 +221,7 @@ TEST_P(Completion, OffersWhatTheWordBeforeTakes) {
         // Landscape files in either case of their ending, and the folder to go into.
         {"varnello-cli --load ", "hills.vn Old.VN maps"},
         {"varnello-cli --save h", "hills.vn"},
-        {"varnello-cli --load -", ""},                            // --load reads no standard input
+        {"varnello-cli --load -", "-"},                           // standard input
         {"varnello-cli -o ", "flood.png Map.PNG view.svg maps"},  // pictures
         {"varnello-cli --output=", "flood.png Map.PNG view.svg maps"},
         {"varnello-cli -o -", "-"},                    // standard output
