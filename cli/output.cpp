@@ -9,6 +9,7 @@
 #include <QSvgGenerator>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "cli/description.h"
 #include "cli/output_device.h"
@@ -53,6 +54,16 @@ std::string NoMemoryFor(render::qt::PictureSize size) {
 }
 
 bool IsBitmap(FileFormat format) { return format == FileFormat::Bmp || format == FileFormat::Png; }
+
+// Whether an application would run on the offscreen platform and take its palette from it: the
+// platform named "offscreen" or not at all, and no theme asked for. Any other name, even an empty
+// one, lets Qt choose the platform, and a theme that QT_QPA_PLATFORMTHEME names may give its own
+// palette.
+bool OnPlainOffscreen(const char* platform) {
+    const char* theme = std::getenv("QT_QPA_PLATFORMTHEME");
+    const bool offscreen = platform == nullptr || std::string_view(platform) == "offscreen";
+    return offscreen && (theme == nullptr || *theme == '\0');
+}
 
 // The encoding's share of a bitmap's steps, told row by row.
 class EncodingProgress {
@@ -153,6 +164,12 @@ private:
             std::string why;
             if (!exporter::WritePicturePng(pixels, texts, output, why)) return why;
             return std::nullopt;
+        }
+        // Without an application Qt gives a new image 100 dots an inch, not the offscreen
+        // screen's 96, and the BMP writer records it.
+        if (QCoreApplication::instance() == nullptr) {
+            image.setDotsPerMeterX(OffscreenDotsPerMeter);
+            image.setDotsPerMeterY(OffscreenDotsPerMeter);
         }
         // Qt writes a BMP at once, without rows to tell.
         if (!image.save(&device, "BMP")) return "cannot encode the picture";
@@ -261,11 +278,11 @@ std::int64_t BmpFileSize(render::qt::PictureSize size) {
     return 54 + row * size.height;
 }
 
-GuiSession::GuiSession() {
-    if (QCoreApplication::instance()) return;
+GuiSession::GuiSession(FileFormat format) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (QCoreApplication::instance() || (IsBitmap(format) && OnPlainOffscreen(platform))) return;
     // The platform option is left off when the environment chooses one.
-    const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-    GuiArgc = chosen ? 1 : 3;
+    GuiArgc = platform != nullptr ? 1 : 3;
     // Qt removes the options it takes from the argument list in place, so a later session in the
     // same process starts from the whole list again.
     GuiArgv[0] = GuiName;

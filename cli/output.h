@@ -26,6 +26,10 @@ namespace cli {
 std::int64_t BmpFileSize(render::qt::PictureSize size);
 inline constexpr std::int64_t MaxBmpFileSize = 2147483647;
 
+// The resolution a BMP records when drawn on the offscreen platform, whose screen has 96 dots an
+// inch: the Qt assumption "offscreen resolution" in tests/support/qt_assumptions.h.
+inline constexpr int OffscreenDotsPerMeter = 3780;
+
 // The steps a picture tells its progress in: the finest facets of its pass and, for a bitmap, as
 // many again while it is encoded, which takes about as long.
 std::int32_t PictureSteps(FileFormat format);
@@ -37,11 +41,15 @@ struct OutputTimes {
     std::optional<double> writeMs;
 };
 
-// Makes sure a QGuiApplication exists while drawing (its palette gives the button-face colour),
-// on the offscreen platform unless QT_QPA_PLATFORM names another; never needs a display.
+// Makes sure a QGuiApplication exists while pictures of the format are drawn, when they need one:
+// on the offscreen platform unless QT_QPA_PLATFORM names another, so that it never needs a
+// display. SVG and PDF always need one, since Qt's generators take its font (an SVG names it). A
+// bitmap needs one only for its palette's button face, which on the offscreen platform is known
+// without it (render::qt::ButtonFaceColor): so only when QT_QPA_PLATFORM names another platform
+// or QT_QPA_PLATFORMTHEME a theme, either of which may bring another palette.
 class GuiSession {
 public:
-    GuiSession();
+    explicit GuiSession(FileFormat format);
     GuiSession(const GuiSession&) = delete;
     GuiSession& operator=(const GuiSession&) = delete;
     ~GuiSession();

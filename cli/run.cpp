@@ -130,7 +130,7 @@ Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
     const std::vector<SweepPicture> pictures = PicturesOf(options);
     std::vector<OutputTimes> times;
     if (pictures.empty()) return times;
-    const GuiSession gui;
+    const GuiSession gui(options.outputFormat);
     const render::qt::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
     const bool longPass = std::int64_t{size.width} * size.height * count >= LongPassPixels;

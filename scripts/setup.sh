@@ -15,6 +15,7 @@ packages=(
   xvfb weston
   dpkg-dev file desktop-file-utils man-db
   appstream shared-mime-info mandoc lintian
+  bash-completion zsh
   python3
   clang-14 libclang-rt-14-dev clang-format-14
 )

@@ -20,6 +20,7 @@ enum class QtAssumption : std::uint8_t {
     OutlineClip,
     PainterOnImageBits,
     OffscreenButtonFace,
+    OffscreenResolution,
     BmpLayout,
     BmpSizeLimit,
     PdfTable,
@@ -65,8 +66,16 @@ inline constexpr QtAssumptionEntry QtAssumptions[] = {
      "render/qt/image_canvas.cpp, which mixes its own pixels with a painter's on one image"},
     {QtAssumption::OffscreenButtonFace, "offscreen button face", "6.4.2",
      "on the offscreen platform the application palette's Button colour is #efefef",
-     "render/qt/picture.h (ButtonFaceColor), so that varnello-cli clears every picture to the "
-     "same gray on every machine"},
+     "render/qt/picture.h (OffscreenButtonFace), the button face of a picture drawn without an "
+     "application, so that varnello-cli, which draws its bitmaps without one where the platform "
+     "would be the offscreen one (cli/output.h, GuiSession), clears every picture to the same "
+     "gray on every machine"},
+    {QtAssumption::OffscreenResolution, "offscreen resolution", "6.4.2",
+     "on the offscreen platform a new QImage has 3780 dots a metre (the screen's 96 dots an "
+     "inch), which Qt's BMP writer records in its header; without an application it has 3937 "
+     "(100 dots an inch)",
+     "cli/output.h (OffscreenDotsPerMeter), which a BMP drawn without an application is given, so "
+     "that its bytes are those drawn under the offscreen platform"},
     {QtAssumption::BmpLayout, "BMP layout", "6.4.2",
      "Qt's BMP writer writes a QImage::Format_RGB32 image as 24 bits a pixel, each row padded to "
      "a multiple of four bytes, after a header of 54 bytes and no palette",
