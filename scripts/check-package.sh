@@ -138,6 +138,10 @@ echo "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = varnello ] || fail "the package is not named varnello"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "the package is not in section graphics"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the package names no runtime dependencies"
+for recommended in fonts-liberation qt6-wayland; do
+    dpkg-deb -f "$deb" Recommends | tr -d ' ' | tr ',' '\n' | grep -qx "$recommended" ||
+        fail "the package does not recommend $recommended"
+done
 apt-get install --simulate --quiet "$deb" >/dev/null || fail "apt cannot resolve the dependencies of $deb"
 
 listed=$work/listed
