@@ -7,8 +7,7 @@
 #include <optional>
 
 #include "cli/formats.h"
-#include "export/heightmap.h"
-#include "export/mesh.h"
+#include "export/ground_area.h"
 #include "terrain/settings.h"
 
 namespace cli {
@@ -33,9 +32,9 @@ struct CliOptions {
     std::optional<exporter::GroundArea> heightmapArea;   // where the resampled cells lie
     std::optional<exporter::OutsideFill> heightmapFill;  // what the cells outside the triangle hold
     std::optional<std::uint8_t> refine;  // levels of displacement past the landscape, for exports
-    std::int32_t baseDepth = exporter::DefaultBaseDepth;  // from the lowest surface point down
-    std::optional<double> scaleTo;  // the longer ground side of a mesh, in millimetres
-    std::optional<double> zScale;   // multiplies a mesh's heights, sea level and base depth
+    std::optional<std::int32_t> baseDepth;  // from the lowest surface point down
+    std::optional<double> scaleTo;          // the longer ground side of a mesh, in millimetres
+    std::optional<double> zScale;           // multiplies a mesh's heights, sea level and base depth
     std::optional<SeaSweep> sweep;
     bool info = false;
     std::uint8_t mode = 0;                   // render::DrawMode: outlined, filled, rendered

@@ -114,6 +114,7 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
           "--heightmap", "x.png"},
          "option --heightmap-fill needs --heightmap-area triangle: a square tile has no cell "
          "outside the triangle"},
+        {{"--base-depth", "50", "--heightmap", "x.png"}, "option --base-depth needs --export"},
         {{"--scale-to", "120"}, "option --scale-to needs --export or --heightmap"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
