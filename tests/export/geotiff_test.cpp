@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "files/safe_file.h"
-#include "terrain/grid.h"
 #include "tests/export/geotiff_reader.h"
 #include "tests/export/hand_grid.h"
 #include "tests/support/temp_dir.h"
@@ -13,13 +12,11 @@
 
 namespace {
 
-using terrain::MakeVertex;
 using test_support::TerrainStateGuard;
 
-// The plane z = 100 + x + 2y over B (0, 0), A (1000, 0), C (0, 1000) on 10 x 10 cells of 100:
-// the first cell's corner at X 0, Y 1000, centre (row r, column k) at X = 50 + 100 k,
-// Y = 950 - 100 r, inside the triangle when k <= r. Heights are within half a gray step, 2000 /
-// 131068, of the plane's; in millimetres they and the places are 120 / 1000 of those.
+// The plane's ground (export_test::PlaneGround), its first cell's corner at X 0, Y 1000: heights
+// are within half a gray step, 2000 / 131068, of the plane's; in millimetres they and the places
+// are 0.12 of those.
 TEST(GeoTiff, ReadsBackWithHeightsNodataAndPlacement) {
     struct Case {
         exporter::OutsideFill fill;
@@ -34,13 +31,10 @@ TEST(GeoTiff, ReadsBackWithHeightsNodataAndPlacement) {
         {exporter::OutsideFill::Nodata, 0.12, NAN, 1025, "millimetres, EPSG's unit 1025"},
     };
     TerrainStateGuard guard;
-    export_test::SetGrid(
-        1, {MakeVertex(0, 0, 100), MakeVertex(1000, 0, 1100), MakeVertex(0, 1000, 2100)});
-    const auto plain = exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 10);
-    ASSERT_TRUE(plain.has_value());
+    const exporter::Heightmap plain = export_test::PlaneGround();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        exporter::Heightmap map = *plain;
+        exporter::Heightmap map = plain;
         exporter::FillOutside(map, c.fill, 100);
         std::string bytes;
         std::string why;

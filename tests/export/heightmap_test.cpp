@@ -459,18 +459,15 @@ TEST(Heightmap, EachFillGivesItsGrayOutsideTheTriangle) {
         {exporter::OutsideFill::Sea, 3000, 65535, "sea"},   // above it
     };
     TerrainStateGuard guard;
-    export_test::SetGrid(
-        1, {MakeVertex(0, 0, 100), MakeVertex(1000, 0, 1100), MakeVertex(0, 1000, 2100)});
-    const auto plain = exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 10);
-    ASSERT_TRUE(plain.has_value());
+    const exporter::Heightmap plain = export_test::PlaneGround();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "sea level " << c.seaLevel << ", gray " << c.gray);
-        exporter::Heightmap map = *plain;
+        exporter::Heightmap map = plain;
         exporter::FillOutside(map, c.fill, c.seaLevel);
         int wrong = 0;
         for (std::size_t k = 0; k < map.gray.size(); ++k) {
             const bool outside = k % 10 > k / 10;
-            if (map.gray[k] != (outside ? c.gray : plain->gray[k])) ++wrong;
+            if (map.gray[k] != (outside ? c.gray : plain.gray[k])) ++wrong;
         }
         EXPECT_EQ(wrong, 0);
         const std::string json = exporter::SidecarJson(map, {1, std::nullopt, 100, 5000});
@@ -480,7 +477,7 @@ TEST(Heightmap, EachFillGivesItsGrayOutsideTheTriangle) {
                 std::string::npos);
             EXPECT_NE(json.find("\"nodata\": null,"), std::string::npos);
         } else {
-            EXPECT_EQ(json, exporter::SidecarJson(*plain, {1, std::nullopt, 100, 5000}));
+            EXPECT_EQ(json, exporter::SidecarJson(plain, {1, std::nullopt, 100, 5000}));
             EXPECT_EQ(json.find("\"area\""), std::string::npos);
         }
     }
