@@ -303,7 +303,7 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
         {{"-o", "p.svg", "--heightmap", "h.pgm"}, "-o svg --heightmap pgm", false},
         // a name --format does not know
         {{"--format", "jpg"},
-         "option --format: 'jpg' is not bmp, png, svg, pdf, stl, obj, ply, pgm or r16",
+         "option --format: 'jpg' is not bmp, png, svg, pdf, stl, obj, ply, pgm, r16 or tif",
          true},
         // no output to name the format of
         {{"--format", "png"}, "option --format needs -o, --export or --heightmap", true},
