@@ -168,11 +168,9 @@ bool ExportHeightmap(const CliOptions& options, const LandscapeOrigin& origin,
     if (!HeightmapBytes(options.heightmapFormat, *map, description, options.scaleTo, grays, why)) {
         return CannotExport(file, why, failure);
     }
-    // A GeoTIFF places its cells and declares its nodata itself, and its heights are no grays
-    // for a sidecar to map.
     OutputFiles outputs = {{file, grays}};
     const std::string sidecar = exporter::SidecarJson(*map, facts);
-    if (options.heightmapFormat != FileFormat::Tif) outputs.push_back({SidecarOf(file), sidecar});
+    if (HasSidecar(options.heightmapFormat)) outputs.push_back({SidecarOf(file), sidecar});
     return WriteOutput(outputs, out, failure);
 }
 
@@ -227,6 +225,8 @@ std::filesystem::path SidecarOf(const std::filesystem::path& heightmap) {
     std::filesystem::path sidecar = heightmap;
     return sidecar.replace_extension(".json");
 }
+
+bool HasSidecar(FileFormat heightmapFormat) { return heightmapFormat != FileFormat::Tif; }
 
 void PrintWaterShare(std::ostream& out) {
     std::ostringstream share;
