@@ -19,7 +19,9 @@ namespace cli {
 // what shaped it: --refine, --heightmap-size, --scale-to and --z-scale.
 // The files that belong together (an .obj and its .mtl, a heightmap and its .json) are written
 // with files::WriteTogether, so a failure leaves no partial file and two runs at once never a
-// mixed pair. The name "-" means out, and a heightmap written there goes without its sidecar.
+// mixed pair. A name of standard output (cli/target_kind.h) means out. Only a regular file gets
+// the file beside it: a mesh or a heightmap to standard output, a device or a FIFO goes alone, an
+// .obj then naming no material library.
 // Fails naming the file and the reason.
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
                 CliFailure& failure);
@@ -32,6 +34,9 @@ bool HeightmapPng(const exporter::Heightmap& map, const std::string& description
 // The files beside an output: the material library of an .obj mesh, the sidecar of a heightmap.
 std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh);
 std::filesystem::path SidecarOf(const std::filesystem::path& heightmap);
+// Whether a heightmap of the format has a sidecar: a GeoTIFF places its cells and declares its
+// nodata itself, and its heights are no grays for a sidecar to map.
+bool HasSidecar(FileFormat heightmapFormat);
 
 // The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
 // the area of all of them, at the sea level and depth of the picture.

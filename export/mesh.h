@@ -48,12 +48,4 @@ struct SolidShape {
     std::optional<double> longerSideMm = {};  // sizes the longer ground side to so many millimetres
 };
 
-// The depth the mesh follows: Plys, as the picture walks the lattice, but never finer than the
-// grid in memory.
-std::uint8_t MeshDepth();
-
-// The share of the ground under water, 0..1: the X,Y area of the water pieces of the split
-// facets over the X,Y area of all pieces.
-double WaterShare(std::uint8_t depth);
-
 }  // namespace exporter

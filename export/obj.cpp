@@ -59,7 +59,7 @@ char* PutFace(char* at, const std::array<std::uint32_t, 3>& points) {
 }
 
 bool WritePoints(const Solid& solid, BlockOutput& out) {
-    PointNumbers numbers(solid, 1);
+    PointNumbers numbers = solid.Numbers(1);
     const double step = solid.Step();
     return solid.Walk([&](const SolidBlock& block) {
         numbers.Begin(block);
@@ -74,7 +74,7 @@ bool WritePoints(const Solid& solid, BlockOutput& out) {
 
 // Writes the faces of one part; the walls' faces, when asked for, go to walls instead.
 bool WriteFaces(const Solid& solid, Part part, BlockOutput& out, std::string* walls) {
-    PointNumbers numbers(solid, 1);
+    PointNumbers numbers = solid.Numbers(1);
     return solid.Walk([&](const SolidBlock& block) {
         numbers.Begin(block);
         char* at = out.Room(block.triangles.size() * FaceRoom);
@@ -100,9 +100,12 @@ bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view
     out.Append("# ");
     out.Append(description);
     out.Append(solid.UnitsOf() == Units::Millimetres ? "\n# Millimetres" : "\n# World units");
-    out.Append(": X and Y on the ground, Z up\nmtllib ");
-    out.Append(mtlFileName);
-    out.Append("\n");
+    out.Append(": X and Y on the ground, Z up\n");
+    if (!mtlFileName.empty()) {
+        out.Append("mtllib ");
+        out.Append(mtlFileName);
+        out.Append("\n");
+    }
     if (!WritePoints(solid, out)) return false;
     // A part without faces needs no walk; the walls' faces are few, and the first walk keeps them.
     std::string walls;

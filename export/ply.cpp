@@ -36,7 +36,7 @@ bool WriteVertices(const Solid& solid, BlockOutput& out) {
 }
 
 bool WriteFaces(const Solid& solid, BlockOutput& out) {
-    PointNumbers numbers(solid, PartCount);
+    PointNumbers numbers = solid.Numbers(PartCount);
     return solid.Walk([&](const SolidBlock& block) {
         numbers.Begin(block);
         char* at = out.Room(block.triangles.size() * FaceSize);

@@ -1,15 +1,21 @@
 #pragma once
-// How a point's id names its place: a lattice vertex or the coastline point of a lattice edge by
-// its node and kind, a point of the base by its index. Shared by the solid's plan and the numbers
-// a walk gives its points; the formats see only the ids.
+// A point of a solid, named by its place: a lattice vertex or the coastline point of a lattice
+// edge by its node and kind, a point of the base by its index. The formats only compare ids; the
+// solid's plan and the numbers a walk gives its points read them.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "export/refine.h"
-#include "export/solid.h"
 #include "terrain/grid.h"
 
 namespace exporter {
+
+// Not a number in any file; PointNumbers gives those.
+struct PointId {
+    std::uint32_t value;
+    friend constexpr auto operator<=>(const PointId&, const PointId&) = default;
+};
 
 // A place in the lattice: row i (the share of CornerC) and column j (of CornerA), i + j <= cells.
 struct Node {

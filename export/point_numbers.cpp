@@ -7,12 +7,9 @@
 
 #include "export/point_numbers.h"
 
-#include "export/solid_plan.h"
+#include <algorithm>
 
 namespace exporter {
-
-PointNumbers::PointNumbers(const Solid& solid, std::size_t slots)
-    : PointNumbers(solid.plan_->layout, slots) {}
 
 PointNumbers::PointNumbers(const PointLayout& layout, std::size_t slots)
     : layout_(layout),

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/point_id.h"
-#include "export/solid.h"
+#include "export/solid_block.h"
 
 namespace exporter {
 
@@ -24,8 +24,7 @@ struct PointLayout {
 class PointNumbers {
 public:
     // slots: how many numbers a point may take (one per part for a format that gives a point a
-    // vertex per part). Each walk needs numbers of its own.
-    PointNumbers(const Solid& solid, std::size_t slots);
+    // vertex per part). Each walk needs numbers of its own (Solid::Numbers).
     PointNumbers(const PointLayout& layout, std::size_t slots);
 
     // Called with each block of the walk before its corners are numbered.

@@ -159,9 +159,4 @@ void RefinedLattice::GroundRow(std::uint32_t i, std::vector<GroundPoint>& out) c
         out.push_back(GroundAmong(levels_, i, j, vertex));
 }
 
-std::uint64_t RefinedLattice::DrawsFor(std::uint8_t levels) {
-    const auto vertices = [](std::uint64_t side) { return (side + 1) * (side + 2) / 2; };
-    return vertices(std::uint64_t{terrain::GridSize} << levels) - vertices(terrain::GridSize);
-}
-
 }  // namespace exporter

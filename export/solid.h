@@ -12,43 +12,11 @@
 #include <span>
 
 #include "export/mesh.h"
+#include "export/point_numbers.h"
 #include "export/refine.h"
+#include "export/solid_block.h"
 
 namespace exporter {
-
-// A point of the solid: a vertex of the lattice, the coastline point on one of its edges, or a
-// point of the base. Not a number in any file; PointNumbers gives those.
-struct PointId {
-    std::uint32_t value;
-    friend constexpr auto operator<=>(const PointId&, const PointId&) = default;
-};
-
-struct SolidCorner {
-    PointId id;
-    MeshPoint point;
-};
-
-// Corners counter-clockwise seen from outside the solid.
-struct SolidTriangle {
-    std::array<SolidCorner, 3> corners;
-    Part part;
-};
-
-// A point as the vertex of one part, for a format that gives each point one vertex per part.
-struct PartVertex {
-    MeshPoint point;
-    Part part;
-};
-
-// The surface comes a lattice row at a time, then the walls and the base, then the second halves
-// of the triangles that were split to take a sliver's place.
-enum class BlockKind : std::uint8_t { Surface, Walls, Splits };
-
-struct SolidBlock {
-    BlockKind kind;
-    std::uint32_t row;  // the lattice row of a surface block
-    std::span<const SolidTriangle> triangles;
-};
 
 class SolidPlan;
 
@@ -90,11 +58,21 @@ public:
     // Hands visit the blocks in order; stops, false, as soon as visit returns false.
     bool Walk(const std::function<bool(const SolidBlock&)>& visit) const;
 
+    // Numbers for the points of one walk of this solid (PointNumbers).
+    PointNumbers Numbers(std::size_t slots) const;
+
 private:
-    friend class PointNumbers;
     explicit Solid(std::unique_ptr<const SolidPlan> plan);
 
     std::unique_ptr<const SolidPlan> plan_;
 };
+
+// The depth the mesh follows: Plys, as the picture walks the lattice, but never finer than the
+// grid in memory.
+std::uint8_t MeshDepth();
+
+// The share of the ground under water, 0..1: the X,Y area of the water pieces of the split
+// facets over the X,Y area of all pieces.
+double WaterShare(std::uint8_t depth);
 
 }  // namespace exporter

@@ -10,9 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "export/mesh.h"
 #include "export/point_id.h"
 #include "export/point_numbers.h"
-#include "export/solid.h"
+#include "export/solid_block.h"
 
 namespace exporter {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The two rounding rules of the floating-point steps: ties to even for the picture's (corner
-// placement, projection, shading), halves away from zero for the coordinates of exported files.
+// The two rounding rules: ties to even for the floating-point steps of the landscape and its
+// picture (corner placement, projection, shading), halves away from zero for the exports.
 
 #include <cmath>
 #include <cstdint>
@@ -15,15 +15,16 @@ namespace terrain {
 // a pass.
 inline std::int32_t RoundEven(long double v) { return static_cast<std::int32_t>(std::llrintl(v)); }
 
-// Nearest integer with halves away from zero (0.5 -> 1, -0.5 -> -1, 2.5 -> 3), whatever the
-// rounding mode, as llround gives it; |v| below 2^53. The half is decided on what v leaves over
-// its truncation, which is exact there: adding 0.5 first would round the sum and take
-// 0.49999999999999994 to 1. Written out, as llround is a call into the library that costs more
-// than all the rest of placing a point.
-inline std::int64_t RoundHalfAway(double v) {
-    const auto whole = static_cast<std::int64_t>(v);
-    const double rest = v - static_cast<double>(whole);
-    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+// Nearest integer with halves away from zero (0.5 -> 1, -0.5 -> -1, 2.5 -> 3): the grays of a
+// heightmap and the steps of a sized mesh, whose files say that halves round up. |v| < 2^31 - 1.
+// The fraction is what the truncation leaves, which is exact; adding 0.5 first would itself round
+// and carry a value just under a half (0.49999999999999994) up to the next integer.
+constexpr std::int32_t RoundHalfAway(double v) {
+    const auto whole = static_cast<std::int32_t>(v);
+    const double fraction = v - whole;
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole;
 }
 
 }  // namespace terrain

@@ -1,25 +1,33 @@
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
-#include <QCoreApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
+#include <utility>
 
 #include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
+#include "terrain/landscape_file.h"
 #include "terrain/random.h"
 #include "terrain/settings.h"
 #include "terrain/wrap16.h"
 #include "ui/command_line.h"
+#include "ui/file_names.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
 #include "ui/options_dialog.h"
@@ -108,6 +116,17 @@ QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode
     dialog->setAcceptMode(acceptMode);
     dialog->setFileMode(fileMode);
     dialog->setNameFilters(filters);
+    // Return on a folder's name enters the folder, which the dialog's listing then takes as its
+    // root, and Qt leaves the list that completed the name on the screen, with nothing in it,
+    // until the dialog closes (the Qt assumption "file dialog's listing" in
+    // tests/support/qt_assumptions.h).
+    if (const auto* listing = dialog->findChild<QFileSystemModel*>()) {
+        QObject::connect(listing, &QFileSystemModel::rootPathChanged, dialog, [dialog] {
+            for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+                completer->popup()->hide();
+            }
+        });
+    }
     return dialog;
 }
 
@@ -117,8 +136,9 @@ QString PlyCaption(std::int16_t plys) {
     return QString::number(plys) + (plys > 1 ? QStringLiteral(" plys") : QStringLiteral(" ply"));
 }
 
-TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
+TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments, CanvasFactory makeCanvas)
     : Dialogs(dialogs),
+      MakeCanvas(std::move(makeCanvas)),
       Bitmap(std::make_shared<QImage>()),
       BitmapPalette(render::qt::GrayPalette()) {
     setObjectName(QStringLiteral("Varnello"));
@@ -237,7 +257,7 @@ void TVarnello::CreateStatusBar(QWidget* parent) {
                        "QProgressBar::chunk { background-color: lime; }"));
     DrawProgress->hide();
 
-    // Its width follows the status bar (FormResize).
+    // Its width follows the status bar (FitPicture).
     DebugPnl = MakeStatusField("DebugPnl", 364, 125, StatusPnl);
 }
 
@@ -334,9 +354,11 @@ void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidge
     OptionsDlg = &optionsDlg;
     AboutBox = &aboutBox;
     KeyboardHelp = &keyboardHelp;
+    // When one of them closes, the keyboard comes back to this window.
+    for (QWidget* window : {static_cast<QWidget*>(OptionsDlg), AboutBox, KeyboardHelp}) {
+        window->installEventFilter(this);
+    }
 }
-
-void TVarnello::SetCanvasFactory(CanvasFactory factory) { MakeCanvas = std::move(factory); }
 
 void TVarnello::SetPlys(std::int16_t n) {
     terrain::Plys = terrain::Low8(n);
@@ -358,7 +380,50 @@ void TVarnello::GenerateLandscape() {
     // Both captions show before the work starts.
     ProcessEvents();
     terrain::GenerateTerrain();
-    Generated = true;
+    Passes.LandscapeMade();
+}
+
+void TVarnello::MakeFirstLandscape() {
+    if (StartFile.isEmpty() || !OpenLandscape(std::exchange(StartFile, {}))) GenerateLandscape();
+}
+
+bool TVarnello::OpenLandscape(const QString& fileName) {
+    terrain::FileError error;
+    // A failed load changes nothing, so the picture, the depth and the buttons stay.
+    // A device or a FIFO is no landscape, and reading one could wait for ever.
+    if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
+        // "Cannot open x.vn: No such file or directory.", the step said once.
+        constexpr std::string_view opening = "cannot open: ";
+        const std::string_view reason = error.reason;
+        ShowMessage(tr("Cannot open %1: %2.")
+                        .arg(Shown(fileName), QString::fromUtf8(reason.starts_with(opening)
+                                                                    ? reason.substr(opening.size())
+                                                                    : reason)));
+        return false;
+    }
+    // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
+    SetPlys(terrain::Plys);
+    return true;
+}
+
+bool TVarnello::RunDialog(QDialog& dialog) {
+    QWidget* const active = QApplication::activeWindow();
+    const bool confirmed = Dialogs.Run(dialog);
+    // A dialog can end while a popup of its own is still open: a file name's completion list
+    // stays on the screen when Return accepts the name that it shows, and it takes the next
+    // click. A modal dialog has just ended, so every popup still open is one of its own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
+    }
+    // The keyboard goes back to the window that had it, or else here: without a window manager
+    // nothing else would bring it back.
+    if (isVisible()) (active && active->isVisible() ? active : this)->activateWindow();
+    return confirmed;
+}
+
+void TVarnello::ShowMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
+    RunDialog(box);
 }
 
 void TVarnello::ShowWindow(QWidget* window) {

@@ -8,9 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <utility>
+#include <QWindow>
 
-#include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -25,8 +24,13 @@ namespace ui {
 
 void TVarnello::keyPressEvent(QKeyEvent* event) {
     // Every control of the window refuses the focus, so each typed character comes here first.
-    // It is not consumed.
-    if (event->text().size() == 1) FormKeyPress(event->text().front());
+    // It is not consumed. A key held with Alt, Ctrl or Meta is a shortcut, not a typed character:
+    // Alt and a letter is for the menus alone, even when no menu has that letter.
+    constexpr Qt::KeyboardModifiers shortcut =
+        Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier;
+    if (event->text().size() == 1 && !(event->modifiers() & shortcut)) {
+        FormKeyPress(event->text().front());
+    }
     QMainWindow::keyPressEvent(event);
 }
 
@@ -114,25 +118,24 @@ bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
         // Looked at once the menu bar has taken the focus and opened the menu it took it for.
         QMetaObject::invokeMethod(this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
     }
-    if (event->type() == QEvent::Resize) {
-        if (watched == Image && (render::Drawing || Printing)) {
-            // A pass has let events in: the bitmap and the output size follow the picture at
-            // once, and the pass stops right after this point instead of drawing on at the old
-            // size until a queued call comes round.
-            FormResize();
-        } else if (watched == Image && !ResizeQueued) {
-            // FormResize lets events in and may run a whole pass, so it runs from the event
-            // loop once the picture has its new size, never in the middle of showing or laying
-            // out the window; a burst of resizes is served once.
-            ResizeQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    // A pass may have served the resize meanwhile.
-                    if (std::exchange(ResizeQueued, false)) FormResize();
-                },
-                Qt::QueuedConnection);
+    if (watched == Image && event->type() == QEvent::Show) {
+        // The window is shown: it takes the keyboard, and on a screen of another pixel density
+        // the same view has another size in device pixels.
+        activateWindow();
+        if (windowHandle()) {
+            connect(windowHandle(), &QWindow::screenChanged, this, &TVarnello::FormResize,
+                    Qt::UniqueConnection);
         }
+    }
+    const bool ownWindow = watched == OptionsDlg || watched == AboutBox || watched == KeyboardHelp;
+    if (ownWindow && event->type() == QEvent::Hide && isVisible() &&
+        (!QApplication::activeWindow() || QApplication::activeWindow() == watched)) {
+        // One of the program's windows closes while it has the keyboard: the keyboard comes back
+        // here, where nothing else would bring it without a window manager.
+        activateWindow();
+    }
+    if (event->type() == QEvent::Resize) {
+        if (watched == Image) FormResize();
         if (watched == SealevelPnl) SealevelPnlResize();
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,4 +1,4 @@
-#include "export/mesh.h"
+#include "export/solid.h"
 
 #include <gtest/gtest.h>
 

@@ -39,7 +39,7 @@ inline Mesh Collected(const std::optional<exporter::Solid>& solid) {
     if (!solid) return mesh;
     mesh.step = solid->Step();
     mesh.units = solid->UnitsOf();
-    exporter::PointNumbers numbers(*solid, 1);
+    exporter::PointNumbers numbers = solid->Numbers(1);
     solid->Walk([&](const exporter::SolidBlock& block) {
         numbers.Begin(block);
         for (const exporter::SolidTriangle& t : block.triangles) {

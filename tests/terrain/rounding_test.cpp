@@ -4,26 +4,28 @@
 
 namespace {
 
-TEST(Rounding, EachRuleSettlesHalvesItsOwnWay) {
+TEST(Rounding, HalvesGoAwayFromZero) {
     struct Case {
         double v;
-        std::int32_t even;
-        std::int64_t away;
+        std::int32_t rounded;
     };
     constexpr Case cases[] = {
-        {0.5, 0, 1},                   // the first half: even goes down, away goes up
-        {1.5, 2, 2},                   // both up
-        {2.5, 2, 3},                   // even stays at 2
-        {-0.5, 0, -1},                 // away from zero below it too
-        {-2.5, -2, -3},                // the mirror of 2.5
-        {2.4999999999999996, 2, 2},    // just under a half
-        {0.49999999999999994, 0, 0},   // below 0.5, though its sum with 0.5 rounds to 1
-        {-7.000000000000001, -7, -7},  // no half at all
+        {0.0, 0},                    // zero stays
+        {0.5, 1},                    // a half goes up
+        {-0.5, -1},                  // and down below zero
+        {2.5, 3},                    // not to the even neighbour
+        {-2.5, -3},                  // on either side
+        {0.5 - 0x1p-54, 0},          // the double just under a half, which + 0.5 would carry to 1
+        {-0.5 + 0x1p-54, 0},         // and below zero
+        {65533.5, 65534},            // the top gray step
+        {65533.5 - 0x1p-37, 65533},  // the double just under it
+        {1.25, 1},                   // the nearer integer below
+        {-7.75, -8},                 // and beyond a negative value
+        {1073741823.5, 1073741824},  // far from the ends of the range, halves still exact
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.v);
-        EXPECT_EQ(terrain::RoundEven(c.v), c.even);
-        EXPECT_EQ(terrain::RoundHalfAway(c.v), c.away);
+        SCOPED_TRACE(testing::Message() << std::hexfloat << c.v);
+        EXPECT_EQ(terrain::RoundHalfAway(c.v), c.rounded);
     }
 }
 

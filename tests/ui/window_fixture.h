@@ -140,16 +140,18 @@ inline testing::AssertionResult SameTrace(const std::string& actual, const std::
 
 class WindowTest : public testing::Test {
 protected:
-    WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window, &window) {
+    WindowTest()
+        : window(Dialogs(), {QStringLiteral("varnello")},
+                 [this](render::Canvas& drawing) {
+                     passes.push_back(std::make_unique<Pass>());
+                     const std::size_t index = passes.size() - 1;
+                     return std::make_unique<TeeCanvas>(drawing, *passes.back(), [this, index] {
+                         if (OnShape) OnShape(index, passes[index]->shapes);
+                     });
+                 }),
+          options(window, &window) {
         Dialogs().Reset();
         window.AttachWindows(options, aboutBox, keyboardHelp);
-        window.SetCanvasFactory([this](render::Canvas& drawing) {
-            passes.push_back(std::make_unique<Pass>());
-            const std::size_t index = passes.size() - 1;
-            return std::make_unique<TeeCanvas>(drawing, *passes.back(), [this, index] {
-                if (OnShape) OnShape(index, passes[index]->shapes);
-            });
-        });
         window.show();
         // The first resize generates the first landscape and draws it.
         QCoreApplication::processEvents();
@@ -169,7 +171,11 @@ protected:
         QAbstractButton* button = Find<QButtonGroup>(QLatin1String(group))->checkedButton();
         return button ? button->objectName() : QString();
     }
-    QSize PictureSize() const { return Find(QStringLiteral("Image"))->size(); }
+    // The picture control's size in device pixels, which the window draws its picture at.
+    QSize PictureSize() const {
+        const QWidget* image = Find(QStringLiteral("Image"));
+        return image->size() * image->devicePixelRatioF();
+    }
     std::string LastTrace() const { return passes.back()->trace.str(); }
     // The trace a screen pass of the current state writes now, the clear before it included.
     std::string FreshScreenTrace() const {

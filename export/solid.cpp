@@ -24,7 +24,7 @@
 // A walk makes the surface again from two rows of placed vertices at a time and puts the repairs
 // in as it goes, so it holds a row of triangles and never the mesh.
 
-#include "export/mesh.h"
+#include "export/solid.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,7 +35,6 @@
 #include "export/large_array.h"
 #include "export/point_numbers.h"
 #include "export/slivers.h"
-#include "export/solid.h"
 #include "export/solid_plan.h"
 #include "render/facet.h"
 #include "terrain/grid.h"
@@ -836,7 +835,7 @@ std::uint32_t Solid::PartVertexCount() const {
 
 bool Solid::WalkPartVertices(const std::function<bool(std::span<const PartVertex>)>& visit) const {
     if (plan_->partVertices) return plan_->PartVerticesInOrder(visit);
-    PointNumbers numbers(*this, PartCount);
+    PointNumbers numbers = Numbers(PartCount);
     std::vector<PartVertex> vertices;
     return Walk([&](const SolidBlock& block) {
         numbers.Begin(block);
@@ -859,6 +858,8 @@ Units Solid::UnitsOf() const { return plan_->units; }
 bool Solid::Walk(const std::function<bool(const SolidBlock&)>& visit) const {
     return plan_->Walk(visit);
 }
+
+PointNumbers Solid::Numbers(std::size_t slots) const { return PointNumbers(plan_->layout, slots); }
 
 double WaterShare(std::uint8_t depth) {
     const GridView view(depth);
