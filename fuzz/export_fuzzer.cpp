@@ -9,8 +9,10 @@
 // 16-bit little-endian value, the depth the mesh follows, the refinement (0 to 2 levels, which
 // keeps an 8-ply input quick), the base depth (16-bit), the height scale, the longer side in
 // millimetres (16-bit, 0 for world units), the heightmap's ground cells (0 for the lattice, else 2
-// to 33), and whether the plan counts the part vertices (odd) or a walk does (even). Each is taken
-// into the range the command line accepts; what is missing keeps the command line's default.
+// to 33), whether the plan counts the part vertices (odd) or a walk does (even), and a byte whose
+// lowest bit chooses the ground's square tile over its triangle and whose next bits the fill of the
+// cells outside it. Each is taken into the range the command line accepts; what is missing keeps
+// the command line's default. A ground heightmap is written as a GeoTIFF too.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,8 @@
 #include <span>
 #include <string_view>
 
+#include "export/geotiff.h"
+#include "export/ground_area.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
@@ -39,6 +43,8 @@ struct ExportSettings {
     exporter::SolidShape shape;
     std::uint16_t heightmapCells = 0;
     exporter::Counting counting = exporter::Counting::PartVertices;
+    exporter::GroundArea area = exporter::GroundArea::Triangle;
+    std::optional<exporter::OutsideFill> fill;
 };
 
 // Reads the settings from the bytes after the landscape, one field at a time while bytes last.
@@ -77,6 +83,13 @@ ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t de
         s.heightmapCells = cells < 2 ? 0 : cells;
     }
     if (reader.Has(1) && reader.Byte() % 2 == 0) s.counting = exporter::Counting::Triangles;
+    if (reader.Has(1)) {
+        const std::uint8_t ground = reader.Byte();
+        if (ground & 1u) s.area = exporter::GroundArea::Square;
+        if (const unsigned fill = ground >> 1 & 3u; fill > 0) {
+            s.fill = static_cast<exporter::OutsideFill>(fill - 1);
+        }
+    }
     return s;
 }
 
@@ -90,14 +103,28 @@ void ExportMeshes(const exporter::Solid& solid) {
 }
 
 void ExportHeightmap(const exporter::RefinedLattice& lattice, const ExportSettings& s) {
-    const std::optional<exporter::Heightmap> map =
-        s.heightmapCells > 0 ? exporter::GroundHeightmap(lattice, s.heightmapCells)
-                             : std::optional(exporter::LatticeHeightmap(lattice));
+    std::optional<exporter::Heightmap> map;
+    if (s.heightmapCells == 0) {
+        map = exporter::LatticeHeightmap(lattice);
+    } else if (s.area == exporter::GroundArea::Square) {
+        map = exporter::SquareHeightmap(lattice, s.heightmapCells);
+    } else {
+        map = exporter::GroundHeightmap(lattice, s.heightmapCells);
+    }
     if (!map) return;
+    if (s.fill) exporter::FillOutside(*map, *s.fill, terrain::SeaLevel);
     exporter::PgmBytes(*map);
     exporter::R16Bytes(*map);
-    std::string why;
+    std::string bytes, why;
     exporter::WriteGrayPng(map->gray, map->side, {}, {Discard}, why);
+    if (map->layout == exporter::Layout::Ground) {
+        // As the command line gives it: the longer ground side over the cells across the ground.
+        std::optional<double> millimetres;
+        if (s.shape.longerSideMm) {
+            millimetres = *s.shape.longerSideMm / (map->cellsAcrossGround * map->cellSize);
+        }
+        exporter::GeoTiffBytes(*map, {"fuzz", "fuzz", millimetres}, bytes, why);
+    }
     exporter::SidecarJson(*map, {terrain::GridDepth(), std::nullopt, terrain::SeaLevel,
                                  terrain::WorldScale, s.refine, s.shape.longerSideMm});
 }
