@@ -1,7 +1,7 @@
 // Mesh exports as users run them: varnello-cli --plys 8 --seed 42 --refine 3..5 --export
 // /dev/null in each format, beside the same refinement written as a .r16 heightmap, each the real
 // program in a child process, timed by the CPU it used and measured by its peak resident memory.
-// And the export of a hostile landscape (SliverLandscape) beside a generated one's, in process.
+// And the export of hostile landscapes beside a generated one's, in process.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -109,19 +109,27 @@ void ExportStl(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 
-void BM_GeneratedLandscapeStl(benchmark::State& state) {
-    test_support::GenerateSeeded(8, 42);
-    ExportStl(state);
-}
-BENCHMARK(BM_GeneratedLandscapeStl)->Unit(benchmark::kMillisecond);
-
-void BM_SliverLandscapeStl(benchmark::State& state) {
-    if (!terrain::DecodeLandscape(
-            test_support::LandscapeBytes(8, test_support::SliverLandscape(7)))) {
-        state.SkipWithError("the landscape does not load");
+// The STL of 8 plys, planned and written in process: the generated landscape (landscape 0);
+// a hostile file whose vertices all sit at three points at the 16-bit limits, so that every
+// facet covers the whole ground (1); and one whose vertices lie on two lines across the map, so
+// that thousands of facets are slivers to repair (2).
+void BM_LandscapeStl(benchmark::State& state) {
+    switch (state.range(0)) {
+    case 0:
+        test_support::GenerateSeeded(8, 42);
+        break;
+    case 1:
+        test_support::PutFacetsOverTheWholeGround(
+            8, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+        break;
+    default:
+        if (!terrain::DecodeLandscape(
+                test_support::LandscapeBytes(8, test_support::SliverLandscape(7)))) {
+            state.SkipWithError("the landscape does not load");
+        }
     }
     ExportStl(state);
 }
-BENCHMARK(BM_SliverLandscapeStl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandscapeStl)->DenseRange(0, 2)->ArgName("landscape")->Unit(benchmark::kMillisecond);
 
 }  // namespace
