@@ -30,6 +30,7 @@
 #include "export/refine.h"
 #include "export/solid.h"
 #include "export/stl.h"
+#include "fuzz/settings_reader.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
@@ -47,28 +48,9 @@ struct ExportSettings {
     std::optional<exporter::OutsideFill> fill;
 };
 
-// Reads the settings from the bytes after the landscape, one field at a time while bytes last.
-class SettingsReader {
-public:
-    explicit SettingsReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool Has(std::size_t count) const { return bytes_.size() >= count; }
-    std::uint8_t Byte() {
-        const std::uint8_t value = bytes_[0];
-        bytes_ = bytes_.subspan(1);
-        return value;
-    }
-    std::uint16_t Word() {
-        const std::uint8_t low = Byte();
-        return static_cast<std::uint16_t>(low | Byte() << 8);
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
-
 ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t depth) {
     ExportSettings s{.plys = depth};
-    SettingsReader reader(rest);
+    fuzz::SettingsReader reader(rest);
     if (reader.Has(2)) s.seaLevel = static_cast<std::uint16_t>(reader.Word() % 5001);
     if (reader.Has(1)) s.plys = static_cast<std::uint8_t>(reader.Byte() % terrain::MaxPlys + 1);
     if (reader.Has(1)) s.refine = static_cast<std::uint8_t>(reader.Byte() % 3);
