@@ -21,7 +21,6 @@ struct PointId {
 struct Node {
     std::int32_t i;
     std::int32_t j;
-    friend constexpr bool operator==(const Node&, const Node&) = default;
 };
 
 // A lattice point is a vertex or the coastline point of one of the three edges that start at its

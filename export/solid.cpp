@@ -21,8 +21,8 @@
 // 5. Facets are emitted in the winding of the corners A, B, C; when those run clockwise seen
 //    from above, every triangle is turned round so all normals point out of the solid.
 //
-// A walk makes the surface again from two rows of placed vertices at a time and puts the repairs
-// in as it goes, so it holds a row of triangles and never the mesh.
+// A walk makes the surface again, row by row, from the vertices the plan placed, and puts the
+// repairs in as it goes, so it holds a block of triangles and never the mesh.
 
 #include "export/solid.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// What a Solid is made of, shared by the files that make it, repair it and number its points: how
-// a point's id names its place in the lattice, where each triangle stands in the order of the
-// file, and the plan that every walk follows. The formats see only solid.h.
+// What a Solid is made of, shared by the files that make it and repair it: the lattice's edges,
+// where each triangle stands in the order of the file, and the plan that every walk follows. The
+// formats see only solid.h.
 
 #include <array>
 #include <cstdint>
@@ -17,10 +17,10 @@
 
 namespace exporter {
 
+// The edge of this kind that starts at the node (point_id.h draws the three).
 struct LatticeEdge {
     Node node;
     PointKind kind;  // Row, Column or Diagonal
-    friend constexpr bool operator==(const LatticeEdge&, const LatticeEdge&) = default;
 };
 
 // Where a triangle stands in the solid's order: the surface facet by facet (by row, then column,
@@ -34,7 +34,6 @@ struct FacetAddress {
     std::int32_t i;
     std::int32_t j;
     Facing facing;
-    friend constexpr auto operator<=>(const FacetAddress&, const FacetAddress&) = default;
 };
 
 // A facet makes at most four triangles: two of its water piece and two of its land piece.
