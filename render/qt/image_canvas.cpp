@@ -27,13 +27,11 @@ ImageCanvas::ImageCanvas(QImage& image, std::span<const QRgb> palette)
 
 void ImageCanvas::SetPenColor(TColor color) {
     penColor_ = color;
-    penPixel_ = painterCanvas_.ToQColor(color).rgb();
+    penPixel_ = painterCanvas_.Rgb(color);
     painterHasPen_ = false;
 }
 
-void ImageCanvas::SetBrushColor(TColor color) {
-    brushPixel_ = painterCanvas_.ToQColor(color).rgb();
-}
+void ImageCanvas::SetBrushColor(TColor color) { brushPixel_ = painterCanvas_.Rgb(color); }
 
 // The brush is solid from the start and nothing makes it otherwise.
 void ImageCanvas::SetSolidBrush() {}
