@@ -265,26 +265,46 @@ void StrokePath(const Path& path, Sink& sink) {
 // Small triangles come back many times in a picture: at the window's size a pass strokes some
 // 8000 of them in a few hundred shapes. A path's pixels depend only on where its points lie
 // relative to one another, so the pixels of a closed triangle no wider and no taller than
-// StampSpan are kept, relative to its first corner, as a stamp in a table of recent shapes, and
-// a triangle of a shape seen before is stamped instead of walked.
+// StampSpan are kept as a stamp in a small table of recent shapes, and a triangle of a shape
+// seen before is stamped instead of walked. The table is small because a process pays for each
+// page of it when first drawing.
 constexpr std::int32_t StampSpan = 8;
 // The most pixels such a triangle has: each segment's walk from one step before its lower end
 // to one step past its upper end, and the closing joint's four at most.
 constexpr std::size_t StampPixels = 3 * (StampSpan + 3) + 4;
-constexpr int StampBits = 11;
+// The side of the square that holds a stamp's pixels: its corners' and the step around them.
+constexpr std::int32_t StampBox = StampSpan + 3;
+constexpr int StampBits = 10;
 
-// The second and third corners relative to the first, a byte each coordinate.
-using Shape = std::uint32_t;
+// A triangle's shape: its second and third corners relative to the first, a byte each
+// coordinate, and where its stamp's pixels are counted from relative to the first corner, a step
+// above and to the left of its corners, so that every pixel's x and y fit four bits.
+struct Shape {
+    std::uint32_t key;
+    std::int32_t left;
+    std::int32_t top;
+};
 
 struct Stamp {
-    Shape shape = 0;  // an empty stamp is that of three equal corners, which have no pixels
+    std::uint32_t shape = 0;  // an empty stamp is that of three equal corners, which have no pixels
     std::uint8_t count = 0;
-    std::array<std::int8_t, 2 * StampPixels> offsets{};  // x and y of each pixel from the corner
+    std::array<std::uint8_t, StampPixels> pixels{};  // x in the low four bits, y in the high
 
-    void Draw(const PixelBuffer& buffer, ScreenPoint corner, std::uint32_t pixel) const {
+    // The pixels from (left, top); a stamp wholly inside the buffer is drawn without a test for
+    // each pixel.
+    void Draw(const PixelBuffer& buffer, std::int32_t left, std::int32_t top,
+              std::uint32_t pixel) const {
+        if (left >= 0 && top >= 0 && left + StampBox <= buffer.width &&
+            top + StampBox <= buffer.height) {
+            std::uint32_t* const origin = buffer.pixels + buffer.stride * top + left;
+            for (std::size_t i = 0; i < count; ++i) {
+                origin[buffer.stride * (pixels[i] >> 4) + (pixels[i] & 0xF)] = pixel;
+            }
+            return;
+        }
         Plotter plotter(buffer, pixel);
         for (std::size_t i = 0; i < count; ++i) {
-            plotter.Plot({corner.X + offsets[2 * i], corner.Y + offsets[2 * i + 1]});
+            plotter.Plot({left + (pixels[i] & 0xF), top + (pixels[i] >> 4)});
         }
     }
 };
@@ -293,7 +313,7 @@ struct Stamp {
 // everywhere in the picture's code.
 std::array<Stamp, std::size_t{1} << StampBits> Stamps;
 
-Stamp& SlotOf(Shape shape) {
+Stamp& SlotOf(std::uint32_t shape) {
     // Fibonacci hashing: the top bits of the product spread shapes that differ in a few bits.
     return Stamps[std::uint32_t{shape * 2654435761u} >> (32 - StampBits)];
 }
@@ -301,22 +321,22 @@ Stamp& SlotOf(Shape shape) {
 // A plotter that also writes the pixels it sets into a stamp, while they fit.
 class StampRecorder {
 public:
-    StampRecorder(const PixelBuffer& buffer, std::uint32_t pixel, ScreenPoint corner)
-        : plotter_(buffer, pixel), corner_(corner) {}
+    StampRecorder(const PixelBuffer& buffer, std::uint32_t pixel, std::int32_t left,
+                  std::int32_t top)
+        : plotter_(buffer, pixel), left_(left), top_(top) {}
 
     void Plot(Pixel p) {
         plotter_.Plot(p);
-        if (stamp_.count == StampPixels) {
+        const std::int32_t x = p.x - left_, y = p.y - top_;
+        if (stamp_.count == StampPixels || x < 0 || x >= StampBox || y < 0 || y >= StampBox) {
             fits_ = false;
             return;
         }
-        stamp_.offsets[2 * stamp_.count] = static_cast<std::int8_t>(p.x - corner_.X);
-        stamp_.offsets[2 * stamp_.count + 1] = static_cast<std::int8_t>(p.y - corner_.Y);
-        ++stamp_.count;
+        stamp_.pixels[stamp_.count++] = static_cast<std::uint8_t>(x | y << 4);
     }
 
     // Keeps the stamp for shape, unless its pixels did not fit.
-    void Keep(Shape shape) {
+    void Keep(std::uint32_t shape) {
         if (!fits_) return;
         stamp_.shape = shape;
         SlotOf(shape) = stamp_;
@@ -324,7 +344,8 @@ public:
 
 private:
     Plotter plotter_;
-    ScreenPoint corner_;
+    std::int32_t left_;
+    std::int32_t top_;
     Stamp stamp_;
     bool fits_ = true;
 };
@@ -332,12 +353,12 @@ private:
 // The shape of a triangle within StampSpan, or nothing for a larger one.
 std::optional<Shape> ShapeOf(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
     const std::int32_t dx1 = b.X - a.X, dy1 = b.Y - a.Y, dx2 = c.X - a.X, dy2 = c.Y - a.Y;
-    if (std::max({0, dx1, dx2}) - std::min({0, dx1, dx2}) > StampSpan ||
-        std::max({0, dy1, dy2}) - std::min({0, dy1, dy2}) > StampSpan) {
+    const std::int32_t left = std::min({0, dx1, dx2}), top = std::min({0, dy1, dy2});
+    if (std::max({0, dx1, dx2}) - left > StampSpan || std::max({0, dy1, dy2}) - top > StampSpan) {
         return std::nullopt;
     }
-    const auto byte = [](std::int32_t d) { return Shape{static_cast<std::uint8_t>(d)}; };
-    return byte(dx1) | byte(dy1) << 8 | byte(dx2) << 16 | byte(dy2) << 24;
+    const auto byte = [](std::int32_t d) { return std::uint32_t{static_cast<std::uint8_t>(d)}; };
+    return Shape{byte(dx1) | byte(dy1) << 8 | byte(dx2) << 16 | byte(dy2) << 24, left - 1, top - 1};
 }
 
 void Stroke(const PixelBuffer& buffer, const Path& path, std::uint32_t pixel) {
@@ -346,21 +367,23 @@ void Stroke(const PixelBuffer& buffer, const Path& path, std::uint32_t pixel) {
         StrokePath<false>(path, plotter);
         return;
     }
+    const ScreenPoint corner = path[0];
     const std::optional<Shape> shape =
-        path.Count() == 4 ? ShapeOf(path[0], path[1], path[2]) : std::nullopt;
+        path.Count() == 4 ? ShapeOf(corner, path[1], path[2]) : std::nullopt;
     if (!shape) {
         Plotter plotter(buffer, pixel);
         StrokePath<true>(path, plotter);
         return;
     }
-    const Stamp& stamp = SlotOf(*shape);
-    if (stamp.shape == *shape) {
-        stamp.Draw(buffer, path[0], pixel);
+    const std::int32_t left = corner.X + shape->left, top = corner.Y + shape->top;
+    const Stamp& stamp = SlotOf(shape->key);
+    if (stamp.shape == shape->key) {
+        stamp.Draw(buffer, left, top, pixel);
         return;
     }
-    StampRecorder recorder(buffer, pixel, path[0]);
+    StampRecorder recorder(buffer, pixel, left, top);
     StrokePath<true>(path, recorder);
-    recorder.Keep(*shape);
+    recorder.Keep(shape->key);
 }
 
 }  // namespace
