@@ -7,6 +7,7 @@
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/random.h"
+#include "tests/support/random_sequence.h"
 
 namespace {
 
@@ -16,25 +17,23 @@ struct DrawRun {
     std::uint64_t count;
 };
 
+// The draws that make takes right after SeedRandom(1) at the given depth.
+template <typename Make>
+std::uint64_t DrawsAt(std::uint8_t plys, Make make) {
+    terrain::Plys = plys;
+    return test_support::DrawsAfterSeed(1, make).value();
+}
+
 // Random calls made by Subdivide alone for a generation at the given depth.
 std::uint64_t SubdivideDraws(std::uint8_t plys) {
-    terrain::SeedRandom(1);
-    terrain::Plys = plys;
-    terrain::NewTerrain();
-    const std::uint64_t before = terrain::RandomCalls();
-    terrain::Subdivide(terrain::CornerA, terrain::CornerB, terrain::CornerC, terrain::Plys);
-    return terrain::RandomCalls() - before;
+    return DrawsAt(plys, [] { terrain::GenerateTerrain(); }) - DrawsAt(plys, terrain::NewTerrain);
 }
 
 // The arguments of the Random calls of one generation at the given depth, counted rather than
 // derived: the corners' draws, then, level by level, the draws that the step from one depth to
 // the next adds. Only the order within the levels differs from the generation's depth-first one.
 std::vector<DrawRun> GenerationDraws(std::uint8_t plys) {
-    std::vector<DrawRun> runs;
-    terrain::SeedRandom(1);
-    terrain::Plys = plys;
-    terrain::NewTerrain();
-    runs.push_back({3000, terrain::RandomCalls()});
+    std::vector<DrawRun> runs{{3000, DrawsAt(plys, terrain::NewTerrain)}};
     const auto amplitudes = terrain::Amplitude;
     for (std::uint8_t depth = 1; depth < plys; ++depth) {
         const std::uint16_t level = static_cast<std::uint16_t>(plys - depth + 1);
@@ -45,9 +44,11 @@ std::vector<DrawRun> GenerationDraws(std::uint8_t plys) {
     return runs;
 }
 
-void ReportDraws(benchmark::State& state, std::uint64_t draws) {
-    state.counters["draws"] =
-        benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+// The draws of one generation at the depth after SeedRandom(1), which BM_RandomDraws repeats.
+void ReportDraws(benchmark::State& state, const std::vector<DrawRun>& runs) {
+    std::uint64_t draws = 0;
+    for (const DrawRun& run : runs) draws += run.count;
+    state.counters["draws"] = static_cast<double>(draws);
 }
 
 // A whole generation at each depth, as the window and the command line make one.
@@ -60,7 +61,7 @@ void BM_Generate(benchmark::State& state) {
         benchmark::DoNotOptimize(terrain::VertexGrid.data());
     }
     meter.Report(state);
-    ReportDraws(state, terrain::RandomCalls());
+    ReportDraws(state, GenerationDraws(static_cast<std::uint8_t>(state.range(0))));
 }
 BENCHMARK(BM_Generate)->DenseRange(1, 8);
 
@@ -76,7 +77,7 @@ void BM_RandomDraws(benchmark::State& state) {
             }
         }
     }
-    ReportDraws(state, terrain::RandomCalls());
+    ReportDraws(state, runs);
 }
 BENCHMARK(BM_RandomDraws)->DenseRange(1, 8);
 

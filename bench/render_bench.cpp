@@ -313,7 +313,7 @@ BENCHMARK(BM_PngWrite)
     ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {WindowSize, FullHdSize}})
     ->Unit(benchmark::kMillisecond);
 
-// The ways of drawing the same pixels through Qt that were weighed for the picture's canvas:
+// The ways of drawing the same pixels through Qt that the picture's canvas could take:
 // the pen (cosmetic one pixel, as the canvas draws; zero width; one pixel that scales), the
 // composition mode, and the image format. Each replays an 8-ply pass at 1920x1080 in the mode
 // of the second argument; tests/bench_guard checks that the canvas's choice keeps every pixel.

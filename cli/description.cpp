@@ -13,6 +13,7 @@ std::string Describe(const LandscapeOrigin& origin, std::uint8_t plys, std::uint
     text += ": plys " + std::to_string(plys);
     if (origin.seed) {
         text += ", seed " + std::to_string(*origin.seed);
+        if (origin.roughness) text += ", roughness " + exporter::Decimal(*origin.roughness);
         if (origin.seaLevel != seaLevel) {
             return text + " at sea level " + std::to_string(origin.seaLevel) +
                    ", drawn at sea level " + std::to_string(seaLevel);

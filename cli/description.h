@@ -1,7 +1,7 @@
 #pragma once
 // What the files varnello-cli writes say about how they were made: the program and its version,
-// and the depth, seed and sea level that make the same landscape again, so that a file found
-// later tells how to repeat it.
+// and the depth, seed, roughness and sea level that make the same landscape again, so that a file
+// found later tells how to repeat it.
 
 #include <cstdint>
 #include <optional>
@@ -13,14 +13,16 @@ namespace cli {
 struct LandscapeOrigin {
     std::optional<std::uint32_t> seed;  // the seed of a generated landscape; none for a loaded one
     std::uint16_t seaLevel;             // the sea level a generated landscape was shaped around
+    std::optional<double> roughness = {};  // a generated landscape's, when it was not 1
 };
 
 // The writer of every file: "varnello-cli 3.0.0".
 std::string Software();
 
 // One line naming the program and its version, the depth and the sea level of the output and
-// the seed of a generated landscape:
+// the seed of a generated landscape, with its roughness when that was not 1:
 //   "Varnello 3.0.0 landscape: plys 7, seed 42, sea level 400"
+//   "Varnello 3.0.0 landscape: plys 7, seed 42, roughness 2.5, sea level 400"
 //   "Varnello 3.0.0 landscape from a file: plys 5, sea level 100"
 // A generated landscape shown at another sea level than it was shaped around, as in a sweep,
 // names both: "..., seed 42 at sea level 100, drawn at sea level 600".

@@ -1,14 +1,23 @@
 #include "cli/formats.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
+
+#include "cli/sentence_list.h"
 
 namespace cli {
 namespace {
 
 constexpr std::array<std::string_view, 9> Names = {"bmp", "png", "svg", "pdf", "stl",
                                                    "obj", "ply", "pgm", "r16"};
+
+// The formats in the order of their names, which is the enumeration's.
+constexpr auto Every = [] {
+    std::array<FileFormat, Names.size()> formats{};
+    for (std::size_t k = 0; k < formats.size(); ++k) formats[k] = static_cast<FileFormat>(k);
+    return formats;
+}();
 
 constexpr FileFormat PictureFormats[] = {FileFormat::Bmp, FileFormat::Png, FileFormat::Svg,
                                          FileFormat::Pdf};
@@ -38,11 +47,7 @@ std::span<const FileFormat> FormatsOf(OutputKind kind) {
 
 std::string_view NameOf(FileFormat format) { return Names[static_cast<std::size_t>(format)]; }
 
-std::optional<FileFormat> FormatNamed(std::string_view name) {
-    const auto found = std::ranges::find(Names, name);
-    if (found == Names.end()) return std::nullopt;
-    return static_cast<FileFormat>(found - Names.begin());
-}
+std::span<const FileFormat> AllFormats() { return Every; }
 
 std::optional<FileFormat> FormatByExtension(OutputKind kind, const std::filesystem::path& file) {
     if (file.stem().empty()) return std::nullopt;
@@ -53,15 +58,10 @@ std::optional<FileFormat> FormatByExtension(OutputKind kind, const std::filesyst
     return std::nullopt;
 }
 
-bool GoesToStandardOutput(FileFormat format) { return format != FileFormat::Obj; }
-
 std::string ListFormats(std::span<const FileFormat> formats, std::string_view prefix) {
-    std::string list;
-    for (std::size_t k = 0; k < formats.size(); ++k) {
-        if (k > 0) list += k + 1 == formats.size() ? " or " : ", ";
-        list.append(prefix).append(NameOf(formats[k]));
-    }
-    return list;
+    std::vector<std::string_view> names;
+    for (const FileFormat format : formats) names.push_back(NameOf(format));
+    return ListInSentence(names, prefix);
 }
 
 }  // namespace cli

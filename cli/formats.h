@@ -22,15 +22,12 @@ std::span<const FileFormat> FormatsOf(OutputKind kind);
 // The format's name, as --format takes it and as the extension writes it after its dot: "png".
 std::string_view NameOf(FileFormat format);
 
-// The format --format names ("png"), in lower case only.
-std::optional<FileFormat> FormatNamed(std::string_view name);
+// Every format, in the order --format lists them: pictures, meshes, then heightmaps.
+std::span<const FileFormat> AllFormats();
 
 // The format the file name's extension gives an output of this kind, in any letter case; none
 // for a name without one of the kind's extensions, or with nothing before the dot.
 std::optional<FileFormat> FormatByExtension(OutputKind kind, const std::filesystem::path& file);
-
-// Whether the format can go to standard output: all but .obj, whose .mtl needs a file beside it.
-bool GoesToStandardOutput(FileFormat format);
 
 // The formats as a list in a sentence: ".bmp, .png, .svg or .pdf" with the prefix ".".
 std::string ListFormats(std::span<const FileFormat> formats, std::string_view prefix);

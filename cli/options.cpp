@@ -1,243 +1,120 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <charconv>
-#include <functional>
+#include <limits>
+#include <map>
 #include <sstream>
 
+#include "cli/option_values.h"
 #include "export/heightmap.h"
+#include "export/mesh.h"
 #include "export/refine.h"
 #include "render/settings.h"
+#include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 
 namespace cli {
 namespace {
 
-// Applies an option's value; false when the value is not one the option accepts.
-using Apply = std::function<bool(CliOptions&, std::string_view value)>;
-
+// One option, all of it: its names, its help line, and its value with the range the help shows
+// and the parse holds it to.
 struct OptionRow {
     std::string_view name;       // long form, with its dashes
     std::string_view shortName;  // short form or empty
     std::string_view valueName;  // empty for a flag
-    std::string help;
-    std::string accepts;  // what a refused value should have been; empty for a flag
-    Apply apply;
+    std::string help;            // "{}" stands for the value's range
+    OptionValue value;
 };
 
-template <typename Int>
-bool ParseInteger(std::string_view text, std::uint64_t low, std::uint64_t high, Int& out) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc{} || ptr != end || text.empty() || value < low || value > high) {
-        return false;
-    }
-    out = static_cast<Int>(value);
-    return true;
+// The formats by the names --format takes.
+std::vector<Named<FileFormat>> FormatChoices() {
+    std::vector<Named<FileFormat>> choices;
+    for (const FileFormat format : AllFormats()) choices.push_back({NameOf(format), format});
+    return choices;
 }
 
-// A real number such as "120" or "0.5" in low..high, read the same in every locale.
-bool ParseReal(std::string_view text, double low, double high, std::optional<double>& out) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc{} || ptr != end || text.empty() || !(value >= low && value <= high)) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-std::string Range(std::uint64_t low, std::uint64_t high) {
-    return std::to_string(low) + " to " + std::to_string(high);
-}
-
-std::string WholeNumber(std::uint64_t low, std::uint64_t high) {
-    return "a whole number from " + Range(low, high);
-}
-
-// What an output option takes: a name whose extension gives one of its formats, or any name with
-// --format ("-" for standard output among them).
-std::string NamedFile(OutputKind kind) {
-    return "a file name ending in " + ListFormats(FormatsOf(kind), ".") +
-           ", or any name with --format";
-}
-
-bool SetFile(std::optional<std::filesystem::path>& file, std::string_view value) {
-    if (value.empty()) return false;
-    file = std::filesystem::path(value);
-    return true;
-}
-
-// "WxH" with each side 1..32767.
-bool ParseSize(std::string_view text, std::int16_t& width, std::int16_t& height) {
-    const auto x = text.find('x');
-    if (x == std::string_view::npos) return false;
-    return ParseInteger(text.substr(0, x), 1, 32767, width) &&
-           ParseInteger(text.substr(x + 1), 1, 32767, height);
-}
-
-// "FROM:TO:STEP": sea levels in range with FROM not above TO, and a step of at least 1.
-bool ParseSweep(std::string_view text, SeaSweep& sweep) {
-    const auto first = text.find(':');
-    const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
-    if (second == std::string_view::npos) return false;
-    return ParseInteger(text.substr(0, first), terrain::MinSeaLevel, terrain::MaxSeaLevel,
-                        sweep.from) &&
-           ParseInteger(text.substr(first + 1, second - first - 1), terrain::MinSeaLevel,
-                        terrain::MaxSeaLevel, sweep.to) &&
-           ParseInteger(text.substr(second + 1), 1, terrain::MaxSeaLevel, sweep.step) &&
-           sweep.from <= sweep.to;
-}
-
-bool SetFlag(bool& flag) {
-    flag = true;
-    return true;
-}
-
+// The options in the order the help lists them.
 const std::vector<OptionRow>& Table() {
-    using terrain::MaxPlys, terrain::MinPlys, terrain::MaxSeaLevel, terrain::MinSeaLevel;
+    using terrain::MaxSeaLevel, terrain::MinSeaLevel;
     static const std::vector<OptionRow> rows = {
         {"--plys", "", "N",
-         "depth of the landscape, " + Range(MinPlys, MaxPlys) + " (default " +
-             std::to_string(terrain::DefaultPlys) + "); with --load, the depth drawn",
-         WholeNumber(MinPlys, MaxPlys),
-         [](CliOptions& o, std::string_view v) {
-             std::uint8_t plys = 0;
-             if (!ParseInteger(v, MinPlys, MaxPlys, plys)) return false;
-             o.plys = plys;
-             return true;
-         }},
+         "depth of the landscape, {} (default " + std::to_string(terrain::DefaultPlys) +
+             "); with --load, the depth drawn",
+         WholeNumber(&CliOptions::plys, terrain::MinPlys, terrain::MaxPlys)},
         {"--seed", "", "S",
-         "random seed, 0 to 4294967295 (default: from the clock); a loaded landscape has none",
-         "a whole number from 0 to 4294967295",
-         [](CliOptions& o, std::string_view v) {
-             std::uint32_t seed = 0;
-             if (!ParseInteger(v, 0, 4294967295u, seed)) return false;
-             o.seed = seed;
-             return true;
-         }},
+         "random seed, {} (default: from the clock); a loaded landscape has none",
+         WholeNumber(&CliOptions::seed, 0, std::numeric_limits<std::uint32_t>::max())},
         {"--sea-level", "", "L",
-         "height of the water surface, " + Range(MinSeaLevel, MaxSeaLevel) + " (default " +
-             std::to_string(terrain::DefaultSeaLevel) +
+         "height of the water surface, {} (default " + std::to_string(terrain::DefaultSeaLevel) +
              "): a generated landscape is shaped around it, a loaded one flooded to it",
-         WholeNumber(MinSeaLevel, MaxSeaLevel),
-         [](CliOptions& o, std::string_view v) {
-             return ParseInteger(v, MinSeaLevel, MaxSeaLevel, o.seaLevel);
-         }},
-        {"--load", "", "FILE", "load a landscape file instead of generating one", "a file name",
-         [](CliOptions& o, std::string_view v) { return SetFile(o.load, v); }},
-        {"--save", "", "FILE", "write the landscape to a landscape file (.vn)", "a file name",
-         [](CliOptions& o, std::string_view v) { return SetFile(o.save, v); }},
+         WholeNumber(&CliOptions::seaLevel, MinSeaLevel, MaxSeaLevel)},
+        {"--roughness", "", "F",
+         "multiply the displacement of a generated landscape by F, {} (default 1): below 1 rolling "
+         "hills, above 1 crags",
+         Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
+        {"--load", "", "FILE", "load a landscape file instead of generating one",
+         FileName(&CliOptions::load, "a file name")},
+        {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
+         FileName(&CliOptions::save, "a file name")},
         {"--export", "", "FILE",
          "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
          "(a closed solid), .obj or .ply",
-         NamedFile(OutputKind::Mesh),
-         [](CliOptions& o, std::string_view v) { return SetFile(o.exportFile, v); }},
+         OutputFile(&CliOptions::exportFile, OutputKind::Mesh)},
         {"--heightmap", "", "FILE",
          "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
          "that places them and maps them back",
-         NamedFile(OutputKind::Heightmap),
-         [](CliOptions& o, std::string_view v) { return SetFile(o.heightmap, v); }},
+         OutputFile(&CliOptions::heightmap, OutputKind::Heightmap)},
         {"--heightmap-size", "", "N",
-         "resample the heightmap onto N x N square ground cells, " +
-             Range(exporter::MinGroundCells, exporter::MaxGroundCells) +
-             ", 0 outside the triangle (default: the lattice, sheared)",
-         WholeNumber(exporter::MinGroundCells, exporter::MaxGroundCells),
-         [](CliOptions& o, std::string_view v) {
-             std::uint16_t cells = 0;
-             if (!ParseInteger(v, exporter::MinGroundCells, exporter::MaxGroundCells, cells)) {
-                 return false;
-             }
-             o.heightmapSize = cells;
-             return true;
-         }},
+         "resample the heightmap onto N x N square ground cells, {}, 0 outside the triangle "
+         "(default: the lattice, sheared)",
+         WholeNumber(&CliOptions::heightmapSize, exporter::MinGroundCells,
+                     exporter::MaxGroundCells)},
         {"--refine", "", "K",
          "carry the midpoint displacement K levels past the landscape for --export and "
-         "--heightmap, " +
-             Range(0, exporter::MaxRefine) + " (default 0)",
-         WholeNumber(0, exporter::MaxRefine),
-         [](CliOptions& o, std::string_view v) {
-             std::uint8_t levels = 0;
-             if (!ParseInteger(v, 0, exporter::MaxRefine, levels)) return false;
-             o.refine = levels;
-             return true;
-         }},
+         "--heightmap, {} (default 0)",
+         WholeNumber(&CliOptions::refine, 0, exporter::MaxRefine)},
         {"--base-depth", "", "N",
-         "units from the lowest point of the surface down to the base of the solid, 1 to 30000 "
-         "(default " +
+         "units from the lowest point of the surface down to the base of the solid, {} (default " +
              std::to_string(exporter::DefaultBaseDepth) + ")",
-         WholeNumber(1, 30000),
-         [](CliOptions& o, std::string_view v) { return ParseInteger(v, 1, 30000, o.baseDepth); }},
-        {"--scale-to", "", "MM",
-         "size the mesh in millimetres, its longer ground side MM long, 1 to 10000",
-         "a number of millimetres from 1 to 10000",
-         [](CliOptions& o, std::string_view v) { return ParseReal(v, 1, 10000, o.scaleTo); }},
+         WholeNumber(&CliOptions::baseDepth, 1, 30000)},
+        {"--scale-to", "", "MM", "size the mesh in millimetres, its longer ground side MM long, {}",
+         Number(&CliOptions::scaleTo, 1, 10000, "a number of millimetres")},
         {"--z-scale", "", "F",
-         "multiply the mesh's heights, sea level and base depth by F, 0.1 to 20 (default 1)",
-         "a number from 0.1 to 20",
-         [](CliOptions& o, std::string_view v) { return ParseReal(v, 0.1, 20, o.zScale); }},
+         "multiply the mesh's heights, sea level and base depth by F, {} (default 1)",
+         Number(&CliOptions::zScale, 0.1, 20)},
         {"--sweep", "", "FROM:TO:STEP",
          "one picture per sea level from FROM to TO, the same landscape flooded ever higher, named "
          "by -o PATTERN (e.g. flood-%04d.png)",
-         "three whole numbers FROM:TO:STEP, sea levels " + Range(MinSeaLevel, MaxSeaLevel) +
-             " with FROM not above TO and a STEP from 1 to " + std::to_string(MaxSeaLevel),
-         [](CliOptions& o, std::string_view v) {
-             SeaSweep sweep{};
-             if (!ParseSweep(v, sweep)) return false;
-             o.sweep = sweep;
-             return true;
-         }},
-        {"--mode", "", "MODE", "how to draw: outlined, filled or rendered (default outlined)",
-         "outlined, filled or rendered",
-         [](CliOptions& o, std::string_view v) {
-             constexpr std::pair<std::string_view, std::uint8_t> modes[] = {
-                 {"outlined", render::OutlinedMode},
-                 {"filled", render::FilledMode},
-                 {"rendered", render::RenderedMode},
-             };
-             for (const auto& [name, mode] : modes) {
-                 if (v == name) {
-                     o.mode = mode;
-                     return true;
-                 }
-             }
-             return false;
-         }},
-        {"--size", "", "WxH", "picture size in pixels, each side 1 to 32767 (default 640x480)",
-         "a size WxH with each side from 1 to 32767",
-         [](CliOptions& o, std::string_view v) { return ParseSize(v, o.width, o.height); }},
+         SeaLevelSweep(&CliOptions::sweep, MinSeaLevel, MaxSeaLevel)},
+        {"--mode", "", "MODE", "how to draw: {} (default outlined)",
+         OneOf(&CliOptions::mode, {{"outlined", render::OutlinedMode},
+                                   {"filled", render::FilledMode},
+                                   {"rendered", render::RenderedMode}})},
+        {"--size", "", "WxH", "picture size in pixels, each side {} (default 640x480)",
+         SizeInPixels(&CliOptions::width, &CliOptions::height, 1, 32767)},
         {"--printer-colors", "", "",
-         "draw as on paper: black outlines and white fills on white (rendered land stays gray)", "",
-         [](CliOptions& o, std::string_view) { return SetFlag(o.printerColors); }},
+         "draw as on paper: black outlines and white fills on white (rendered land stays gray)",
+         Flag(&CliOptions::printerColors)},
         {"--output", "-o", "FILE",
-         "draw the picture into FILE: .bmp, .png, .svg or .pdf (- standard output); with --sweep "
-         "a name pattern",
-         NamedFile(OutputKind::Picture),
-         [](CliOptions& o, std::string_view v) { return SetFile(o.output, v); }},
+         "draw the picture into FILE: {} (- standard output); with --sweep a name pattern",
+         OutputFile(&CliOptions::output, OutputKind::Picture)},
         {"--format", "", "NAME",
          "the format of -o, --export or --heightmap whose name gives none, such as - (standard "
          "output)",
-         "bmp, png, svg, pdf, stl, obj, ply, pgm or r16",
-         [](CliOptions& o, std::string_view v) {
-             o.format = FormatNamed(v);
-             return o.format.has_value();
-         }},
+         OneOf(&CliOptions::format, FormatChoices())},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
-         "a file name or -", [](CliOptions& o, std::string_view v) { return SetFile(o.trace, v); }},
+         FileName(&CliOptions::trace, "a file name or -")},
         {"--time", "", "",
          "print the milliseconds of each stage (generate or load, pass, write) to standard error",
-         "", [](CliOptions& o, std::string_view) { return SetFlag(o.time); }},
+         Flag(&CliOptions::time)},
         {"--info", "", "",
          "print depth, vertex count, lowest and highest height, the seed and the share under water",
-         "", [](CliOptions& o, std::string_view) { return SetFlag(o.info); }},
-        {"--help", "-h", "", "show this help and exit", "",
-         [](CliOptions& o, std::string_view) { return SetFlag(o.help); }},
-        {"--version", "", "", "show the version and the licence and exit", "",
-         [](CliOptions& o, std::string_view) { return SetFlag(o.version); }},
+         Flag(&CliOptions::info)},
+        {"--help", "-h", "", "show this help and exit", Flag(&CliOptions::help)},
+        {"--version", "", "", "show the version and the licence and exit",
+         Flag(&CliOptions::version)},
     };
     return rows;
 }
@@ -258,8 +135,8 @@ struct FormatOutput {
 };
 
 // Each output takes the format of its name's extension, or else that of --format, which it must
-// be able to write (to standard output too, for "-"). A --format that no output takes from it
-// must agree with every output of its kind, so that it never quietly means nothing.
+// be able to write. A --format that no output takes from it must agree with every output of its
+// kind, so that it never quietly means nothing.
 bool SettleFormats(CliOptions& options, CliFailure& failure) {
     const FormatOutput outputs[] = {
         {OutputKind::Picture, "--output", options.output, options.outputFormat},
@@ -279,17 +156,12 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
         if (!asked) {
             return Refuse(failure, "option " + std::string(output.option) + ": '" +
                                        output.file->string() + "' is not " +
-                                       NamedFile(output.kind));
+                                       Find(output.option)->value.accepts);
         }
         if (std::ranges::find(FormatsOf(output.kind), *asked) == FormatsOf(output.kind).end()) {
             return Refuse(failure, "option --format: " + std::string(output.option) +
                                        " cannot write " + std::string(NameOf(*asked)) + ", only " +
                                        ListFormats(FormatsOf(output.kind), ""));
-        }
-        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
-            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
-                                       " cannot go to standard output: its .mtl needs a file "
-                                       "beside it");
         }
         output.format = *asked;
         taken = true;
@@ -312,8 +184,14 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
     return Refuse(failure, "option --format: no output here writes " + std::string(NameOf(*asked)));
 }
 
-// The options that shape an export need the export they shape.
+// The options that shape something need what they shape: the roughness a landscape to generate,
+// the others the export they shape.
 bool CheckShaping(const CliOptions& options, CliFailure& failure) {
+    if (options.roughness && options.load) {
+        return Refuse(failure,
+                      "option --roughness needs a generated landscape: with --load the heights "
+                      "come from the file");
+    }
     const bool mesh = options.exportFile.has_value(), heightmap = options.heightmap.has_value();
     if (options.refine && !mesh && !heightmap) {
         return Refuse(failure, "option --refine needs --export or --heightmap");
@@ -327,6 +205,7 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure, "option --scale-to needs --export or --heightmap");
     }
     if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
+    if (options.baseDepth && !mesh) return Refuse(failure, "option --base-depth needs --export");
     return true;
 }
 
@@ -359,10 +238,21 @@ void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
     out << "\n";
 }
 
+// The row's help with the range of its value in place of its "{}".
+std::string HelpLine(const OptionRow& row) {
+    std::string line = row.help;
+    if (const auto at = line.find("{}"); at != std::string::npos) {
+        line.replace(at, 2, row.value.range);
+    }
+    return line;
+}
+
 }  // namespace
 
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     options = {};
+    // The value each option that may come once came with.
+    std::map<const OptionRow*, std::string_view> once;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--" ends the options. The program takes nothing else, so nothing may follow it.
@@ -391,9 +281,17 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
         } else if (inlineValue) {
             return Refuse(failure, "option " + std::string(row->name) + " takes no value");
         }
-        if (!row->apply(options, value)) {
+        if (row->value.repeat == Repeat::Refused) {
+            if (const auto first = once.find(row); first != once.end()) {
+                return Refuse(failure, "option " + std::string(row->name) + " is given twice ('" +
+                                           std::string(first->second) + "', then '" +
+                                           std::string(value) + "'); it names one file");
+            }
+            once.emplace(row, value);
+        }
+        if (!row->value.apply(options, value)) {
             return Refuse(failure, "option " + std::string(row->name) + ": '" + std::string(value) +
-                                       "' is not " + row->accepts);
+                                       "' is not " + row->value.accepts);
         }
     }
     return SettleFormats(options, failure) && CheckShaping(options, failure);
@@ -417,7 +315,7 @@ std::string HelpText() {
     const std::size_t helpColumn = 2 + width + 2;
     for (std::size_t i = 0; i < names.size(); ++i) {
         text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ');
-        WriteWrapped(text, Table()[i].help, helpColumn, helpColumn);
+        WriteWrapped(text, HelpLine(Table()[i]), helpColumn, helpColumn);
     }
     text << "\n";
     WriteWrapped(text,

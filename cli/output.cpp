@@ -9,12 +9,14 @@
 #include <QSvgGenerator>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "cli/description.h"
 #include "cli/output_device.h"
 #include "cli/pdf_date.h"
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
+#include "cli/target_kind.h"
 #include "export/png.h"
 #include "files/safe_file.h"
 #include "render/pass.h"
@@ -34,46 +36,34 @@ char PlatformOption[] = "-platform";
 char Offscreen[] = "offscreen";
 char* GuiArgv[] = {GuiName, PlatformOption, Offscreen, nullptr};
 
-// Where a picture's or a trace's bytes go: standard output for the name "-", else the file,
-// whose failures name it.
-bool IsStandardOutput(const std::filesystem::path& file) { return file == "-"; }
+// Where a picture's or a trace's bytes go: the run's standard output for a name that leads
+// there, else the file.
+bool IsStandardOutput(const std::filesystem::path& file) {
+    return KindOf(file) == TargetKind::StandardOutput;
+}
 
 CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why) {
-    if (IsStandardOutput(file)) return {"cannot write standard output: " + why, ExitIoError};
-    return {"cannot write " + file.string() + ": " + why, ExitIoError};
-}
-
-// The picture's pass on canvas, timed from the end of the clear; sincePass restarts where it
-// ends.
-void DrawTimed(render::Canvas& canvas, render::qt::PictureSize size, render::Progress& progress,
-               OutputTimes& took, Stopwatch& sincePass) {
-    Stopwatch pass;
-    render::qt::DrawPicture(canvas, progress, size, size, [&pass] { pass.Restart(); });
-    took.passMs = pass.Milliseconds();
-    sincePass.Restart();
-}
-
-// The picture on a vector device of its size (an SVG generator, a PDF writer), through QPainter.
-bool Paint(QPaintDevice& device, render::qt::PictureSize size, render::Progress& progress,
-           OutputTimes& took, Stopwatch& sincePass, std::string& why) {
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        why = "cannot draw on the picture";
-        return false;
-    }
-    const auto grays = render::qt::GrayPalette();
-    render::qt::PainterCanvas canvas(painter, grays);
-    DrawTimed(canvas, size, progress, took, sincePass);
-    if (!painter.end()) {
-        why = "cannot finish the drawing";
-        return false;
-    }
-    return true;
+    return {"cannot write " + ShownName(file) + ": " + why, ExitIoError};
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+std::string NoMemoryFor(render::qt::PictureSize size) {
+    return "not enough memory for a picture of " + std::to_string(size.width) + "x" +
+           std::to_string(size.height) + " pixels";
+}
+
 bool IsBitmap(FileFormat format) { return format == FileFormat::Bmp || format == FileFormat::Png; }
+
+// Whether an application would run on the offscreen platform and take its palette from it: the
+// platform named "offscreen" or not at all, and no theme asked for. Any other name, even an empty
+// one, lets Qt choose the platform, and a theme that QT_QPA_PLATFORMTHEME names may give its own
+// palette.
+bool OnPlainOffscreen(const char* platform) {
+    const char* theme = std::getenv("QT_QPA_PLATFORMTHEME");
+    const bool offscreen = platform == nullptr || std::string_view(platform) == "offscreen";
+    return offscreen && (theme == nullptr || *theme == '\0');
+}
 
 // The encoding's share of a bitmap's steps, told row by row.
 class EncodingProgress {
@@ -96,123 +86,184 @@ private:
     std::int32_t stepped_ = 0;
 };
 
-bool WriteBitmap(QIODevice& device, FileFormat format, const std::string& description,
-                 render::qt::PictureSize size, render::Progress& progress, OutputTimes& took,
-                 Stopwatch& sincePass, std::string& why) {
-    QImage image(size.width, size.height, QImage::Format_RGB32);
-    if (image.isNull()) {
-        why = "not enough memory for a picture of " + std::to_string(size.width) + "x" +
-              std::to_string(size.height) + " pixels";
-        return false;
+// Why a step of a picture failed, in words for the user; nothing when it did not.
+using Fault = std::optional<std::string>;
+
+// One job's picture drawn into a device in its format, its pass timed from the end of the clear.
+class PictureDrawing {
+public:
+    PictureDrawing(const PictureJob& job, render::Progress& progress)
+        : job_(job), progress_(progress) {}
+
+    // Draws into the device, then reports what went wrong, a failed write before the writer's
+    // own complaint, which only follows from it.
+    Fault Into(OutputDevice& device) {
+        const Fault fault = Draw(device);
+        if (!device.failure().empty()) return device.failure();
+        return fault;
     }
-    {
+
+    double PassMs() const { return passMs_; }
+    // The writing of the file starts where the pass ends.
+    double MsSincePass() const { return sincePass_.Milliseconds(); }
+
+private:
+    Fault Draw(QIODevice& device) {
+        switch (job_.format) {
+        case FileFormat::Svg:
+            return Svg(device);
+        case FileFormat::Pdf:
+            return Pdf(device);
+        default:
+            return Bitmap(device);
+        }
+    }
+
+    void DrawTimed(render::Canvas& canvas) {
+        Stopwatch pass;
+        render::qt::DrawPicture(canvas, progress_, job_.size, job_.size,
+                                [&pass] { pass.Restart(); });
+        passMs_ = pass.Milliseconds();
+        sincePass_.Restart();
+    }
+
+    // On a vector device of the picture's size (an SVG generator, a PDF writer), through
+    // QPainter.
+    Fault Paint(QPaintDevice& device) {
+        QPainter painter;
+        if (!painter.begin(&device)) return "cannot draw on the picture";
         const auto grays = render::qt::GrayPalette();
-        render::qt::ImageCanvas canvas(image, grays);
-        DrawTimed(canvas, size, progress, took, sincePass);
+        render::qt::PainterCanvas canvas(painter, grays);
+        DrawTimed(canvas);
+        if (!painter.end()) return "cannot finish the drawing";
+        return std::nullopt;
     }
-    EncodingProgress encoding(progress, size.height);
-    if (format == FileFormat::Png) {
-        const exporter::PngText texts[] = {{"Software", Software()}, {"Description", description}};
-        const exporter::PngOutput output{
-            [&device](std::string_view bytes) {
-                const auto length = static_cast<qint64>(bytes.size());
-                return device.write(bytes.data(), length) == length;
-            },
-            [&encoding](std::int32_t rows) { encoding.RowsDone(rows); }};
-        const exporter::RgbPixels pixels{reinterpret_cast<const std::uint32_t*>(image.constBits()),
-                                         image.width(), image.height(), image.bytesPerLine() / 4};
-        return exporter::WritePicturePng(pixels, texts, output, why);
-    }
-    // Qt writes a BMP at once, without rows to tell.
-    if (!image.save(&device, "BMP")) {
-        why = "cannot encode the picture";
-        return false;
-    }
-    encoding.RowsDone(size.height);
-    return true;
-}
 
-bool WriteSvg(QIODevice& device, const std::string& description, render::qt::PictureSize size,
-              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
-              std::string& why) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&device);
-    svg.setSize(QSize(size.width, size.height));
-    svg.setViewBox(QRect(0, 0, size.width, size.height));
-    svg.setTitle(Text(description));
-    svg.setDescription(Text("Drawn by " + Software()));
-    // Viewers take 96 units to the inch, so at that resolution the size the generator writes in
-    // millimetres shows as the picture's pixels.
-    svg.setResolution(96);
-    return Paint(svg, size, progress, took, sincePass, why);
-}
-
-// Drawn into memory first, so that its date can be set before it reaches the file.
-bool WritePdf(QIODevice& device, const std::string& description, render::qt::PictureSize size,
-              render::Progress& progress, OutputTimes& took, Stopwatch& sincePass,
-              std::string& why) {
-    std::optional<std::int64_t> epoch;
-    if (!SourceDateEpoch(epoch, why)) return false;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setTitle(Text(description));
-        pdf.setCreator(Text(Software()));
-        // One pixel of the picture to one point of a page of exactly its size.
-        pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        if (!Paint(pdf, size, progress, took, sincePass, why)) return false;
+    Fault Bitmap(QIODevice& device) {
+        const render::qt::PictureSize size = job_.size;
+        QImage image(size.width, size.height, QImage::Format_RGB32);
+        if (image.isNull()) return NoMemoryFor(size);
+        {
+            const auto grays = render::qt::GrayPalette();
+            render::qt::ImageCanvas canvas(image, grays);
+            DrawTimed(canvas);
+        }
+        EncodingProgress encoding(progress_, size.height);
+        if (job_.format == FileFormat::Png) {
+            const exporter::PngText texts[] = {{"Software", Software()},
+                                               {"Description", job_.description}};
+            const exporter::PngOutput output{
+                [&device](std::string_view bytes) {
+                    const auto length = static_cast<qint64>(bytes.size());
+                    return device.write(bytes.data(), length) == length;
+                },
+                [&encoding](std::int32_t rows) { encoding.RowsDone(rows); }};
+            const exporter::RgbPixels pixels{
+                reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
+                image.height(), image.bytesPerLine() / 4};
+            std::string why;
+            if (!exporter::WritePicturePng(pixels, texts, output, why)) return why;
+            return std::nullopt;
+        }
+        // Without an application Qt gives a new image 100 dots an inch, not the offscreen
+        // screen's 96, and the BMP writer records it.
+        if (QCoreApplication::instance() == nullptr) {
+            image.setDotsPerMeterX(OffscreenDotsPerMeter);
+            image.setDotsPerMeterY(OffscreenDotsPerMeter);
+        }
+        // Qt writes a BMP at once, without rows to tell.
+        if (!image.save(&device, "BMP")) return "cannot encode the picture";
+        encoding.RowsDone(size.height);
+        return std::nullopt;
     }
-    if (epoch && !SetPdfCreationDate(bytes, *epoch)) {
-        why = "cannot set its date from SOURCE_DATE_EPOCH";
-        return false;
+
+    Fault Svg(QIODevice& device) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&device);
+        svg.setSize(QSize(job_.size.width, job_.size.height));
+        svg.setViewBox(QRect(0, 0, job_.size.width, job_.size.height));
+        svg.setTitle(Text(job_.description));
+        svg.setDescription(Text("Drawn by " + Software()));
+        // Viewers take 96 units to the inch, so at that resolution the size the generator writes
+        // in millimetres shows as the picture's pixels (the Qt assumption "SVG size" in
+        // tests/support/qt_assumptions.h).
+        svg.setResolution(96);
+        return Paint(svg);
     }
-    // A failed write is the device's to tell.
-    return device.write(bytes) == bytes.size();
-}
 
-bool Draw(QIODevice& device, FileFormat format, const std::string& description,
-          render::qt::PictureSize size, render::Progress& progress, OutputTimes& took,
-          Stopwatch& sincePass, std::string& why) {
-    switch (format) {
-    case FileFormat::Svg:
-        return WriteSvg(device, description, size, progress, took, sincePass, why);
-    case FileFormat::Pdf:
-        return WritePdf(device, description, size, progress, took, sincePass, why);
-    default:
-        return WriteBitmap(device, format, description, size, progress, took, sincePass, why);
+    // Drawn into memory first, so that its date can be set before it reaches the file.
+    Fault Pdf(QIODevice& device) {
+        std::optional<std::int64_t> epoch;
+        std::string why;
+        if (!SourceDateEpoch(epoch, why)) return why;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter pdf(&buffer);
+            pdf.setTitle(Text(job_.description));
+            pdf.setCreator(Text(Software()));
+            // One pixel of the picture to one point of a page of exactly its size.
+            pdf.setResolution(72);
+            pdf.setPageSize(QPageSize(QSizeF(job_.size.width, job_.size.height), QPageSize::Point));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            if (const Fault fault = Paint(pdf)) return fault;
+        }
+        if (epoch && !SetPdfCreationDate(bytes, *epoch)) {
+            return "cannot set its date from SOURCE_DATE_EPOCH";
+        }
+        // A failed write is the device's to tell.
+        if (device.write(bytes) != bytes.size()) return device.errorString().toStdString();
+        return std::nullopt;
     }
-}
 
-// Draws into the device, then reports what went wrong, a failed write before the writer's own
-// complaint, which only follows from it.
-bool DrawInto(OutputDevice& device, FileFormat format, const std::string& description,
-              render::qt::PictureSize size, render::Progress& progress, OutputTimes& took,
-              Stopwatch& sincePass, std::string& why) {
-    const bool drawn = Draw(device, format, description, size, progress, took, sincePass, why);
-    if (!device.failure().empty()) why = device.failure();
-    return drawn && device.failure().empty();
-}
+    const PictureJob& job_;
+    render::Progress& progress_;
+    double passMs_ = 0;
+    Stopwatch sincePass_;
+};
 
-// The trace to a file: drawn into memory first, so that a pass that raises leaves no file.
-bool WriteTraceFile(const std::filesystem::path& file, render::qt::PictureSize size,
-                    OutputTimes& took, std::string& why) {
+// The trace's scene on canvas; the milliseconds it took.
+double TraceScene(render::Canvas& canvas, render::qt::PictureSize size) {
     render::NoProgress progress;
+    return StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
+}
+
+Result<OutputTimes> DrawPictureInto(const PictureJob& job, render::Progress& progress,
+                                    std::ostream& out) {
+    PictureDrawing drawing(job, progress);
+    if (IsStandardOutput(job.file)) {
+        OutputDevice device(out);
+        if (const Fault fault = drawing.Into(device)) return CannotWrite(job.file, *fault);
+        return OutputTimes{drawing.PassMs(), std::nullopt};
+    }
+    files::OutputFile output;
+    files::WriteError error;
+    // The file is opened before the pass, so that a folder that is missing costs no drawing.
+    if (!output.Open(job.file, error)) return CannotWrite(job.file, error.reason);
+    OutputDevice device(output);
+    // Without a commit the temporary is removed and the target left as it was.
+    if (const Fault fault = drawing.Into(device)) return CannotWrite(job.file, *fault);
+    if (!output.Commit(error)) return CannotWrite(job.file, error.reason);
+    return OutputTimes{drawing.PassMs(), drawing.MsSincePass()};
+}
+
+Result<OutputTimes> DrawTraceInto(const std::filesystem::path& file, render::qt::PictureSize size,
+                                  std::ostream& out) {
+    if (IsStandardOutput(file)) {
+        render::TraceCanvas canvas(out);
+        const double passMs = TraceScene(canvas, size);
+        if (!out.flush()) return CannotWrite(file, WriteFailure(out));
+        return OutputTimes{passMs, std::nullopt};
+    }
+    // Drawn into memory first, so that a pass that raises leaves no file.
     std::ostringstream text;
     render::TraceCanvas canvas(text);
-    took.passMs =
-        StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
+    const double passMs = TraceScene(canvas, size);
     const Stopwatch sincePass;
     files::WriteError error;
-    if (!files::WriteWhole(file, text.str(), error)) {
-        why = error.reason;
-        return false;
-    }
-    took.writeMs = sincePass.Milliseconds();
-    return true;
+    if (!files::WriteWhole(file, text.str(), error)) return CannotWrite(file, error.reason);
+    return OutputTimes{passMs, sincePass.Milliseconds()};
 }
 
 }  // namespace
@@ -227,11 +278,11 @@ std::int64_t BmpFileSize(render::qt::PictureSize size) {
     return 54 + row * size.height;
 }
 
-GuiSession::GuiSession() {
-    if (QCoreApplication::instance()) return;
+GuiSession::GuiSession(FileFormat format) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (QCoreApplication::instance() || (IsBitmap(format) && OnPlainOffscreen(platform))) return;
     // The platform option is left off when the environment chooses one.
-    const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-    GuiArgc = chosen ? 1 : 3;
+    GuiArgc = platform != nullptr ? 1 : 3;
     // Qt removes the options it takes from the argument list in place, so a later session in the
     // same process starts from the whole list again.
     GuiArgv[0] = GuiName;
@@ -247,56 +298,17 @@ GuiSession::GuiSession() {
 
 GuiSession::~GuiSession() = default;
 
-bool WritePicture(const std::filesystem::path& file, FileFormat format,
-                  const std::string& description, render::qt::PictureSize size,
-                  render::Progress& progress, std::ostream& out, OutputTimes& took,
-                  CliFailure& failure) {
-    Stopwatch sincePass;
-    std::string why;
-    if (IsStandardOutput(file)) {
-        OutputDevice device(out);
-        if (!DrawInto(device, format, description, size, progress, took, sincePass, why)) {
-            failure = CannotWrite(file, why);
-            return false;
-        }
-        return true;
-    }
-    files::OutputFile output;
-    files::WriteError error;
-    // The file is opened before the pass, so that a folder that is missing costs no drawing.
-    if (!output.Open(file, error)) {
-        failure = CannotWrite(file, error.reason);
-        return false;
-    }
-    OutputDevice device(output);
-    // Without a commit the temporary is removed and the target left as it was.
-    if (!DrawInto(device, format, description, size, progress, took, sincePass, why)) {
-        failure = CannotWrite(file, why);
-        return false;
-    }
-    if (!output.Commit(error)) {
-        failure = CannotWrite(file, error.reason);
-        return false;
-    }
-    took.writeMs = sincePass.Milliseconds();
-    return true;
+Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progress,
+                                 std::ostream& out) {
+    return UnlessMemoryRunsOut([&] { return DrawPictureInto(job, progress, out); },
+                               [&] { return CannotWrite(job.file, NoMemoryFor(job.size)); });
 }
 
-bool WriteTrace(const std::filesystem::path& file, std::ostream& out, render::qt::PictureSize size,
-                OutputTimes& took, CliFailure& failure) {
-    std::string why;
-    if (IsStandardOutput(file)) {
-        render::NoProgress progress;
-        render::TraceCanvas canvas(out);
-        took.passMs =
-            StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
-        if (out.flush()) return true;
-        why = WriteFailure(out);
-    } else if (WriteTraceFile(file, size, took, why)) {
-        return true;
-    }
-    failure = CannotWrite(file, why);
-    return false;
+Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::PictureSize size,
+                               std::ostream& out) {
+    return UnlessMemoryRunsOut(
+        [&] { return DrawTraceInto(file, size, out); },
+        [&] { return CannotWrite(file, "not enough memory for the trace"); });
 }
 
 }  // namespace cli

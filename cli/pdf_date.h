@@ -1,6 +1,8 @@
 #pragma once
 // A PDF's creation date set from SOURCE_DATE_EPOCH instead of the clock, so that the same drawing
-// gives the same bytes on every run and in every time zone.
+// gives the same bytes on every run and in every time zone. That the date is all that differs,
+// and the form of the table it moves, are Qt's habits: the Qt assumptions "PDF bytes" and "PDF
+// cross-reference table" in tests/support/qt_assumptions.h.
 
 #include <QByteArray>
 #include <cstdint>

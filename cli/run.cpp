@@ -1,5 +1,7 @@
 #include "cli/run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -13,6 +15,8 @@
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
 #include "cli/sweep.h"
+#include "cli/target_kind.h"
+#include "export/decimal.h"
 #include "release/release.h"
 #include "render/colors.h"
 #include "render/pass.h"
@@ -29,13 +33,13 @@ namespace {
 
 constexpr std::string_view ProgramName = "varnello-cli";
 
-void Generate(std::uint8_t plys, std::uint32_t seed) {
+void Generate(std::uint8_t plys, std::uint32_t seed, double roughness) {
     terrain::SeedRandom(seed);
     terrain::Plys = plys;
-    terrain::GenerateTerrain();
+    terrain::GenerateTerrain(roughness);
 }
 
-void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
+void PrintInfo(std::ostream& out, const LandscapeOrigin& origin) {
     using terrain::VertexGrid;
     const auto landscape = std::span(VertexGrid).first(terrain::VertexCount);
     const auto [lowest, highest] =
@@ -44,7 +48,8 @@ void PrintInfo(std::ostream& out, const std::optional<std::uint32_t>& seed) {
         << "vertices " << terrain::VertexCount << "\n"
         << "lowest " << lowest.Z << "\n"
         << "highest " << highest.Z << "\n";
-    if (seed) out << "seed " << *seed << "\n";
+    if (origin.seed) out << "seed " << *origin.seed << "\n";
+    if (origin.roughness) out << "roughness " << exporter::Decimal(*origin.roughness) << "\n";
 }
 
 // Pictures bigger than this take long enough to earn a progress bar on a terminal.
@@ -64,39 +69,50 @@ void Record(StageTimes& times, const OutputTimes& took) {
     if (took.writeMs) times.AddWrite(*took.writeMs);
 }
 
-// Makes the landscape: loaded from a file, or generated from the seed asked for or the clock's,
-// which seed then names.
-bool MakeLandscape(const CliOptions& options, std::optional<std::uint32_t>& seed, StageTimes& times,
-                   CliFailure& failure) {
+// Makes the landscape: loaded from a file, or generated from the seed asked for or the clock's.
+// The seed it was generated from, none for a loaded one.
+Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, StageTimes& times) {
     if (!options.load) {
-        seed = options.seed.value_or(terrain::ClockSeed());
+        const std::uint32_t seed = options.seed.value_or(terrain::ClockSeed());
         times.SetSource("generate", StageTimes::Time([&] {
-                            Generate(options.plys.value_or(terrain::DefaultPlys), *seed);
+                            Generate(options.plys.value_or(terrain::DefaultPlys), seed,
+                                     options.roughness.value_or(terrain::DefaultRoughness));
                         }));
-        return true;
+        return std::optional{seed};
     }
     terrain::FileError error;
     bool loaded = false;
-    times.SetSource(
-        "load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &error); }));
-    if (!loaded) {
-        failure = {"cannot load " + options.load->string() + ": " + error.reason, ExitIoError};
-        return false;
-    }
+    const std::string source = ShownInput(*options.load);
+    times.SetSource("load", StageTimes::Time([&] {
+                        loaded = *options.load == "-"
+                                     ? terrain::ReadLandscape(STDIN_FILENO, &error)
+                                     : terrain::LoadLandscape(*options.load, &error);
+                    }));
+    if (!loaded) return CliFailure{"cannot load " + source + ": " + error.reason, ExitIoError};
     if (options.plys) terrain::Plys = *options.plys;
     // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
     // some of what it builds on.
     if (options.refine.value_or(0) > 0 && terrain::Plys < terrain::GridDepth()) {
-        return Refuse(failure, "option --refine: " + options.load->string() + " holds " +
-                                   std::to_string(terrain::GridDepth()) +
-                                   " plys, and refinement carries on from all of them, not "
-                                   "from --plys " +
-                                   std::to_string(terrain::Plys));
+        return CliFailure{
+            "option --refine: " + source + " holds " + std::to_string(terrain::GridDepth()) +
+                " plys, and refinement carries on from all of them, not from --plys " +
+                std::to_string(terrain::Plys),
+            ExitUsage};
     }
-    return true;
+    return std::optional<std::uint32_t>{};
 }
 
-bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFailure& failure) {
+// The landscape into its file, or as the same bytes to out for standard output.
+bool SaveLandscape(const std::filesystem::path& file, std::ostream& out, StageTimes& times,
+                   CliFailure& failure) {
+    if (KindOf(file) == TargetKind::StandardOutput) {
+        terrain::LandscapeFileBytes buffer{};
+        const std::span<const std::uint8_t> bytes = terrain::EncodeLandscape(buffer);
+        const auto size = static_cast<std::streamsize>(bytes.size());
+        if (out.write(reinterpret_cast<const char*>(bytes.data()), size).flush()) return true;
+        return Fail(failure,
+                    {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError});
+    }
     terrain::FileError error;
     bool saved = false;
     times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(file, &error); }));
@@ -105,12 +121,16 @@ bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFail
     return false;
 }
 
-// Draws each picture at its sea level, under one progress bar on a terminal when the whole job
-// is long; stops at the first failure, naming its file. The sea level is as before afterwards.
-bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
-                  std::span<const SweepPicture> pictures, std::ostream& out, std::ostream& err,
-                  StageTimes& times, CliFailure& failure) {
-    const GuiSession gui;
+// Draws each picture of the run at its sea level, under one progress bar on a terminal when the
+// whole job is long. The times of each, or the failure of the first that fails, naming its file;
+// the sea level is as before afterwards.
+Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
+                                              const LandscapeOrigin& origin, std::ostream& out,
+                                              std::ostream& err) {
+    const std::vector<SweepPicture> pictures = PicturesOf(options);
+    std::vector<OutputTimes> times;
+    if (pictures.empty()) return times;
+    const GuiSession gui(options.outputFormat);
     const render::qt::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
     const bool longPass = std::int64_t{size.width} * size.height * count >= LongPassPixels;
@@ -122,19 +142,21 @@ bool DrawPictures(const CliOptions& options, const LandscapeOrigin& origin,
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
     // Each picture sets its own sea level; the guard puts the run's back however the loop ends.
     const terrain::TerrainStateGuard restoreSeaLevel;
-    const bool drawn = std::ranges::all_of(pictures, [&](const SweepPicture& picture) {
+    std::optional<CliFailure> failed;
+    for (const SweepPicture& picture : pictures) {
         terrain::SeaLevel = picture.seaLevel;
-        OutputTimes took;
-        const std::string description = Describe(origin, terrain::Plys, picture.seaLevel);
-        if (!WritePicture(picture.file, options.outputFormat, description, size, progress, out,
-                          took, failure)) {
-            return false;
+        const PictureJob job{picture.file, options.outputFormat,
+                             Describe(origin, terrain::Plys, picture.seaLevel), size};
+        const Result<OutputTimes> took = WritePicture(job, progress, out);
+        if (!took) {
+            failed = took.failure();
+            break;
         }
-        Record(times, took);
-        return true;
-    });
+        times.push_back(*took);
+    }
     if (bar) bar->Finish();
-    return drawn;
+    if (failed) return *failed;
+    return times;
 }
 
 // The whole run, step by step, until a step fails.
@@ -142,7 +164,8 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
          CliFailure& failure) {
     CliOptions options;
     if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
-        !CheckOutputs(options, failure)) {
+        !CheckSomethingAsked(options, failure) || !CheckOutputs(options, failure) ||
+        !CheckEnvironment(options, failure)) {
         return false;
     }
     if (options.help) {
@@ -157,33 +180,34 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
     // one keep working.
     if (options.load && options.seed) {
         err << ProgramName << ": --seed is ignored: the landscape comes from "
-            << options.load->string() << "\n";
+            << ShownInput(*options.load) << "\n";
     }
 
     terrain::SeaLevel = options.seaLevel;
     StageTimes times;
-    std::optional<std::uint32_t> seed;
-    if (!MakeLandscape(options, seed, times, failure)) return false;
-    const LandscapeOrigin origin{seed, options.seaLevel};
-    if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
+    const Result<std::optional<std::uint32_t>> seed = MakeLandscape(options, times);
+    if (!seed) return Fail(failure, seed.failure());
+    // A roughness of 1 leaves the displacement as it is, and the files and --info leave it unsaid.
+    const LandscapeOrigin origin{
+        *seed, options.seaLevel,
+        options.roughness != terrain::DefaultRoughness ? options.roughness : std::nullopt};
+    if (options.save && !SaveLandscape(*options.save, out, times, failure)) return false;
     if (options.info) {
-        PrintInfo(out, seed);
+        PrintInfo(out, origin);
         PrintWaterShare(out);
     }
     if (!RunExports(options, origin, out, failure)) return false;
 
     SelectDrawing(options);
     if (options.trace) {
-        OutputTimes took;
-        if (!WriteTrace(*options.trace, out, {options.width, options.height}, took, failure)) {
-            return false;
-        }
-        Record(times, took);
+        const Result<OutputTimes> took =
+            WriteTrace(*options.trace, {options.width, options.height}, out);
+        if (!took) return Fail(failure, took.failure());
+        Record(times, *took);
     }
-    const std::vector<SweepPicture> pictures = PicturesOf(options);
-    if (!pictures.empty() && !DrawPictures(options, origin, pictures, out, err, times, failure)) {
-        return false;
-    }
+    const Result<std::vector<OutputTimes>> drawn = DrawPictures(options, origin, out, err);
+    if (!drawn) return Fail(failure, drawn.failure());
+    for (const OutputTimes& took : *drawn) Record(times, took);
     if (options.time) times.Print(err);
     return true;
 }
@@ -192,7 +216,12 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CliFailure failure;
-    const bool ran = Run(args, out, err, failure);
+    // The outputs say what their memory was for; this is for whatever else runs out of it.
+    const bool ran = UnlessMemoryRunsOut(
+        [&] { return Run(args, out, err, failure); },
+        [&] {
+            return Fail(failure, {"not enough memory for the run", ExitIoError});
+        });
     if (!ran) err << ProgramName << ": " << failure.reason << "\n";
     // What the run wrote to standard output must have arrived before it counts as a success; a
     // run that failed already has said why.

@@ -5,12 +5,14 @@
 // beyond that, R = 65535, has more heights than grays; the sidecar says so. Refined and resampled
 // heights are real numbers, which a gray gives back to within half a step.
 //
-// The ground layout is drawn facet by facet of the landscape: each cell centre inside a facet's
-// bounding box is tested against the facet's three edges exactly, in integers scaled by twice
-// the cell count, so a centre on an edge shared by two facets is inside at least one of them and
-// no cell inside the triangle is missed, whatever the lattice's shape. Inside the facet the
-// refined lattice is affine, so the centre's place in it follows from its barycentric
-// coordinates, and the height from the refined facet it falls in.
+// The ground layout is drawn facet by facet of the landscape: in each row of cells the facet's
+// three edges bound the stretch of centres inside it exactly, in integers scaled by twice the
+// cell count, so a centre on an edge shared by two facets is inside at least one of them and no
+// cell inside the triangle is missed, whatever the lattice's shape. A cell is given its height
+// once, by the one facet that keeps it, and a facet passes over the cells others took in a step,
+// so a file whose facets overlap across the whole map costs little more than one whose facets
+// tile it. Inside the facet the refined lattice is affine, so the centre's place in it follows
+// from its barycentric coordinates, and the height from the refined facet it falls in.
 
 #include "export/heightmap.h"
 
@@ -19,7 +21,9 @@
 
 #include "export/bytes.h"
 #include "export/decimal.h"
+#include "export/empty_cells.h"
 #include "terrain/grid.h"
+#include "terrain/rounding.h"
 
 namespace exporter {
 namespace {
@@ -79,48 +83,85 @@ double SurfaceHeight(const RefinedLattice& lattice, const Facet& f, double a, do
 struct GroundGrid {
     std::int64_t cells, side, minX, topY;  // side L; topY = minY + L
 
-    std::int64_t X(std::int64_t k) const { return 2 * cells * minX + (2 * k + 1) * side; }
-    std::int64_t Y(std::int64_t r) const { return 2 * cells * topY - (2 * r + 1) * side; }
     std::int64_t Scaled(std::int16_t v) const { return 2 * cells * v; }
 };
 
-// Twice the signed area of (a, b, p), in the scaled units.
-std::int64_t Edge(const GroundGrid& g, const terrain::TVertex& a, const terrain::TVertex& b,
-                  std::int64_t px, std::int64_t py) {
-    return (g.Scaled(b.X) - g.Scaled(a.X)) * (py - g.Scaled(a.Y)) -
-           (g.Scaled(b.Y) - g.Scaled(a.Y)) * (px - g.Scaled(a.X));
-}
+// One edge a -> b of a facet as a function of the cell centres, twice the signed area of
+// (a, b, centre) over 2n: value(k, r) = at00 - 2L (dx r + dy k), with dx and dy the edge's own
+// differences. Each term stays below 2^48 whatever the coordinates, for a centre's offset from a
+// vertex is at most 2n * 65535 + L in the scaled units. The facet's orientation (+1 or -1) names
+// the side of the edge that is inside: orientation * value >= 0, which in whole numbers is
+// orientation * (dy k + dx r) <= floor(orientation * at00 / 2L).
+class EdgeFunction {
+public:
+    EdgeFunction(const GroundGrid& g, const terrain::TVertex& a, const terrain::TVertex& b,
+                 std::int64_t orientation)
+        : dx_(std::int64_t{b.X} - a.X), dy_(std::int64_t{b.Y} - a.Y), twoL_(2 * g.side) {
+        const std::int64_t x0 = 2 * g.cells * (g.minX - a.X) + g.side;
+        const std::int64_t y0 = 2 * g.cells * (g.topY - a.Y) - g.side;
+        at00_ = dx_ * y0 - dy_ * x0;
+        kStep_ = orientation * dy_;
+        rStep_ = orientation * dx_;
+        bound_ = FloorDiv(orientation * at00_, twoL_);
+    }
 
-void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& f, Heightmap& map) {
+    std::int64_t At(std::int64_t k, std::int64_t r) const {
+        return at00_ - twoL_ * (dx_ * r + dy_ * k);
+    }
+
+    // Narrows from..to, columns of row r, to those inside the edge.
+    void Clip(std::int64_t r, std::int64_t& from, std::int64_t& to) const {
+        const std::int64_t limit = bound_ - rStep_ * r;
+        if (kStep_ > 0) {
+            to = std::min(to, FloorDiv(limit, kStep_));
+        } else if (kStep_ < 0) {
+            from = std::max(from, CeilDiv(-limit, -kStep_));
+        } else if (limit < 0) {
+            to = from - 1;
+        }
+    }
+
+private:
+    std::int64_t dx_, dy_, twoL_, at00_;
+    std::int64_t kStep_, rStep_, bound_;  // inside: kStep k + rStep r <= bound
+};
+
+// Gives each empty cell whose centre lies in the facet (its edges included) the height there, and
+// takes it: only the facet that comes first here can give a cell its height. Row by row the
+// facet's edges bound a stretch of columns, exactly, in whole numbers, and only the cells of the
+// stretch still empty are visited, so a facet over cells already taken costs a step a row.
+void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& f,
+               EmptyCells& empty, Heightmap& map) {
     const terrain::TVertex &o = f.corner[0], &p = f.corner[1], &q = f.corner[2];
     const std::int64_t area =
         std::int64_t{p.X - o.X} * (q.Y - o.Y) - std::int64_t{p.Y - o.Y} * (q.X - o.X);
     if (area == 0) return;
-    const auto [xLow, xHigh] = std::minmax({o.X, p.X, q.X});
+    const std::int64_t orientation = area > 0 ? 1 : -1;
+    const EdgeFunction edges[3] = {
+        {g, p, q, orientation}, {g, q, o, orientation}, {g, o, p, orientation}};
     const auto [yLow, yHigh] = std::minmax({o.Y, p.Y, q.Y});
     const std::int64_t twoL = 2 * g.side, last = g.cells - 1;
-    // The centres whose X and Y lie within the facet's box.
-    const std::int64_t left = 2 * g.cells * g.minX + g.side, top = 2 * g.cells * g.topY - g.side;
-    const std::int64_t kLow = std::max<std::int64_t>(0, CeilDiv(g.Scaled(xLow) - left, twoL));
-    const std::int64_t kHigh = std::min(last, FloorDiv(g.Scaled(xHigh) - left, twoL));
+    // The rows whose centres' Y lies within the facet's.
+    const std::int64_t top = 2 * g.cells * g.topY - g.side;
     const std::int64_t rLow = std::max<std::int64_t>(0, CeilDiv(top - g.Scaled(yHigh), twoL));
     const std::int64_t rHigh = std::min(last, FloorDiv(top - g.Scaled(yLow), twoL));
     const double stride = static_cast<double>(1u << lattice.Levels());
-    const double total = static_cast<double>(area) * static_cast<double>(4 * g.cells * g.cells);
+    // Twice the facet's area in the units of the edge functions.
+    const double total = static_cast<double>(area) * static_cast<double>(2 * g.cells);
     for (std::int64_t r = rLow; r <= rHigh; ++r) {
-        const std::int64_t y = g.Y(r);
-        for (std::int64_t k = kLow; k <= kHigh; ++k) {
-            const std::int64_t x = g.X(k);
-            const std::int64_t e0 = Edge(g, p, q, x, y), e1 = Edge(g, q, o, x, y),
-                               e2 = Edge(g, o, p, x, y);
-            const bool inside =
-                area > 0 ? (e0 >= 0 && e1 >= 0 && e2 >= 0) : (e0 <= 0 && e1 <= 0 && e2 <= 0);
-            if (!inside) continue;
+        std::int64_t from = 0, to = last;
+        for (const EdgeFunction& edge : edges) edge.Clip(r, from, to);
+        if (from > to) continue;
+        const auto row = static_cast<std::uint32_t>(r);
+        for (auto k =
+                 empty.First(row, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+             k; k = empty.First(row, *k + 1, static_cast<std::uint32_t>(to))) {
             const double height =
-                SurfaceHeight(lattice, f, stride * static_cast<double>(e1) / total,
-                              stride * static_cast<double>(e2) / total);
-            map.gray[static_cast<std::size_t>(r * g.cells + k)] =
+                SurfaceHeight(lattice, f, stride * static_cast<double>(edges[1].At(*k, r)) / total,
+                              stride * static_cast<double>(edges[2].At(*k, r)) / total);
+            map.gray[static_cast<std::size_t>(r * g.cells + *k)] =
                 GrayOf(height, map.lowest, map.highest);
+            empty.Take(row, *k);
         }
     }
 }
@@ -130,8 +171,11 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
 std::uint16_t GrayOf(double z, double lowest, double highest) {
     const double range = highest - lowest;
     if (!(range > 0)) return 1;
-    const double steps = std::clamp((z - lowest) * GraySteps / range, 0.0, GraySteps);
-    return static_cast<std::uint16_t>(1 + static_cast<std::int32_t>(steps + 0.5));
+    const double steps = (z - lowest) * GraySteps / range;
+    // Written so that a height outside the range, or no number at all, still gets a gray.
+    if (!(steps > 0)) return 1;
+    if (!(steps < GraySteps)) return 65535;
+    return static_cast<std::uint16_t>(1 + terrain::RoundHalfAway(steps));
 }
 
 Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
@@ -173,23 +217,28 @@ std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uin
                   false};
     map.gray.assign(std::size_t{cells} * cells, 0);
 
+    // Where facets overlap, as they may in a file made by hand, each cell has the height of the
+    // last of them in the grid's order; they are drawn from the last to the first, and the first
+    // to reach a cell keeps it.
+    EmptyCells empty(cells);
     const std::int64_t stride = std::int64_t{1} << lattice.Levels();
     const std::int32_t n = terrain::GridSize;
-    for (std::int32_t i = 0; i < n; ++i) {
-        for (std::int32_t j = 0; i + j < n; ++j) {
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        for (std::int32_t j = n - 1 - i; j >= 0; --j) {
+            if (i + j + 2 <= n) {
+                DrawFacet(lattice, g,
+                          {{GridVertex(i + 1, j + 1), GridVertex(i, j + 1), GridVertex(i + 1, j)},
+                           (i + 1) * stride,
+                           (j + 1) * stride,
+                           -1},
+                          empty, map);
+            }
             DrawFacet(lattice, g,
                       {{GridVertex(i, j), GridVertex(i + 1, j), GridVertex(i, j + 1)},
                        i * stride,
                        j * stride,
                        1},
-                      map);
-            if (i + j + 2 > n) continue;
-            DrawFacet(lattice, g,
-                      {{GridVertex(i + 1, j + 1), GridVertex(i, j + 1), GridVertex(i + 1, j)},
-                       (i + 1) * stride,
-                       (j + 1) * stride,
-                       -1},
-                      map);
+                      empty, map);
         }
     }
     return map;
@@ -219,6 +268,7 @@ std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {
     };
     key("plys", std::to_string(facts.plys));
     if (facts.seed) key("seed", std::to_string(*facts.seed));
+    if (facts.roughness) key("roughness", Decimal(*facts.roughness));
     key("sea_level", std::to_string(facts.seaLevel));
     key("world_scale", std::to_string(facts.worldScale));
     key("refine", std::to_string(facts.refine));

@@ -34,8 +34,8 @@ struct Heightmap {
 inline constexpr std::uint16_t MinGroundCells = 2;
 inline constexpr std::uint16_t MaxGroundCells = 8193;
 
-// 1 + round((z - lowest) * 65534 / (highest - lowest)), halves rounded up; 1 when flat. For whole
-// numbers this is exact integer rounding.
+// 1 + round((z - lowest) * 65534 / (highest - lowest)), halves rounded up; 1 when flat, and the
+// end of the range for a height beyond it. For whole numbers this is exact integer rounding.
 std::uint16_t GrayOf(double z, double lowest, double highest);
 
 // The raster of the lattice.
@@ -60,6 +60,7 @@ struct SidecarFacts {
     std::int32_t worldScale;
     std::uint8_t refine = 0;
     std::optional<double> longerSideMm = {};  // the ground's longer side when sized in millimetres
+    std::optional<double> roughness = {};     // a generated landscape's, when it was not 1
 };
 std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts);
 

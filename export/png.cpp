@@ -2,16 +2,19 @@
 // in the file's own layout, a filter byte first, and hands on the compressed bytes in IDAT
 // chunks as they fill; the end of the last row finishes the stream and the file. A picture is
 // first turned into palette indices, one byte a pixel, so that its colour count, and with it the
-// bits a pixel, is known before the header.
+// bits a pixel, is known before the header. A heightmap whose rows libdeflate compresses better
+// is filtered whole first and compressed in one call, which is how that library works.
 
 #include "export/png.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +50,7 @@ public:
         PutU32BigEndian(chunk, static_cast<std::uint32_t>(data.size()));
         chunk.append(type, 4);
         chunk.append(data);
-        const auto* typed = reinterpret_cast<const Bytef*>(chunk.data() + 4);
-        PutU32BigEndian(
-            chunk, static_cast<std::uint32_t>(crc32(0, typed, static_cast<uInt>(4 + data.size()))));
+        PutU32BigEndian(chunk, libdeflate_crc32(0, chunk.data() + 4, 4 + data.size()));
         return Write(chunk, why);
     }
 
@@ -352,6 +353,123 @@ std::uint8_t PaethGuess(int left, int above, int aboveLeft) {
     return static_cast<std::uint8_t>(aboveDistance <= aboveLeftDistance ? above : aboveLeft);
 }
 
+// A heightmap's rows as its file holds them, one at a time, in any order: the filter byte, then
+// the grays, most significant byte first, each byte less the Paeth guess of it.
+class GrayRows {
+public:
+    GrayRows(std::span<const std::uint16_t> grays, std::size_t width)
+        : grays_(grays), width_(width), above_(2 + 2 * width), current_(2 + 2 * width) {}
+
+    // A row of the file, its filter byte included.
+    std::size_t Bytes() const { return 1 + 2 * width_; }
+
+    void FileRow(std::size_t y, std::span<std::uint8_t> row) {
+        row[0] = Paeth;
+        Filter(y, row.subspan(1));
+    }
+
+    // Row y's filtered grays, into 2 * width bytes.
+    void Filter(std::size_t y, std::span<std::uint8_t> filtered) {
+        // The row above is at hand when the rows come in order.
+        if (y == 0) {
+            std::fill(above_.begin(), above_.end(), 0);
+        } else if (y != next_) {
+            Split(y - 1, above_);
+        }
+        Split(y, current_);
+        for (std::size_t i = 0; i < 2 * width_; ++i) {
+            const std::uint8_t guess = PaethGuess(current_[i], above_[i + 2], above_[i]);
+            filtered[i] = static_cast<std::uint8_t>(current_[i + 2] - guess);
+        }
+        above_.swap(current_);
+        next_ = y + 1;
+    }
+
+private:
+    // Row y's bytes after one sample of zeros, the left neighbour of the first.
+    void Split(std::size_t y, std::vector<std::uint8_t>& bytes) const {
+        const std::uint16_t* gray = grays_.data() + width_ * y;
+        for (std::size_t x = 0; x < width_; ++x) {
+            bytes[2 + 2 * x] = static_cast<std::uint8_t>(gray[x] >> 8);
+            bytes[3 + 2 * x] = static_cast<std::uint8_t>(gray[x] & 0xFFu);
+        }
+    }
+
+    std::span<const std::uint16_t> grays_;
+    std::size_t width_;
+    std::size_t next_ = 0;  // the row whose row above is in above_
+    std::vector<std::uint8_t> above_, current_;
+};
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
+// A zlib stream as libdeflate leaves it: its bytes, in a buffer with room to spare.
+struct ZlibStream {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size;
+};
+
+// The rows compressed whole by libdeflate at its fastest level, 1.
+ZlibStream LibraryCompressed(std::span<const std::uint8_t> rows) {
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(1));
+    if (!compressor) throw std::bad_alloc();
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rows.size());
+    // Left uninitialised: only the pages the stream fills are ever touched.
+    ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+    // The bound leaves room for any rows, so the call cannot run out of it.
+    stream.size = libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(),
+                                           stream.bytes.get(), bound);
+    return stream;
+}
+
+// Rows of a gray map handed to a compressor at a time, from the middle of the map, to choose it.
+constexpr std::size_t SampleRows = 8;
+
+// Whether libdeflate compresses a band of rows from the middle of the map enough smaller than our
+// encoder does to be worth its time, which is about a quarter more. Smooth ground made of
+// flat facets wider than a cell repeats its differences along the rows, which only the library's
+// matches find; rough ground leaves little to match, and our encoder does as well.
+bool LibraryIsSmaller(GrayRows& rows, std::size_t side) {
+    const std::size_t count = std::min(side, SampleRows), first = (side - count) / 2;
+    std::vector<std::uint8_t> band(count * rows.Bytes());
+    RowDeflater deflater(rows.Bytes(), 1);
+    std::string ours;
+    for (std::size_t y = 0; y < count; ++y) {
+        const std::span<std::uint8_t> row = std::span(band).subspan(y * rows.Bytes(), rows.Bytes());
+        rows.FileRow(first + y, row);
+        std::copy(row.begin(), row.end(), deflater.NextRow().begin());
+        deflater.CompressRow(ours);
+    }
+    deflater.Finish(ours);
+    // At least 2 % smaller.
+    return LibraryCompressed(band).size * 50 < ours.size() * 49;
+}
+
+// The rows filtered whole, compressed in one call, and handed on in IDAT chunks; the rows are
+// told once all are written.
+bool WriteRowsWhole(Chunks& chunks, std::span<const std::uint16_t> grays, std::int32_t side,
+                    const PngOutput& output, std::string& why) {
+    ZlibStream stream;
+    {
+        const std::size_t size = static_cast<std::size_t>(side) * RowBytes(side, 16);
+        const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        FilterGrayRows(grays, side, std::span(filtered.get(), size));
+        stream = LibraryCompressed(std::span(filtered.get(), size));
+    }
+    for (std::size_t at = 0; at < stream.size; at += IdatBytes) {
+        const std::size_t piece = std::min(IdatBytes, stream.size - at);
+        const auto* bytes = reinterpret_cast<const char*>(stream.bytes.get() + at);
+        if (!chunks.Chunk("IDAT", std::string_view(bytes, piece), why)) return false;
+    }
+    output.rowsDone(side);
+    return chunks.Chunk("IEND", {}, why);
+}
+
 }  // namespace
 
 bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
@@ -368,6 +486,14 @@ bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
     return WriteRgb(picture, texts, output, why);
 }
 
+void FilterGrayRows(std::span<const std::uint16_t> grays, std::int32_t side,
+                    std::span<std::uint8_t> rows) {
+    GrayRows filter(grays, static_cast<std::size_t>(side));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(side); ++y) {
+        filter.FileRow(y, rows.subspan(y * filter.Bytes(), filter.Bytes()));
+    }
+}
+
 bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
                   std::span<const PngText> texts, const PngOutput& output, std::string& why) {
     if (side < 1 ||
@@ -379,26 +505,16 @@ bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
     if (!Begin(chunks, {side, side, 16, Grayscale, PixelSize::Unstated}, {}, texts, why)) {
         return false;
     }
-    // Smooth grays: the Paeth filter turns them into small differences, which repeat too little
+    const auto width = static_cast<std::size_t>(side);
+    GrayRows rows(grays, width);
+    if (LibraryIsSmaller(rows, width)) return WriteRowsWhole(chunks, grays, side, output, why);
+    // Rough ground: the Paeth filter turns it into small differences, which repeat too little
     // for matches to find and are left to the Huffman codes, but for runs of bytes where the
     // ground is flat. Runs of pairs of bytes, one sample each, make files no smaller.
-    const auto width = static_cast<std::size_t>(side);
-    // The row above and this one, most significant byte first, with one sample of zeros before
-    // each for the guesses at the left edge.
-    std::vector<std::uint8_t> above(2 + 2 * width), current(2 + 2 * width);
     return WriteRows(
-        chunks, RowBytes(side, 16), 1, side, Paeth, output,
+        chunks, rows.Bytes(), 1, side, Paeth, output,
         [&](std::int32_t y, std::span<std::uint8_t> row) {
-            const std::uint16_t* gray = grays.data() + width * static_cast<std::size_t>(y);
-            for (std::size_t x = 0; x < width; ++x) {
-                current[2 + 2 * x] = static_cast<std::uint8_t>(gray[x] >> 8);
-                current[3 + 2 * x] = static_cast<std::uint8_t>(gray[x] & 0xFFu);
-            }
-            for (std::size_t i = 0; i < 2 * width; ++i) {
-                const std::uint8_t guess = PaethGuess(current[i], above[i + 2], above[i]);
-                row[i] = static_cast<std::uint8_t>(current[i + 2] - guess);
-            }
-            above.swap(current);
+            rows.Filter(static_cast<std::size_t>(y), row);
         },
         why);
 }

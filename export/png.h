@@ -5,7 +5,10 @@
 // compress; its rows go unfiltered, and our own deflate encoder compresses them by runs and by
 // repeats of the row above, which suits the long spans of one colour a picture is made of. A
 // picture of more than 256 colours is written as 8-bit RGB. A heightmap, smooth 16-bit grays, has
-// each row filtered to its differences from the rows around it first.
+// each row filtered to its differences from the rows around it first, and goes to our encoder or
+// to libdeflate, whichever compresses a band of its rows better: libdeflate's matches find the
+// differences that flat facets wider than a cell repeat along a row, and on rough ground our
+// encoder makes files as small in less time.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +34,8 @@ struct PngText {
 };
 
 // What a write is given: where the bytes go, in pieces (false when a piece could not be taken,
-// which ends the write), and what to tell after each row is written (the rows so far).
+// which ends the write), and what to tell after each row is written (the rows so far); a
+// heightmap compressed by libdeflate is compressed whole, and tells all its rows at once.
 struct PngOutput {
     std::function<bool(std::string_view bytes)> write;
     std::function<void(std::int32_t rows)> rowsDone = [](std::int32_t) {};
@@ -40,6 +44,12 @@ struct PngOutput {
 // The file says the pixels are for 96 pixels to the inch, as a screen's are.
 bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
                      const PngOutput& output, std::string& why);
+
+// The rows a heightmap's file compresses, each its filter byte and then its grays, most
+// significant byte first, less the Paeth filter's guess of each byte: side * (2 side + 1) bytes,
+// into rows. grays holds side x side values.
+void FilterGrayRows(std::span<const std::uint16_t> grays, std::int32_t side,
+                    std::span<std::uint8_t> rows);
 
 // side x side 16-bit grays, row by row; false when there are not that many.
 bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,

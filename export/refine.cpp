@@ -158,9 +158,4 @@ GroundPoint RefinedLattice::Ground(std::uint32_t i, std::uint32_t j) const {
     return {o.X + da * (p.X - o.X) + db * (q.X - o.X), o.Y + da * (p.Y - o.Y) + db * (q.Y - o.Y)};
 }
 
-std::uint64_t RefinedLattice::DrawsFor(std::uint8_t levels) {
-    const auto vertices = [](std::uint64_t side) { return (side + 1) * (side + 2) / 2; };
-    return vertices(std::uint64_t{terrain::GridSize} << levels) - vertices(terrain::GridSize);
-}
-
 }  // namespace exporter

@@ -70,9 +70,6 @@ public:
     float Lowest() const { return lowest_; }
     float Highest() const { return highest_; }
 
-    // How many offsets a refinement of the grid in memory draws: the lattice's new vertices.
-    static std::uint64_t DrawsFor(std::uint8_t levels);
-
 private:
     std::size_t RowStart(std::uint32_t i) const {
         return std::size_t{i} * (2 * std::size_t{side_} + 3 - i) / 2;

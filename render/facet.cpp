@@ -85,7 +85,7 @@ TVertex SeaCrossing(TVertex& wet, const TVertex& dry, WetEnd wetEnd) {
 }
 
 void DrawFacet(Canvas& canvas, const terrain::TVertexAddr& a, const terrain::TVertexAddr& b,
-               const terrain::TVertexAddr& c, bool drawWhole) {
+               const terrain::TVertexAddr& c, UncutFacet uncut) {
     TVertex va = terrain::GetVertex(a);
     TVertex vb = terrain::GetVertex(b);
     TVertex vc = terrain::GetVertex(c);
@@ -94,7 +94,7 @@ void DrawFacet(Canvas& canvas, const terrain::TVertexAddr& a, const terrain::TVe
     switch (wetCount) {
     case 0:
     case 3:
-        if (drawWhole) DrawWholeFacet(canvas, va, vb, vc, wetCount);
+        if (uncut == UncutFacet::Draw) DrawWholeFacet(canvas, va, vb, vc, wetCount);
         break;
     case 2:
         if (wetA && wetB) {

@@ -22,9 +22,12 @@ enum class WetEnd : std::uint8_t { Keep, Flatten };
 // Diff16 of the two heights.
 terrain::TVertex SeaCrossing(terrain::TVertex& wet, const terrain::TVertex& dry, WetEnd wetEnd);
 
-// Draws the triangle with corners at these addresses. drawWhole false skips a triangle that lies
-// wholly on one side of the sea level; one that crosses it is always drawn, water first.
+// Whether DrawFacet draws a triangle that lies wholly on one side of the sea level; one that
+// crosses it is always drawn.
+enum class UncutFacet : std::uint8_t { Draw, Skip };
+
+// Draws the triangle with corners at these addresses, water first where the sea level cuts it.
 void DrawFacet(Canvas& canvas, const terrain::TVertexAddr& a, const terrain::TVertexAddr& b,
-               const terrain::TVertexAddr& c, bool drawWhole);
+               const terrain::TVertexAddr& c, UncutFacet uncut);
 
 }  // namespace render

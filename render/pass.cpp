@@ -13,7 +13,7 @@ void DrawScene(Canvas& canvas, Progress& progress, std::int16_t height, std::int
     OutputHeight = height;
     OutputWidth = width;
     DrawSurface(canvas, progress, terrain::CornerA, terrain::CornerB, terrain::CornerC,
-                std::int16_t{terrain::Plys}, true);
+                std::int16_t{terrain::Plys}, Orientation::Upright);
     DrawWalls(canvas);
 }
 

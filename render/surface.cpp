@@ -33,12 +33,13 @@ constexpr std::uint16_t FacetsPerProgressLevelTriangle = 16;
 
 void DrawSurface(Canvas& canvas, Progress& progress, const terrain::TVertexAddr& a,
                  const terrain::TVertexAddr& b, const terrain::TVertexAddr& c, std::int16_t level,
-                 bool upright) {
+                 Orientation orientation) {
     // Level is at least 1; anything lower is taken as a finest triangle rather than recursing on.
     if (level <= 1) {
         // In outlined mode an inverted facet that lies wholly on one side of the sea level adds
         // nothing: each of its edges belongs to an upright facet as well.
-        DrawFacet(canvas, a, b, c, DrawMode != OutlinedMode || upright);
+        const bool adds = DrawMode != OutlinedMode || orientation == Orientation::Upright;
+        DrawFacet(canvas, a, b, c, adds ? UncutFacet::Draw : UncutFacet::Skip);
         return;
     }
     const terrain::TVertexAddr ab = terrain::MidAddr(a, b);
@@ -46,16 +47,16 @@ void DrawSurface(Canvas& canvas, Progress& progress, const terrain::TVertexAddr&
     const terrain::TVertexAddr ca = terrain::MidAddr(c, a);
     if (level == ProgressLevel) progress.StepProgress(FacetsPerProgressLevelTriangle);
     const auto child = static_cast<std::int16_t>(level - 1);
-    if (upright) {
-        DrawSurface(canvas, progress, ca, bc, c, child, true);
-        DrawSurface(canvas, progress, ab, b, bc, child, true);
-        DrawSurface(canvas, progress, bc, ca, ab, child, false);
-        DrawSurface(canvas, progress, a, ab, ca, child, true);
+    if (orientation == Orientation::Upright) {
+        DrawSurface(canvas, progress, ca, bc, c, child, Orientation::Upright);
+        DrawSurface(canvas, progress, ab, b, bc, child, Orientation::Upright);
+        DrawSurface(canvas, progress, bc, ca, ab, child, Orientation::Inverted);
+        DrawSurface(canvas, progress, a, ab, ca, child, Orientation::Upright);
     } else {
-        DrawSurface(canvas, progress, a, ca, ab, child, false);
-        DrawSurface(canvas, progress, bc, ca, ab, child, true);
-        DrawSurface(canvas, progress, ca, c, bc, child, false);
-        DrawSurface(canvas, progress, ab, bc, b, child, false);
+        DrawSurface(canvas, progress, a, ca, ab, child, Orientation::Inverted);
+        DrawSurface(canvas, progress, bc, ca, ab, child, Orientation::Upright);
+        DrawSurface(canvas, progress, ca, c, bc, child, Orientation::Inverted);
+        DrawSurface(canvas, progress, ab, bc, b, child, Orientation::Inverted);
     }
 }
 

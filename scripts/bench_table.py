@@ -13,6 +13,8 @@ RASTER_SIZES = {0: "320x240", 1: "588x336", 2: "1280x720", 3: "1920x1080", 4: "3
 PNG_SIZES = {1: "588x336", 3: "1920x1080"}
 # The most a pass through the image canvas may take of the plain replay of its operations.
 RASTER_TARGETS = {0: 0.30, 1: 0.25, 2: 0.25}
+HEIGHTMAPS = ["lattice 1025 (refine 3)", "lattice 4097 (refine 5)", "ground 1025",
+              "ground 4097", "ground 4097 (refine 5)"]
 
 
 def medians(paths):
@@ -126,7 +128,34 @@ def main(paths):
     command, png = f["BM_RefinedHeightmapCommand"]["ms"], f["BM_HeightmapPngAlone"]["ms"]
     ratio = command / png
     print(f"refine 5 and write the 4097 x 4097 PNG: {command:.0f} ms; the PNG alone {png:.0f} ms")
-    print(f"target: the whole command <= 4x the PNG alone: {ratio:.2f}, {verdict(ratio <= 4.0)}")
+    print(f"target: the whole command <= 4x the PNG alone: {ratio:.2f}, {verdict(ratio <= 4.0)}\n")
+
+    print("Ground resampling of 8 plys, CPU ms: the generated landscape beside a hostile file whose")
+    print("every facet covers the whole ground")
+    print(f"{'cells':>6} {'generated':>10} {'hostile':>8} {'ratio':>6}")
+    worst = 0.0
+    for cells in (1025, 4097, 8193):
+        g = f[f"BM_GroundResample/hostile:0/cells:{cells}"]["ms"]
+        h = f[f"BM_GroundResample/hostile:1/cells:{cells}"]["ms"]
+        if cells >= 4097:
+            worst = max(worst, h / g)
+        print(f"{cells:>6} {g:>10.1f} {h:>8.1f} {h / g:>6.2f}")
+    print(f"target: hostile <= 4x generated at 4097 and 8193 cells: worst {worst:.2f}, "
+          f"{verdict(worst <= 4.0)}\n")
+
+    print("Heightmap PNGs of 8 plys, into memory, beside libdeflate at level 1 on the same filtered")
+    print("rows (made outside its timing) and the filtering alone; CPU ms and KiB")
+    print(f"{'map':<24} {'ours':>7} {'KiB':>7} {'library':>8} {'KiB':>7} {'filter':>7} "
+          f"{'time':>5} {'size':>5}")
+    size_ok = time_ok = True
+    for index, name in enumerate(HEIGHTMAPS):
+        ours, library, filtering = (f[f"BM_HeightmapPng/map:{index}/writer:{w}"] for w in range(3))
+        time, size = ours["ms"] / library["ms"], ours["bytes"] / library["bytes"]
+        size_ok, time_ok = size_ok and size <= 1.05, time_ok and time <= 1.0
+        print(f"{name:<24} {ours['ms']:>7.1f} {ours['bytes'] / 1024:>7.0f} {library['ms']:>8.1f} "
+              f"{library['bytes'] / 1024:>7.0f} {filtering['ms']:>7.1f} {time:>5.2f} {size:>5.2f}")
+    print(f"target: size <= 1.05x the library's: {verdict(size_ok)}; "
+          f"time <= the library's: {verdict(time_ok)}")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,10 @@
 #   scripts/check-package.sh [BUILD_DIR]     (default: build)
 # Installs into a temporary prefix and checks the layout and the files a desktop reads there: the
 # desktop entry, the AppStream metainfo (and the screenshot the build drew for it), the MIME type
-# and the manual pages. Then builds the Debian package into BUILD_DIR/package, checks its fields
-# and file list, runs lintian on it, and runs the programs unpacked from it. The tools come from
-# scripts/setup.sh's list: desktop-file-utils, appstream, shared-mime-info, mandoc, man-db,
-# lintian and dpkg-dev.
+# and its icon, the icons' sizes and the manual pages. Then builds the Debian package into
+# BUILD_DIR/package, checks its fields and file list, runs lintian on it, and runs the programs
+# unpacked from it. The tools come from scripts/setup.sh's list: desktop-file-utils, appstream,
+# shared-mime-info, mandoc, man-db, lintian and dpkg-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -22,6 +22,10 @@ fail() {
 
 app_id=org.varnello.Varnello
 mime_type=application/x-varnello-landscape
+# Desktops find a MIME type's icon under the type's name with its slash a dash.
+mime_icon=${mime_type/\//-}
+# The icons in the hicolor theme, by the theme's folder for what each stands for.
+icons=(apps/varnello "mimetypes/$mime_icon")
 expected=(
   bin/varnello
   bin/varnello-cli
@@ -31,6 +35,7 @@ expected=(
   share/man/man1/varnello.1.gz
   share/man/man1/varnello-cli.1.gz
   share/icons/hicolor/scalable/apps/varnello.svg
+  "share/icons/hicolor/scalable/mimetypes/$mime_icon.svg"
   share/doc/varnello/copyright
   share/doc/varnello/changelog.gz
 )
@@ -42,14 +47,16 @@ expected=(
 allowed_tags=(hardening-no-fortify-functions)
 
 # Checks a tree (an install prefix, or a package's file list turned into files) for every
-# expected file and for at least one PNG size of the icon.
+# expected file and for at least one PNG size of each icon.
 check_layout() {
-    local root=$1 what=$2 file
+    local root=$1 what=$2 file icon
     for file in "${expected[@]}"; do
         [ -f "$root/$file" ] || fail "$what has no $file"
     done
-    compgen -G "$root/share/icons/hicolor/*x*/apps/varnello.png" >/dev/null ||
-        fail "$what has no PNG icon under share/icons/hicolor/<size>/apps"
+    for icon in "${icons[@]}"; do
+        compgen -G "$root/share/icons/hicolor/*x*/$icon.png" >/dev/null ||
+            fail "$what has no PNG icon share/icons/hicolor/<size>/$icon.png"
+    done
 }
 
 # Lints a manual page with mandoc and renders it with man; any warning of either fails.
@@ -72,6 +79,14 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check_layout "$prefix" "the install prefix"
 [ -x "$prefix/bin/varnello-cli" ] || fail "bin/varnello-cli is not executable"
+# Each PNG icon is drawn at the size its folder names, or the theme would show it scaled.
+for icon in "${icons[@]}"; do
+    for picture in "$prefix"/share/icons/hicolor/*x*/"$icon.png"; do
+        folder=${picture#"$prefix/share/icons/hicolor/"}
+        drawn=$(png_size "$picture") || fail "$picture is no PNG picture"
+        [ "$drawn" = "${folder%%/*}" ] || fail "$folder is $drawn"
+    done
+done
 
 desktop=$prefix/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
@@ -90,6 +105,10 @@ mkdir -p "$work/mime/packages"
 cp "$prefix/share/mime/packages/$app_id.xml" "$work/mime/packages/"
 XDG_DATA_DIRS=$work update-mime-database "$work/mime"
 grep -qx "50:$mime_type:\*\.vn" "$work/mime/globs2" || fail "the MIME package does not map *.vn to $mime_type"
+# A system-wide database ignores an <icon>, so the type's icon is the one its name makes.
+if grep -q "^$mime_type:" "$work/mime/icons"; then
+    fail "the MIME package gives $mime_type an <icon>, which desktops ignore; the theme's icon is $mime_icon"
+fi
 
 check_manual "$prefix/share/man/man1/varnello.1.gz"
 check_manual "$prefix/share/man/man1/varnello-cli.1.gz"

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
-  zlib1g-dev
+  zlib1g-dev libdeflate-dev
   libxcb-damage0-dev
   fonts-liberation
   dpkg-dev file desktop-file-utils man-db

@@ -6,6 +6,7 @@
 
 #include "terrain/generate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -91,8 +92,17 @@ void NewTerrain() {
     PutVertex(CornerC, vc);
 }
 
-void GenerateTerrain() {
+void ScaleAmplitudes(double roughness) {
+    for (int level = 2; level <= Plys; ++level) {
+        std::uint16_t& amplitude = Amplitude[static_cast<std::size_t>(level)];
+        const std::int32_t scaled = RoundEven(static_cast<long double>(amplitude) * roughness);
+        amplitude = WrapU16(static_cast<std::uint32_t>(std::max(scaled, std::int32_t{1})));
+    }
+}
+
+void GenerateTerrain(double roughness) {
     NewTerrain();
+    ScaleAmplitudes(roughness);
     Subdivide(CornerA, CornerB, CornerC, Plys);
 }
 

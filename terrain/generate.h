@@ -19,8 +19,22 @@ std::int16_t RandomOffset(std::uint16_t a);
 // with random heights around SeaLevel, the lowest at CornerA.
 void NewTerrain();
 
-// One complete landscape of depth Plys: NewTerrain, then Subdivide over the three corners.
-void GenerateTerrain();
+// The factors on the displacement that the command line offers: below 1 rolling hills, above 1
+// crags. At 1 the amplitudes stay as NewTerrain sets them.
+inline constexpr double MinRoughness = 0.25;
+inline constexpr double MaxRoughness = 4;
+inline constexpr double DefaultRoughness = 1;
+
+// Multiplies the amplitudes of the levels Subdivide uses, 2..Plys, by roughness (above 0, at most
+// MaxRoughness), each rounded to the nearest integer and at least 1, so that no offset asks for
+// Random(0). The entry of level 1 keeps its value: the exports' refinement starts from it, and a
+// landscape file, which does not record the roughness, must refine as its generation did. Called
+// between NewTerrain and Subdivide.
+void ScaleAmplitudes(double roughness);
+
+// One complete landscape of depth Plys: NewTerrain, the amplitudes scaled by roughness, then
+// Subdivide over the three corners.
+void GenerateTerrain(double roughness = DefaultRoughness);
 
 // Displaces the edge midpoints of the triangle p1, p2, p3 and recurses into its four children,
 // Level - 1 levels deep.

@@ -6,18 +6,13 @@
 namespace terrain {
 namespace {
 
-std::mt19937 Generator;        // the one sequence of the program
-std::uint64_t CallsSinceSeed;  // Random calls since the last seeding
+std::mt19937 Generator;  // the one sequence of the program
 
 }  // namespace
 
-void SeedRandom(std::uint32_t seed) {
-    Generator.seed(seed);
-    CallsSinceSeed = 0;
-}
+void SeedRandom(std::uint32_t seed) { Generator.seed(seed); }
 
 std::uint32_t Random(std::uint32_t n) {
-    ++CallsSinceSeed;
     // Lemire: the high half of x * n is uniform in 0..n-1 once the low half clears the bias zone.
     std::uint64_t m = std::uint64_t{Generator()} * n;
     auto low = static_cast<std::uint32_t>(m);
@@ -35,7 +30,5 @@ std::uint32_t ClockSeed() {
     // The low 32 bits of the clock's count; they change fastest.
     return static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
-
-std::uint64_t RandomCalls() { return CallsSinceSeed; }
 
 }  // namespace terrain

@@ -16,7 +16,4 @@ std::uint32_t Random(std::uint32_t n);
 // A seed from the clock, for a landscape nobody asked to make again.
 std::uint32_t ClockSeed();
 
-// How many times Random has been called since the last SeedRandom.
-std::uint64_t RandomCalls();
-
 }  // namespace terrain

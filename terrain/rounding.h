@@ -1,5 +1,6 @@
 #pragma once
-// The one rounding rule of the floating-point steps (corner placement, projection, shading).
+// The two rounding rules: ties to even for the floating-point steps of the landscape and its
+// picture (corner placement, projection, shading), halves away from zero for the exports.
 
 #include <cmath>
 #include <cstdint>
@@ -13,5 +14,17 @@ namespace terrain {
 // a cast from it switches the rounding mode, which together made rounding the costliest step of
 // a pass.
 inline std::int32_t RoundEven(long double v) { return static_cast<std::int32_t>(std::llrintl(v)); }
+
+// Nearest integer with halves away from zero (0.5 -> 1, -0.5 -> -1, 2.5 -> 3): the grays of a
+// heightmap and the steps of a sized mesh, whose files say that halves round up. |v| < 2^31 - 1.
+// The fraction is what the truncation leaves, which is exact; adding 0.5 first would itself round
+// and carry a value just under a half (0.49999999999999994) up to the next integer.
+constexpr std::int32_t RoundHalfAway(double v) {
+    const auto whole = static_cast<std::int32_t>(v);
+    const double fraction = v - whole;
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole;
+}
 
 }  // namespace terrain

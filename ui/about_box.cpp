@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "module_state/module_state.h"
 #include "render/colors.h"
 #include "render/polygon.h"
 #include "render/progress.h"
@@ -30,7 +31,7 @@ constexpr std::uint8_t AboutPlys = 6;
 
 QImage DrawAboutPicture() {
     // The module state is lent to the picture and handed back whole, however drawing ends.
-    const terrain::StateGuard<terrain::TerrainState, render::RenderState> borrowed;
+    const module_state::Guard<terrain::TerrainState, render::RenderState> borrowed;
     terrain::SeedRandom(AboutSeed);
     terrain::Plys = AboutPlys;
     terrain::SeaLevel = terrain::DefaultSeaLevel;

@@ -195,6 +195,11 @@ QImage VarnelloIconImage(int size) {
     return RenderIcon(*renderer, size);
 }
 
+QImage SvgIconImage(const QString& file, int size) {
+    QSvgRenderer renderer(file);
+    return RenderIcon(renderer, size);
+}
+
 QIcon VarnelloIcon() { return QIcon(new VarnelloIconEngine); }
 
 }  // namespace ui

@@ -1,25 +1,29 @@
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "render/settings.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
+#include "terrain/landscape_file.h"
 #include "terrain/random.h"
 #include "terrain/settings.h"
 #include "terrain/wrap16.h"
 #include "ui/command_line.h"
+#include "ui/file_names.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
 #include "ui/options_dialog.h"
@@ -117,8 +121,9 @@ QString PlyCaption(std::int16_t plys) {
     return QString::number(plys) + (plys > 1 ? QStringLiteral(" plys") : QStringLiteral(" ply"));
 }
 
-TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments)
+TVarnello::TVarnello(DialogRunner& dialogs, const QStringList& arguments, CanvasFactory makeCanvas)
     : Dialogs(dialogs),
+      MakeCanvas(std::move(makeCanvas)),
       Bitmap(std::make_shared<QImage>()),
       BitmapPalette(render::qt::GrayPalette()) {
     setObjectName(QStringLiteral("Varnello"));
@@ -237,7 +242,7 @@ void TVarnello::CreateStatusBar(QWidget* parent) {
                        "QProgressBar::chunk { background-color: lime; }"));
     DrawProgress->hide();
 
-    // Its width follows the status bar (FormResize).
+    // Its width follows the status bar (FitPicture).
     DebugPnl = MakeStatusField("DebugPnl", 364, 125, StatusPnl);
 }
 
@@ -336,8 +341,6 @@ void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidge
     KeyboardHelp = &keyboardHelp;
 }
 
-void TVarnello::SetCanvasFactory(CanvasFactory factory) { MakeCanvas = std::move(factory); }
-
 void TVarnello::SetPlys(std::int16_t n) {
     terrain::Plys = terrain::Low8(n);
     PlyPnl->setText(PlyCaption(n));
@@ -358,7 +361,41 @@ void TVarnello::GenerateLandscape() {
     // Both captions show before the work starts.
     ProcessEvents();
     terrain::GenerateTerrain();
-    Generated = true;
+    Passes.LandscapeMade();
+}
+
+void TVarnello::MakeFirstLandscape() {
+    if (StartFile.isEmpty() || !OpenLandscape(std::exchange(StartFile, {}))) GenerateLandscape();
+}
+
+bool TVarnello::OpenLandscape(const QString& fileName) {
+    terrain::FileError error;
+    // A failed load changes nothing, so the picture, the depth and the buttons stay.
+    // A device or a FIFO is no landscape, and reading one could wait for ever.
+    if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
+        ShowMessage(
+            tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
+        return false;
+    }
+    // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
+    SetPlys(terrain::Plys);
+    return true;
+}
+
+bool TVarnello::RunDialog(QDialog& dialog) {
+    const bool confirmed = Dialogs.Run(dialog);
+    // A dialog can end while a popup of its own is still open: a file name's completion list
+    // stays on the screen when Return accepts the name that it shows, and it takes the next
+    // click. A modal dialog has just ended, so every popup still open is one of its own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
+    }
+    return confirmed;
+}
+
+void TVarnello::ShowMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
+    RunDialog(box);
 }
 
 void TVarnello::ShowWindow(QWidget* window) {

@@ -1,9 +1,11 @@
 #pragma once
 // The main window: tool bar, picture, status bar with the progress gauge, sea-level slider and
 // menu, the commands behind them, and the drawing passes that show the landscape. The commands
-// are split by family: main_window.cpp (construction, depth, mode, generation),
-// main_window_view.cpp (keys, buttons, slider), main_window_drawing.cpp (resize, passes,
-// progress), main_window_file.cpp (file, print, clipboard).
+// are split by family, each file calling into only those named before it (the constructor
+// connects the handlers of all of them): main_window_drawing.cpp (the steps of a pass, the
+// picture's size, progress), main_window.cpp (construction, depth, mode, the landscape generated
+// or opened, dialogs), main_window_view.cpp (keys, buttons, slider), main_window_file.cpp (file,
+// print, clipboard). When passes run is the PassScheduler's to say (ui/pass_scheduler.h).
 
 #include <QMainWindow>
 #include <QRgb>
@@ -12,13 +14,13 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "render/canvas.h"
 #include "render/progress.h"
 #include "render/qt/picture.h"
 #include "ui/dialog_runner.h"
 #include "ui/display_commands.h"
+#include "ui/pass_scheduler.h"
 
 class QButtonGroup;
 class QFileDialog;
@@ -42,8 +44,11 @@ inline QChar AsciiUpper(QChar c) {
 QString PlyCaption(std::int16_t plys);
 
 // The window reports a pass's progress to itself (StepProgress), so it is a Progress only to the
-// passes it runs.
-class TVarnello final : public QMainWindow, public DisplayCommands, private render::Progress {
+// passes it runs, and it does the work of its passes only when its scheduler says so.
+class TVarnello final : public QMainWindow,
+                        public DisplayCommands,
+                        private render::Progress,
+                        private ScheduledWork {
     Q_OBJECT
 
 public:
@@ -53,15 +58,14 @@ public:
 
     // Seeds the generator and takes the depth, or a landscape file to open in place of the first
     // random landscape, from arguments (ui/command_line.h). No landscape is made or opened before
-    // the picture first gets its size (FormResize). dialogs must outlive the window.
-    TVarnello(DialogRunner& dialogs, const QStringList& arguments);
+    // the picture first gets its size (FormResize). dialogs must outlive the window. Passes draw
+    // through the canvases makeCanvas makes, when one is given (tests wrap the window's own
+    // canvas to watch them), else on the window's canvas itself.
+    TVarnello(DialogRunner& dialogs, const QStringList& arguments, CanvasFactory makeCanvas = {});
     ~TVarnello() override;
 
     // The windows that the Options and Help menus show; they are created after this one.
     void AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidget& keyboardHelp);
-    // Passes draw through canvases made here; tests wrap the window's own canvas to watch them.
-    // Without a factory, passes draw on the window's canvas itself.
-    void SetCanvasFactory(CanvasFactory factory);
 
     // The picture as drawn so far and the grays its rendered shades are matched against.
     const QImage& Picture() const { return *Bitmap; }
@@ -73,7 +77,8 @@ public:
     void GenerateLandscape() override;
 
     // The drawing pass: every command asks for a new picture through DrawLandscape, which only
-    // asks a running pass to start again. RenderTo draws one pass on any canvas with the busy
+    // asks a running pass to start again, and FormResize handles the picture's resizes; the
+    // scheduler decides when each is served. RenderTo draws one pass on any canvas with the busy
     // cursor, the status text and the gauge (a print's page); a screen pass takes the same steps
     // after the clear of the picture.
     void FormResize();
@@ -110,6 +115,18 @@ private:
     // Moves the gauge and lets the user's commands in when the pass has advanced a step.
     void StepProgress(std::uint16_t count) override;
 
+    // The work of the passes, when the scheduler says so.
+    void DrawScreenPass() override;
+    void FitPicture() override;
+    // Lets the event loop dispatch what is pending. During a print pass the user's input waits
+    // until the page is done, so no command changes the landscape or the view under it.
+    void ProcessEvents() override;
+    void QueueResize() override;
+    // Opens the file named on the command line; without one, or when it fails to open (which
+    // has warned), generates a random landscape.
+    void MakeFirstLandscape() override;
+    void RunPictureCommand(PictureCommand command) override;
+
     QFrame* CreateToolBar(QWidget* parent);
     void CreateStatusBar(QWidget* parent);
     void CreateSeaLevelPanel(QWidget* parent);
@@ -121,14 +138,8 @@ private:
     // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
-    // Lets the event loop dispatch what is pending. During a print pass the user's input waits
-    // until the page is done, so no command changes the landscape or the view under it.
-    void ProcessEvents();
-    // Right after events were processed: a handler that asked for a redraw may have changed the
-    // grid, so the pass stops before it reads a vertex through an address made for the old one.
-    static void AbandonPassIfAsked();
-    // Runs a screen pass and every restart it is asked for until one completes.
-    void RunScreenPasses();
+    // The size a screen pass draws at and its bitmap has: the picture's.
+    QSize ScreenSize() const;
     // One pass's drawing on canvas, the window's own, through the factory's canvas when one is
     // set.
     void DrawThrough(render::Canvas& canvas, const std::function<void(render::Canvas&)>& draw);
@@ -136,10 +147,6 @@ private:
     // commands, and the gauge.
     void BeginPass(const QString& status);
     void EndPass();
-    // Commands that must not take a half-drawn picture or change the output under a screen pass
-    // run when it has ended; Defer tells whether the command must wait.
-    bool Defer(Command command);
-    void RunDeferredCommands();
     // Runs a dialog through Dialogs and closes any popup it leaves open.
     bool RunDialog(QDialog& dialog);
     // Loads the file and brings the ply panel and buttons to its depth; a failed load warns and
@@ -170,9 +177,6 @@ private:
     QWidget* AboutBox = nullptr;
     QWidget* KeyboardHelp = nullptr;
 
-    // Set once the first landscape is made, by GenerateLandscape or by opening StartFile; the
-    // first resize makes one while it is false.
-    bool Generated = false;
     QString StartFile;            // named on the command line, until the first resize opens it
     std::int32_t FacetTotal = 0;  // finest facets of the running pass
     std::int32_t FacetsDone = 0;  // of them counted by StepProgress
@@ -183,11 +187,7 @@ private:
     std::array<QRgb, render::qt::GrayCount> BitmapPalette;
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs
 
-    bool ResizeQueued = false;      // FormResize is posted and has not run yet
-    bool Printing = false;          // a print pass is running
-    bool RedrawAfterPrint = false;  // DrawLandscape was called during it
-    bool ResizeAfterPrint = false;  // the picture changed size during it
-    std::vector<Command> Deferred;  // waiting for the screen pass to end, in the order asked
+    PassScheduler Passes{*this};
 };
 
 }  // namespace ui

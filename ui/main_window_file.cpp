@@ -2,32 +2,25 @@
 // asked for while a screen pass is suspended, they wait until it has ended. A print pass holds
 // back the user's input and any redraw until the page is done, so nothing changes under it.
 
-#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScopedValueRollback>
 
 #include <algorithm>
-#include <exception>
-#include <filesystem>
 
 #include "files/safe_file.h"
 #include "render/colors.h"
-#include "render/polygon.h"
 #include "render/qt/painter_canvas.h"
-#include "terrain/grid.h"
 #include "terrain/landscape_file.h"
 #include "terrain/wrap16.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 
 namespace ui {
@@ -35,10 +28,6 @@ namespace {
 
 // The widest output a 16-bit screen coordinate reaches.
 constexpr int MaxOutputSize = 32767;
-
-std::filesystem::path ToPath(const QString& fileName) {
-    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-}
 
 // What decides the kind of file Save As writes: the name's extension with its dot (none when
 // the last dot is not in the last part of the name), upper-cased and cut to five characters.
@@ -50,11 +39,10 @@ QString SaveExtension(const QString& fileName) {
     return extension;
 }
 
-QString Shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
-
 // Whether the printer's PDF is whole. The printer reports no failed write, so the file is held
 // to its own end: the last bytes name the offset of the cross-reference table, which must stand
-// there. A write lost on the way cuts the end off or moves the table.
+// there. A write lost on the way cuts the end off or moves the table. That end is the one Qt's
+// writer gives, the Qt assumption "PDF cross-reference table" in tests/support/qt_assumptions.h.
 bool PdfIsWhole(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
@@ -109,22 +97,6 @@ private:
 
 }  // namespace
 
-bool TVarnello::RunDialog(QDialog& dialog) {
-    const bool confirmed = Dialogs.Run(dialog);
-    // A dialog can end while a popup of its own is still open: a file name's completion list
-    // stays on the screen when Return accepts the name that it shows, and it takes the next
-    // click. A modal dialog has just ended, so every popup still open is one of its own.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
-    }
-    return confirmed;
-}
-
-void TVarnello::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
-    RunDialog(box);
-}
-
 void TVarnello::FileNew() {
     GenerateLandscape();
     DrawLandscape();
@@ -136,22 +108,22 @@ void TVarnello::FileOpen() {
     if (OpenLandscape(OpenDialog->selectedFiles().value(0))) DrawLandscape();
 }
 
-bool TVarnello::OpenLandscape(const QString& fileName) {
-    terrain::FileError error;
-    // A failed load changes nothing, so the picture, the depth and the buttons stay.
-    // A device or a FIFO is no landscape, and reading one could wait for ever.
-    if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
-        ShowMessage(
-            tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
-        return false;
+void TVarnello::RunPictureCommand(PictureCommand command) {
+    switch (command) {
+    case PictureCommand::SaveAs:
+        FileSaveAs();
+        break;
+    case PictureCommand::Print:
+        FilePrint();
+        break;
+    case PictureCommand::Copy:
+        EditCopy();
+        break;
     }
-    // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
-    SetPlys(terrain::Plys);
-    return true;
 }
 
 void TVarnello::FileSaveAs() {
-    if (Defer(&TVarnello::FileSaveAs)) return;
+    if (Passes.Defer(PictureCommand::SaveAs)) return;
     CreateDialogs();
     if (!RunDialog(*SaveDialog)) return;
     // The filter the user picked plays no part; the name's extension alone decides.
@@ -187,7 +159,7 @@ void TVarnello::SavePicture(const QString& fileName) {
 }
 
 void TVarnello::FilePrint() {
-    if (Defer(&TVarnello::FilePrint)) return;
+    if (Passes.Defer(PictureCommand::Print)) return;
     CreateDialogs();
     // The program reads nothing back from the dialog; it prints one page. A dialog kept from an
     // earlier print would put back the page it was shown with over what the page set-up has
@@ -195,20 +167,7 @@ void TVarnello::FilePrint() {
     QPrintDialog printDialog(PagePrinter.get(), this);
     printDialog.setObjectName(QStringLiteral("PrintDialog"));
     if (!RunDialog(printDialog)) return;
-    std::exception_ptr failure;
-    try {
-        PrintPage();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // What the page held back runs now, also after a failed print.
-    if (std::exchange(ResizeAfterPrint, false)) {
-        RedrawAfterPrint = false;
-        FormResize();
-    } else if (std::exchange(RedrawAfterPrint, false)) {
-        DrawLandscape();
-    }
-    if (failure) std::rethrow_exception(failure);
+    Passes.Print([this] { PrintPage(); });
 }
 
 void TVarnello::PrintPage() {
@@ -227,21 +186,19 @@ void TVarnello::PrintPage() {
         ShowMessage(tr("Cannot print to %1.").arg(target));
         return;
     }
-    const QScopedValueRollback<bool> printing(Printing, true);
     try {
-        // No screen pass runs now, so a pending restart can only be left over from a pass that
-        // failed; it must not abandon the page.
-        render::AbortRequested = false;
-        render::UsePrinterColors();
-        // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
-        // instead of wrapping.
-        const int scale =
-            1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
-        painter.scale(scale, scale);
-        render::qt::PainterCanvas page(painter);
-        DrawThrough(page, [&](render::Canvas& canvas) {
-            RenderTo(canvas, terrain::Wrap16(PagePrinter->height() / scale),
-                     terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+        Passes.DrawPage([&] {
+            render::UsePrinterColors();
+            // A page wider or taller than 16-bit coordinates reach is drawn at a coarser scale
+            // instead of wrapping.
+            const int scale =
+                1 + std::max(PagePrinter->width(), PagePrinter->height()) / (MaxOutputSize + 1);
+            painter.scale(scale, scale);
+            render::qt::PainterCanvas page(painter);
+            DrawThrough(page, [&](render::Canvas& canvas) {
+                RenderTo(canvas, terrain::Wrap16(PagePrinter->height() / scale),
+                         terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
+            });
         });
     } catch (...) {
         // A failed page is abandoned as far as the printer allows, and never lands in the file.
@@ -274,7 +231,7 @@ void TVarnello::FilePrintSetup() {
 void TVarnello::FileExit() { close(); }
 
 void TVarnello::EditCopy() {
-    if (Defer(&TVarnello::EditCopy)) return;
+    if (Passes.Defer(PictureCommand::Copy)) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setImage(*Bitmap);
     const QMimeData* copied = clipboard->mimeData();

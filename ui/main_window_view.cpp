@@ -8,9 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <utility>
 
-#include "render/polygon.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
@@ -115,24 +113,7 @@ bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
     }
     if (event->type() == QEvent::Resize) {
-        if (watched == Image && (render::Drawing || Printing)) {
-            // A pass has let events in: the bitmap and the output size follow the picture at
-            // once, and the pass stops right after this point instead of drawing on at the old
-            // size until a queued call comes round.
-            FormResize();
-        } else if (watched == Image && !ResizeQueued) {
-            // FormResize lets events in and may run a whole pass, so it runs from the event
-            // loop once the picture has its new size, never in the middle of showing or laying
-            // out the window; a burst of resizes is served once.
-            ResizeQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    // A pass may have served the resize meanwhile.
-                    if (std::exchange(ResizeQueued, false)) FormResize();
-                },
-                Qt::QueuedConnection);
-        }
+        if (watched == Image) FormResize();
         if (watched == SealevelPnl) SealevelPnlResize();
     }
     return QMainWindow::eventFilter(watched, event);

@@ -4,8 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 
-#include "terrain/module_state.h"
+#include "module_state/module_state.h"
 
 namespace ui {
 
@@ -18,19 +19,13 @@ inline std::uint8_t DrawSpeed = HighSpeed;
 // How many percent the gauge must advance before it moves and lets commands in, by DrawSpeed.
 inline constexpr std::array<std::int16_t, 3> ProgressStep{1, 5, 10};
 
-// The window's settings as one value, for tests that change them.
-struct WindowSettings {
-    std::uint8_t DrawSpeed;
-
-    static WindowSettings Current() { return terrain::TakeState<WindowSettings>(); }
-    void Restore() const { terrain::PutState(*this); }
-
-    template <typename State, typename Visit>
-    static void EachVariable(State& state, Visit visit) {
-        visit(ui::DrawSpeed, state.DrawSpeed);
-    }
+// The window's variables, listed once, and their values as one value, for tests that change
+// them.
+inline constexpr std::tuple WindowVariables{
+    module_state::Variable{"DrawSpeed", DrawSpeed},
 };
 
-using WindowSettingsGuard = terrain::StateGuard<WindowSettings>;
+using WindowSettings = module_state::State<WindowVariables>;
+using WindowSettingsGuard = module_state::Guard<WindowSettings>;
 
 }  // namespace ui

@@ -4,7 +4,9 @@
 // rectangles and the one-pixel outlines are drawn straight into the image's pixels. An outline
 // with a point more than a pixel outside the picture, which Qt clips, and a polygon with more
 // corners than the filler holds are drawn by a painter on the picture instead. The image must
-// outlive the canvas and must not be painted on by anything else while the canvas lives.
+// outlive the canvas and must not be painted on by anything else while the canvas lives. What
+// this takes from QPainter is listed as the Qt assumptions "aliased fill", "one-pixel cosmetic
+// outline", "what is clipped" and "painting in place" in tests/support/qt_assumptions.h.
 
 #include <QImage>
 #include <QPainter>

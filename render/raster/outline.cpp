@@ -178,11 +178,14 @@ void PlotWalk(Sink& sink, const Line& line, std::int32_t from, std::int32_t to) 
     }
 }
 
-// The path's points: the given ones, then the first again when closeBack is set.
+// Whether a path goes on from its last point back to its first.
+enum class Closing : std::uint8_t { Open, BackToFirst };
+
+// The path's points: the given ones, then the first again when it closes back to it.
 class Path {
 public:
-    Path(std::span<const ScreenPoint> points, bool closeBack)
-        : points_(points), count_(points.size() + (closeBack ? 1 : 0)) {}
+    Path(std::span<const ScreenPoint> points, Closing closing)
+        : points_(points), count_(points.size() + (closing == Closing::BackToFirst ? 1 : 0)) {}
 
     std::size_t Count() const { return count_; }
     ScreenPoint operator[](std::size_t i) const {
@@ -396,13 +399,14 @@ bool OutlineFits(const PixelBuffer& buffer, std::span<const ScreenPoint> points)
 
 void StrokePolyline(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                     std::uint32_t pixel) {
-    Stroke(buffer, Path(points, false), pixel);
+    Stroke(buffer, Path(points, Closing::Open), pixel);
 }
 
 void StrokePolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                    std::uint32_t pixel) {
     if (points.empty()) return;
-    Stroke(buffer, Path(points, points.back() != points.front()), pixel);
+    const Closing closing = points.back() != points.front() ? Closing::BackToFirst : Closing::Open;
+    Stroke(buffer, Path(points, closing), pixel);
 }
 
 }  // namespace render::raster

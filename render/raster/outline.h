@@ -1,7 +1,8 @@
 #pragma once
 // One-pixel outlines straight into a 32-bit pixel buffer, with the pixels of Qt's aliased
 // cosmetic pen: open polylines, polylines that return to their first point, and the outlines of
-// polygons. Nothing here allocates.
+// polygons. Nothing here allocates. Qt keeps these pixels without promising them: the Qt
+// assumptions "one-pixel cosmetic outline" and "what is clipped" in tests/support/qt_assumptions.h.
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,8 @@
 #pragma once
 // Solid fills straight into a 32-bit pixel buffer, with the pixels of Qt's aliased raster fill:
 // odd-even polygons sampled at the centre of each row, and rectangles. Nothing here allocates.
+// Qt keeps these pixels without promising them: the Qt assumption "aliased fill" in
+// tests/support/qt_assumptions.h.
 
 #include <cstddef>
 #include <cstdint>

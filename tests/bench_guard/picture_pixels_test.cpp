@@ -18,6 +18,7 @@
 #include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/painter_replay.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
@@ -109,7 +110,8 @@ TEST(PicturePixels, PassEqualsThePlainDrawingOfItsOperations) {
         }
         EXPECT_EQ(test_support::FirstDifference(picture, reference), "");
         EXPECT_EQ(test_support::FirstDifference(clipped, reference), "")
-            << "clipped to the picture";
+            << "clipped to the picture\n"
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::OutlineClip);
     }
 }
 

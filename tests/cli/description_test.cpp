@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QStringDecoder>
 
-#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -14,6 +14,8 @@
 #include "cli/pdf_date.h"
 #include "release/release.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/environment_guard.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::EnvironmentGuard;
 using test_support::RunCliWith;
 using test_support::TempDir;
 using test_support::TerrainStateGuard;
@@ -31,30 +34,6 @@ std::string ReadFile(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = test_support::ReadBytes(file);
     return {bytes.begin(), bytes.end()};
 }
-
-// Sets an environment variable for the life of the guard and puts back what was there.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        Set(value);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-    ~EnvironmentGuard() { Set(old_ ? old_->c_str() : nullptr); }
-
-private:
-    void Set(const char* value) const {
-        if (value) {
-            ::setenv(name_, value, 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Describe, NamesWhatMakesTheOutputAgain) {
     struct Case {
@@ -78,6 +57,18 @@ TEST(Describe, NamesWhatMakesTheOutputAgain) {
          7,
          600,
          Varnello + " landscape: plys 7, seed 42 at sea level 100, drawn at sea level 600"},
+        // A roughness other than 1 goes with the seed it shaped, before either sea level.
+        {"generated rough",
+         {42, 400, 2.5},
+         7,
+         400,
+         Varnello + " landscape: plys 7, seed 42, roughness 2.5, sea level 400"},
+        {"generated gentle, drawn at another sea level",
+         {42, 100, 0.25},
+         7,
+         600,
+         Varnello + " landscape: plys 7, seed 42, roughness 0.25 at sea level 100, drawn at sea "
+                    "level 600"},
         // A loaded landscape has no seed, and no sea level it was shaped around.
         {"loaded",
          {std::nullopt, 100},
@@ -235,7 +226,18 @@ bool TableFits(const std::string& pdf) {
     return pdf.compare(start, 4, "xref") == 0;
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Qt's writer makes the document; the table it ends with and what else it writes are its habits.
 TEST(PdfDate, TwoRunsUnderSourceDateEpochGiveTheSameFile) {
+    using test_support::QtAssumption;
+    using test_support::QtAssumptionTrace;
     TerrainStateGuard guard;
     TempDir dir;
     const EnvironmentGuard epoch("SOURCE_DATE_EPOCH", "1700000000");
@@ -243,21 +245,27 @@ TEST(PdfDate, TwoRunsUnderSourceDateEpochGiveTheSameFile) {
         const test_support::CliResult r =
             RunCliWith({"--plys", "4", "--seed", "9", "--mode", "rendered", "--size", "160x120",
                         "-o", (dir / name).string()});
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << r.err << QtAssumptionTrace(QtAssumption::PdfTable);
     }
     const std::string first = ReadFile(dir / "first.pdf");
-    EXPECT_EQ(first, ReadFile(dir / "second.pdf"));
-    EXPECT_NE(first.find("/CreationDate (D:20231114221320Z)"), std::string::npos);
-    EXPECT_TRUE(TableFits(first));
+    EXPECT_EQ(first, ReadFile(dir / "second.pdf")) << QtAssumptionTrace(QtAssumption::PdfSameBytes);
+    EXPECT_NE(first.find("/CreationDate (D:20231114221320Z)"), std::string::npos)
+        << QtAssumptionTrace(QtAssumption::PdfTable);
+    // Two runs within one second would not show another date of the clock's.
+    EXPECT_EQ(Count(first, "(D:"), 1u) << QtAssumptionTrace(QtAssumption::PdfSameBytes);
+    EXPECT_TRUE(TableFits(first)) << QtAssumptionTrace(QtAssumption::PdfTable);
 }
 
+// The environment is checked before anything is written, so the landscape file and the mesh
+// that come before the picture in a run are not written either.
 TEST(PdfDate, ABadSourceDateEpochWritesNoFile) {
     TerrainStateGuard guard;
     TempDir dir;
     const EnvironmentGuard epoch("SOURCE_DATE_EPOCH", "yesterday");
     const fs::path pdf = dir / "hills.pdf";
     const test_support::CliResult r =
-        RunCliWith({"--plys", "2", "--seed", "1", "-o", pdf.string()});
+        RunCliWith({"--plys", "2", "--seed", "1", "--save", (dir / "hills.vn").string(), "--export",
+                    (dir / "hills.stl").string(), "-o", pdf.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "varnello-cli: cannot write " + pdf.string() +
                          ": SOURCE_DATE_EPOCH is 'yesterday', not a whole number of seconds "
@@ -390,6 +398,34 @@ TEST(Outputs, TheSeedReadBackMakesTheSameLandscape) {
                   .status,
               0);
     EXPECT_EQ(test_support::ReadBytes(dir / "again.vn"), test_support::ReadBytes(dir / "a.vn"));
+}
+
+// A rough landscape's files and --info name its roughness, and what they name makes it again.
+TEST(Outputs, TheRoughnessReadBackMakesTheSameLandscape) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const test_support::CliResult first =
+        RunCliWith({"--plys", "5", "--seed", "7", "--roughness", "2.5", "--info", "--save",
+                    (dir / "a.vn").string(), "--heightmap", (dir / "h.png").string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("\nseed 7\nroughness 2.5\n"), std::string::npos) << first.out;
+    EXPECT_NE(ReadFile(dir / "h.json").find("\n  \"seed\": 7,\n  \"roughness\": 2.5,\n"),
+              std::string::npos)
+        << ReadFile(dir / "h.json");
+    const std::string text = PngText(dir / "h.png", "Description").toStdString();
+    const std::regex made("plys ([0-9]+), seed ([0-9]+), roughness ([0-9.]+), sea level 100");
+    std::smatch got;
+    ASSERT_TRUE(std::regex_search(text, got, made)) << text;
+    ASSERT_EQ(RunCliWith({"--plys", got[1].str(), "--seed", got[2].str(), "--roughness",
+                          got[3].str(), "--save", (dir / "again.vn").string()})
+                  .status,
+              0);
+    EXPECT_EQ(test_support::ReadBytes(dir / "again.vn"), test_support::ReadBytes(dir / "a.vn"));
+    // The same seed without it makes other hills.
+    ASSERT_EQ(
+        RunCliWith({"--plys", "5", "--seed", "7", "--save", (dir / "plain.vn").string()}).status,
+        0);
+    EXPECT_NE(test_support::ReadBytes(dir / "plain.vn"), test_support::ReadBytes(dir / "a.vn"));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <QIODevice>
+#include <QImage>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +15,10 @@
 
 #include "cli/formats.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/output_check.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -31,6 +36,14 @@ std::vector<std::string> InFolder(const fs::path& folder, std::vector<std::strin
         if (arg.starts_with('@')) arg = (folder / arg.substr(1)).string();
     }
     return args;
+}
+
+// The message with each "@" standing for the folder, as "@a.png" for a file in it.
+std::string MessageInFolder(const fs::path& folder, std::string message) {
+    for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
+        message.replace(at, 1, folder.string() + "/");
+    }
+    return message;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
@@ -58,6 +71,9 @@ TEST(CliOutputs, TwoOutputsThatNameOneFileExitTwoAndWriteNothing) {
                                                                                    // folder
         {{"--save", "@g.vn", "--trace", "@hard.vn"},
          "options --save and --trace write one file: @g.vn and @hard.vn"},  // a hard link
+        {{"--save", "@new.vn", "--trace", "@dangling.vn"},
+         "options --save and --trace write one file: @new.vn and @dangling.vn"},  // a dangling
+                                                                                  // link to it
         {{"--sweep", "0:10:5", "-o", "@f-%d.bmp", "--save", "@f-5.bmp"},
          "options --save and -o both write @f-5.bmp"},  // one picture of the sweep
         {{"--trace", "-", "-o", "-", "--format", "png"},
@@ -75,19 +91,68 @@ TEST(CliOutputs, TwoOutputsThatNameOneFileExitTwoAndWriteNothing) {
         test_support::WriteBytes(dir / "g.vn", {2});
         fs::create_symlink(dir / "e.png", dir / "link.png");
         fs::create_hard_link(dir / "g.vn", dir / "hard.vn");
+        fs::create_symlink("new.vn", dir / "dangling.vn");
         fs::create_directory(dir / "sub");
         fs::create_directory_symlink(dir / "sub", dir / "alias");
         const std::vector<std::string> before = Sorted(dir.Entries());
         const test_support::CliResult r = RunCliWith(InFolder(dir.path(), c.args));
         EXPECT_EQ(r.status, cli::ExitUsage);
-        std::string message = c.message;
-        for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
-            message.replace(at, 1, dir.path().string() + "/");
-        }
-        EXPECT_EQ(r.err, "varnello-cli: " + message + "\n");
+        EXPECT_EQ(r.err, "varnello-cli: " + MessageInFolder(dir.path(), c.message) + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Sorted(dir.Entries()), before);
         EXPECT_TRUE(fs::is_empty(dir / "sub"));
+    }
+}
+
+// An output may not reach the landscape file the run loads, however it names it; the file stays
+// as it was, byte for byte.
+TEST(CliOutputs, AnOutputThatReachesTheLoadedFileExitsTwoAndLeavesItWhole) {
+    struct Case {
+        std::vector<std::string> args;  // after --load @land.vn, unless they load another
+        const char* message;            // with @ for the folder
+    };
+    const Case cases[] = {
+        {{"-o", "@land.vn", "--format", "png"},
+         "option -o would write into the file --load reads: @land.vn"},
+        {{"--export", "@land.vn", "--format", "stl"},
+         "option --export would write into the file --load reads: @land.vn"},
+        {{"--heightmap", "@land.vn", "--format", "png"},
+         "option --heightmap would write into the file --load reads: @land.vn"},
+        {{"--trace", "@land.vn"},
+         "option --trace would write into the file --load reads: @land.vn"},
+        {{"--save", "@land.vn"}, "option --save would write into the file --load reads: @land.vn"},
+        // another spelling, a symbolic link and a second hard link
+        {{"--save", "@./land.vn"},
+         "option --save would write into the file --load reads: @./land.vn is @land.vn"},
+        {{"-o", "@link.vn", "--format", "bmp"},
+         "option -o would write into the file --load reads: @link.vn is @land.vn"},
+        {{"--trace", "@hard.vn"},
+         "option --trace would write into the file --load reads: @hard.vn is @land.vn"},
+        // the sidecar beside a heightmap
+        {{"--load", "@land.json", "--heightmap", "@land.png"},
+         "option --heightmap would write into the file --load reads: @land.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TerrainStateGuard guard;
+        TempDir dir;
+        ASSERT_EQ(
+            RunCliWith({"--plys", "2", "--seed", "1", "--save", (dir / "land.vn").string()}).status,
+            cli::ExitOk);
+        fs::copy_file(dir / "land.vn", dir / "land.json");
+        fs::create_symlink(dir / "land.vn", dir / "link.vn");
+        fs::create_hard_link(dir / "land.vn", dir / "hard.vn");
+        const std::vector<std::uint8_t> landscape = ReadBytes(dir / "land.vn");
+        const std::vector<std::string> before = Sorted(dir.Entries());
+        std::vector<std::string> args = {"--load", "@land.vn"};
+        if (c.args.front() == "--load") args.clear();
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test_support::CliResult r = RunCliWith(InFolder(dir.path(), args));
+        EXPECT_EQ(r.status, cli::ExitUsage);
+        EXPECT_EQ(r.err, "varnello-cli: " + MessageInFolder(dir.path(), c.message) + "\n");
+        EXPECT_EQ(ReadBytes(dir / "land.vn"), landscape);
+        EXPECT_EQ(ReadBytes(dir / "land.json"), landscape);
+        EXPECT_EQ(Sorted(dir.Entries()), before);
     }
 }
 
@@ -100,9 +165,9 @@ TEST(CliOutputs, OutputsMayShareADeviceThatKeepsNothing) {
     EXPECT_EQ(r.status, cli::ExitOk) << r.err;
 }
 
-// The limits are Qt 6.4's, found by writing pictures at the edge: a BMP (24 bits a pixel, rows
-// padded to four bytes, a 54-byte header) up to 2^31 - 1 bytes; PNG, and the image in memory, at
-// every size the options allow.
+// A BMP is held to the most Qt writes (the Qt assumptions "BMP layout" and "BMP size limit",
+// which the next test holds to the installed Qt); PNG, and the image in memory, take every size
+// the options allow.
 TEST(CliOutputs, ABitmapTooBigForItsFormatIsRefusedBeforeAnythingIsDrawn) {
     struct Case {
         const char* size;
@@ -142,6 +207,64 @@ TEST(CliOutputs, ABitmapTooBigForItsFormatIsRefusedBeforeAnythingIsDrawn) {
               "varnello-cli: option --size: a .bmp picture of 32767x21846 pixels takes 2147549238 "
               "bytes, over the 2147483647 a BMP file can hold\n");
     EXPECT_FALSE(fs::exists("b.bmp"));
+}
+
+// Counts what is written to it and keeps nothing.
+class CountingDevice final : public QIODevice {
+public:
+    CountingDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    bool isSequential() const override { return true; }
+    qint64 written() const { return written_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        written_ += size;
+        return size;
+    }
+
+private:
+    qint64 written_ = 0;
+};
+
+// A black picture as the command line makes it, in zeroed memory that the system hands out only
+// as it is read, so that the largest pictures cost their addresses rather than gigabytes.
+QImage ZeroedPicture(int width, int height) {
+    const auto bytesPerLine = static_cast<qsizetype>(width) * 4;
+    void* pixels = std::calloc(static_cast<std::size_t>(bytesPerLine * height), 1);
+    if (!pixels) return {};
+    return QImage(
+        static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32,
+        [](void* kept) { std::free(kept); }, pixels);
+}
+
+TEST(CliOutputs, QtsBmpWriterWritesTheBytesCountedAndRefusesWhatIsRefused) {
+    struct Case {
+        std::int16_t width, height;
+    };
+    constexpr Case cases[] = {
+        {1, 2},          // each row 3 bytes, padded to 4
+        {2, 3},          // 6 padded to 8
+        {3, 1},          // 9 padded to 12
+        {4, 2},          // 12, no padding
+        {5, 1},          // 15 padded to 16
+        {24787, 28878},  // 2147483646 bytes: the largest file of a picture within the limit
+        {23066, 31033},  // 2147483654 bytes: the smallest over it, though its rows alone fit
+    };
+    SCOPED_TRACE(test_support::QtAssumptionTrace(
+        {test_support::QtAssumption::BmpLayout, test_support::QtAssumption::BmpSizeLimit}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const QImage picture = ZeroedPicture(c.width, c.height);
+        ASSERT_FALSE(picture.isNull());
+        CountingDevice device;
+        const std::int64_t counted = cli::BmpFileSize({c.width, c.height});
+        EXPECT_EQ(picture.save(&device, "BMP"), counted <= cli::MaxBmpFileSize);
+        if (counted <= cli::MaxBmpFileSize) {
+            EXPECT_EQ(device.written(), counted);
+        }
+    }
 }
 
 // The formats the outputs settle on, "-o png --export stl", from the parsed options.
@@ -203,10 +326,8 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
         {{"-o", "-", "--format", "stl"},
          "option --format: --output cannot write stl, only bmp, png, svg or pdf",
          true},
-        // nor standard output: the .obj's .mtl needs a file
-        {{"--export", "-", "--format", "obj"},
-         "option --format: obj cannot go to standard output: its .mtl needs a file beside it",
-         true},
+        // an .obj to standard output, which then names no material library
+        {{"--export", "-", "--format", "obj"}, "--export obj", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settled);
@@ -258,6 +379,26 @@ TEST(CliOutputs, StandardOutputGetsTheBytesAFileWould) {
         EXPECT_FALSE(fs::exists("-"));
         EXPECT_FALSE(fs::exists(".json"));
     }
+}
+
+// An .obj without a file beside it for its materials names none; the rest is the file's.
+TEST(CliOutputs, AnObjOnStandardOutputNamesNoMaterialLibrary) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> common = {"--plys", "3", "--seed", "9"};
+    std::vector<std::string> toFile = common, toOutput = common;
+    toFile.insert(toFile.end(), {"--export", (dir / "m.obj").string()});
+    toOutput.insert(toOutput.end(), {"--export", "-", "--format", "obj"});
+    ASSERT_EQ(RunCliWith(toFile).status, cli::ExitOk);
+    const test_support::CliResult r = RunCliWith(toOutput);
+    ASSERT_EQ(r.status, cli::ExitOk) << r.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(dir / "m.obj");
+    std::string file(bytes.begin(), bytes.end());
+    const std::string library = "mtllib m.mtl\n";
+    ASSERT_NE(file.find(library), std::string::npos);
+    file.erase(file.find(library), library.size());
+    EXPECT_EQ(r.out, file);
+    EXPECT_FALSE(fs::exists(".mtl"));
 }
 
 }  // namespace

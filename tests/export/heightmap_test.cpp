@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <span>
 
+#include "export/png.h"
 #include "terrain/grid.h"
 #include "tests/export/hand_grid.h"
 #include "tests/support/landscapes.h"
@@ -41,9 +45,14 @@ double JsonReal(const std::string& json, const std::string& key, int i = -1) {
     return m.empty() ? 0 : std::stod(m[i < 0 ? 1 : 1 + i]);
 }
 
-double Decoded(const std::string& json, std::uint16_t gray) {
-    return JsonReal(json, "offset") + JsonReal(json, "scale") * gray;
-}
+// height = offset + scale * gray, with the sidecar's offset and scale, read once.
+struct Decoding {
+    double offset, scale;
+
+    explicit Decoding(const std::string& json)
+        : offset(JsonReal(json, "offset")), scale(JsonReal(json, "scale")) {}
+    double operator()(std::uint16_t gray) const { return offset + scale * gray; }
+};
 
 TEST(Heightmap, GraysFollowTheHeightsLinearly) {
     struct Case {
@@ -178,19 +187,20 @@ TEST(Heightmap, RefinedLatticeDecodesThroughOffsetAndScale) {
     EXPECT_NE(json.find("\"exact\": false"), std::string::npos);
     EXPECT_NE(json.find("\"layout\": \"lattice\""), std::string::npos);
     EXPECT_NE(json.find("\"cell_size\": null"), std::string::npos);
-    const double step = JsonReal(json, "scale");
+    const Decoding decoded(json);
+    const double step = decoded.scale;
     EXPECT_DOUBLE_EQ(step, (map.highest - map.lowest) / 65534);
     int far = 0, landscapeFar = 0;
     for (std::uint32_t i = 0; i <= lattice.Side(); ++i) {
         for (std::uint32_t j = 0; i + j <= lattice.Side(); ++j) {
             const std::uint16_t gray = map.gray[std::size_t{i} * map.side + j];
-            const bool isFar = gray == 0 || std::abs(Decoded(json, gray) - lattice.Z(i, j)) > step;
+            const bool isFar = gray == 0 || std::abs(decoded(gray) - lattice.Z(i, j)) > step;
             far += isFar ? 1 : 0;
             if (i % 8 == 0 && j % 8 == 0) {
                 const auto v = terrain::GetVertex(terrain::MakeAddr(
                     static_cast<std::int32_t>(i / 8), static_cast<std::int32_t>(j / 8),
                     terrain::GridSize - static_cast<std::int32_t>((i + j) / 8)));
-                landscapeFar += gray == 0 || std::abs(Decoded(json, gray) - v.Z) > step ? 1 : 0;
+                landscapeFar += gray == 0 || std::abs(decoded(gray) - v.Z) > step ? 1 : 0;
             }
         }
     }
@@ -216,7 +226,8 @@ TEST(Heightmap, GroundCellsHoldTheSurfaceUnderTheirCentres) {
     EXPECT_EQ(JsonReal(json, "origin", 0), 50);
     EXPECT_EQ(JsonReal(json, "origin", 1), 950);
     EXPECT_NE(json.find("\"layout\": \"ground\""), std::string::npos);
-    const double step = JsonReal(json, "scale");
+    const Decoding decoded(json);
+    const double step = decoded.scale;
     int nodata = 0, wrong = 0;
     for (int r = 0; r < 10; ++r) {
         for (int k = 0; k < 10; ++k) {
@@ -227,7 +238,7 @@ TEST(Heightmap, GroundCellsHoldTheSurfaceUnderTheirCentres) {
                 continue;
             }
             const double x = 50 + 100 * k, y = 950 - 100 * r;
-            if (std::abs(Decoded(json, gray) - (100 + x + 2 * y)) > step / 2 + 1e-9) ++wrong;
+            if (std::abs(decoded(gray) - (100 + x + 2 * y)) > step / 2 + 1e-9) ++wrong;
         }
     }
     EXPECT_EQ(nodata, 45);
@@ -256,6 +267,101 @@ TEST(Heightmap, GroundOfTheTriangleIsAboutFiftySixAndAHalfPercentNodata) {
     EXPECT_EQ(masks, 0);
     const std::string json = exporter::SidecarJson(*map, {8, 42, 100, 5000, 0, 120.0});
     EXPECT_DOUBLE_EQ(JsonReal(json, "cell_size_mm"), 120.0 / 1025);
+}
+
+// Facets that overlap, as a file made by hand may hold, leave each cell to the later of them in
+// the grid's order. At 2 plys the up facet B (0, 0), (4, 0), (0, 4), flat at 0, comes first and
+// the down facet (1, 1, 300), (0, 4, 0), (4, 0, 0) after it, inside it; the other two facets have
+// no area. On 4 x 4 cells of 1 the down facet, z = 150 (4 - x - y), holds the centres with
+// x + y <= 4, 3x + y >= 4 and x + 3y >= 4: on its long edge it gives 0 like the flat one, and
+// 150 (gray 32768) at the three centres one step inside, which the first facet would leave at 1.
+TEST(Heightmap, OverlappingFacetsLeaveEachCellToTheLaterInTheGridsOrder) {
+    TerrainStateGuard guard;
+    export_test::SetGrid(2, {MakeVertex(0, 0, 0), MakeVertex(0, 4, 0), MakeVertex(0, 4, 0),
+                             MakeVertex(4, 0, 0), MakeVertex(1, 1, 300), MakeVertex(4, 0, 0)});
+    const auto map = exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 4);
+    ASSERT_TRUE(map.has_value());
+    const std::vector<std::uint16_t> expected{
+        1,     0,     0,     0,  // (0.5, 3.5) on the long edge
+        32768, 1,     0,     0,  //
+        1,     32768, 1,     0,  // (0.5, 1.5) in the flat facet alone
+        1,     1,     32768, 1,
+    };
+    EXPECT_EQ(map->gray, expected);
+}
+
+// Every vertex of 3 plys at one of the corners (0, 0), (8, 0), (0, 8), taken in turn along the
+// rows and columns, so that all 16 facets, up and down, cover the same ground triangle. The last
+// facet in the grid's order, the up facet of (3, 0), (4, 0), (3, 1), has its corners at heights
+// 0, 800 and 1600, z = 100 x + 200 y; every other vertex lies at the 16-bit limits. Each of the
+// 36 centres with x + y <= 8 holds that plane, in the grays of the widest range.
+TEST(Heightmap, FacetsOverTheWholeGroundLeaveItToTheLast) {
+    TerrainStateGuard guard;
+    test_support::PutFacetsOverTheWholeGround(3, {{{0, 0}, {8, 0}, {0, 8}}});
+    terrain::PutVertex(terrain::MakeAddr(3, 0, 1), MakeVertex(0, 0, 0));
+    terrain::PutVertex(terrain::MakeAddr(4, 0, 0), MakeVertex(8, 0, 800));
+    terrain::PutVertex(terrain::MakeAddr(3, 1, 0), MakeVertex(0, 8, 1600));
+    const auto map = exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 8);
+    ASSERT_TRUE(map.has_value());
+    ASSERT_EQ(map->lowest, -32768);
+    ASSERT_EQ(map->highest, 32767);
+    int wrong = 0;
+    for (int r = 0; r < 8; ++r) {
+        for (int k = 0; k < 8; ++k) {
+            const double z = 100 * (k + 0.5) + 200 * (7.5 - r);
+            const std::uint16_t expected = k <= r ? GrayOf(z, -32768, 32767) : 0;
+            if (map->gray[static_cast<std::size_t>(r * 8 + k)] != expected) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Files may hold any 16-bit coordinates and heights; the resampling and the writing of each map
+// must stay within their arithmetic (scripts/sanitize.sh runs this under UBSan). A sliver along
+// the bottom of the widest ground, B (-32768, -32768), A (32767, -32768), C (-32768, -32760), on
+// the most cells: only the bottom row's centres, 4 units up, lie in it, those with X up to 3.6,
+// the first 4097 of 8193 (8 units apart). Then every facet of 8 plys over the whole ground at the
+// limits, refined, on few cells and as its lattice, each map written and read back.
+TEST(Heightmap, LandscapesAtTheLimitsResampleAndWrite) {
+    TerrainStateGuard guard;
+    export_test::SetGrid(1, {MakeVertex(-32768, -32768, -32768), MakeVertex(32767, -32768, 32767),
+                             MakeVertex(-32768, -32760, 0)});
+    const auto sliver =
+        exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), exporter::MaxGroundCells);
+    ASSERT_TRUE(sliver.has_value());
+    const std::span<const std::uint16_t> bottom =
+        std::span(sliver->gray).last(exporter::MaxGroundCells);
+    // Above the bottom row every cell is empty.
+    EXPECT_EQ(std::ranges::count(sliver->gray, 0),
+              std::ranges::count(bottom, 0) + sliver->gray.size() - bottom.size());
+    EXPECT_EQ(std::ranges::count(bottom.first(4097), 0), 0);
+    EXPECT_EQ(std::ranges::count(bottom, 0), exporter::MaxGroundCells - 4097);
+
+    test_support::PutFacetsOverTheWholeGround(
+        8, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+    const exporter::RefinedLattice lattice(2, exporter::LandscapeHash());
+    const auto ground = exporter::GroundHeightmap(lattice, 64);
+    ASSERT_TRUE(ground.has_value());
+    for (const exporter::Heightmap& map : {*ground, exporter::LatticeHeightmap(lattice)}) {
+        SCOPED_TRACE(map.layout == exporter::Layout::Ground ? "ground" : "lattice");
+        std::string png;
+        std::string why;
+        const exporter::PngOutput output{[&png](std::string_view piece) {
+            png.append(piece);
+            return true;
+        }};
+        ASSERT_TRUE(exporter::WriteGrayPng(map.gray, map.side, {}, output, why)) << why;
+        const QImage decoded = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+        ASSERT_EQ(decoded.size(), QSize(map.side, map.side));
+        int wrong = 0;
+        for (int y = 0; y < map.side; ++y) {
+            const auto* row = reinterpret_cast<const std::uint16_t*>(decoded.constScanLine(y));
+            for (int x = 0; x < map.side; ++x) {
+                wrong += row[x] != map.gray[static_cast<std::size_t>(y * map.side + x)] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Heightmap, GroundWithoutExtentHasNoCells) {

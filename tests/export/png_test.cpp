@@ -185,7 +185,7 @@ TEST(GrayPng, KeepsEverySixteenBitGray) {
             EXPECT_EQ(row[x], grays[static_cast<std::size_t>(y * side + x)]) << x << "," << y;
         }
     }
-    EXPECT_EQ(written.rows, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(written.rows.back(), 3);
 
     // Grays that do not fill the square are refused before anything is written.
     Written refused;
@@ -193,6 +193,55 @@ TEST(GrayPng, KeepsEverySixteenBitGray) {
         exporter::WriteGrayPng(std::span(grays).first(8), side, {}, refused.Output(), why));
     EXPECT_EQ(why, "the grays are not 3 pixels square");
     EXPECT_EQ(refused.bytes, "");
+}
+
+// Rough ground, as a refined lattice is, goes to our encoder, which tells each row as it is
+// written; flat facets wider than a cell, as the ground of an unrefined landscape is made of,
+// repeat their rounded differences along the rows, and go to libdeflate, which compresses the
+// whole and tells all the rows at once. Both keep every gray.
+TEST(GrayPng, LeavesFlatFacetsToTheLibraryAndRoughGroundToOurEncoder) {
+    constexpr std::int32_t side = 200;
+    struct Case {
+        const char* name;
+        bool rough;
+        std::size_t reports;
+    };
+    constexpr Case cases[] = {
+        {"rough ground: our encoder, row by row", true, side},
+        {"flat facets: libdeflate, at the end", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint16_t> grays(static_cast<std::size_t>(side * side));
+        std::uint32_t noise = 12345;
+        for (std::int32_t y = 0; y < side; ++y) {
+            for (std::int32_t x = 0; x < side; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                // Four facets of fractional slopes, or a smooth swell with noise on it.
+                const double facet = (x / 50 + y / 50) % 2 == 0 ? 20000 + 37.3 * x + 11.7 * y
+                                                                : 30000 - 13.1 * x + 29.9 * y;
+                const double swell = 32768 + 20000 * std::sin(x * 0.05) * std::cos(y * 0.04) +
+                                     static_cast<double>(noise >> 24);
+                grays[static_cast<std::size_t>(y * side + x)] =
+                    static_cast<std::uint16_t>(c.rough ? swell : facet);
+            }
+        }
+        Written written;
+        std::string why;
+        ASSERT_TRUE(exporter::WriteGrayPng(grays, side, {}, written.Output(), why)) << why;
+        EXPECT_EQ(written.rows.size(), c.reports);
+        EXPECT_EQ(written.rows.back(), side);
+        const QImage decoded = written.Decoded();
+        ASSERT_EQ(decoded.format(), QImage::Format_Grayscale16);
+        int wrong = 0;
+        for (std::int32_t y = 0; y < side; ++y) {
+            const auto* row = reinterpret_cast<const std::uint16_t*>(decoded.constScanLine(y));
+            for (std::int32_t x = 0; x < side; ++x) {
+                wrong += row[x] != grays[static_cast<std::size_t>(y * side + x)] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(GrayPng, KeepsTheGraysOfGroundFlatSmoothAndRough) {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using render::UncutFacet;
 using render_test::DrawnShape;
 using render_test::Expected;
 using terrain::TVertex;
@@ -60,12 +61,13 @@ TEST(IsWet, ComparesWidenedHeights) {
 // One facet on a one-ply grid, so that A, B and C are the grid's corners.
 class DrawFacetTest : public testing::Test {
 protected:
-    std::vector<DrawnShape> Draw(const TVertex& a, const TVertex& b, const TVertex& c, bool whole) {
+    std::vector<DrawnShape> Draw(const TVertex& a, const TVertex& b, const TVertex& c,
+                                 UncutFacet uncut) {
         render_test::FillGrid(1, [&](const terrain::TVertexAddr& addr) {
             return addr == terrain::CornerA ? a : addr == terrain::CornerB ? b : c;
         });
         test_support::RecordingCanvas canvas;
-        render::DrawFacet(canvas, terrain::CornerA, terrain::CornerB, terrain::CornerC, whole);
+        render::DrawFacet(canvas, terrain::CornerA, terrain::CornerB, terrain::CornerC, uncut);
         return render_test::DrawnShapes(canvas);
     }
 
@@ -90,7 +92,7 @@ TEST_F(DrawFacetTest, DrawsEachCaseOfWetCorners) {
     struct Case {
         const char* name;
         TVertex a, b, c;
-        bool whole;
+        UncutFacet uncut;
         std::vector<DrawnShape> shapes;
     };
     for (const std::uint8_t mode : {render::OutlinedMode, render::FilledMode}) {
@@ -100,49 +102,49 @@ TEST_F(DrawFacetTest, DrawsEachCaseOfWetCorners) {
              dry,
              dry200,
              {0, 100, 300},
-             true,
+             UncutFacet::Draw,
              {Expected(land, {dry, dry200, {0, 100, 300}})}},
-            {"all dry, not whole", dry, dry200, {0, 100, 300}, false, {}},
+            {"all dry, not whole", dry, dry200, {0, 100, 300}, UncutFacet::Skip, {}},
             {"all wet, flattened",
              wet0,
              wet200,
              {5, 5, -7},
-             true,
+             UncutFacet::Draw,
              {Expected(water, {atSea0, atSea200, {5, 5, 100}})}},
-            {"all at sea level, not whole", atSea0, atSea200, {5, 5, 100}, false, {}},
+            {"all at sea level, not whole", atSea0, atSea200, {5, 5, 100}, UncutFacet::Skip, {}},
             // A and B wet: C comes first, the water quadrilateral runs W1, old B, old A, W2.
             {"A and B wet",
              wet0,
              wet200,
              dry,
-             false,
+             UncutFacet::Skip,
              {Expected(water, {w2, atSea200, atSea0, w1}), Expected(land, {w2, dry, w1})}},
             // B wet alone: it swaps with A; both crossings come from its own height.
             {"B wet",
              dry,
              wet0,
              dry200,
-             false,
+             UncutFacet::Skip,
              {Expected(water, {w1, atSea0, w3}), Expected(land, {w1, dry, dry200, w3})}},
             // C wet alone swaps with A.
             {"C wet",
              dry,
              dry200,
              wet0,
-             true,
+             UncutFacet::Draw,
              {Expected(water, {w3, atSea0, w1}), Expected(land, {w3, dry200, dry, w1})}},
             // A corner exactly at sea level is wet; the water triangle collapses to that point.
             {"A at sea level",
              atSea0,
              dry,
              dry200,
-             false,
+             UncutFacet::Skip,
              {Expected(water, {atSea0, atSea0, atSea0}),
               Expected(land, {atSea0, dry, dry200, atSea0})}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", mode " << int{mode});
-            EXPECT_EQ(Draw(c.a, c.b, c.c, c.whole), c.shapes);
+            EXPECT_EQ(Draw(c.a, c.b, c.c, c.uncut), c.shapes);
         }
     }
 }
@@ -153,10 +155,11 @@ TEST_F(DrawFacetTest, ShadesOnlyLandInRenderedMode) {
     // A level facet whose first corner is its front apex: gray 80.
     constexpr TVertex apex{2500, 2000, 100}, right{2600, 2100, 100}, left{2400, 2100, 100};
     constexpr render::TColorPair gray80{0x02505050, 0x02505050};
-    EXPECT_EQ(Draw(apex, right, left, true), (std::vector{Expected(gray80, {apex, right, left})}));
+    EXPECT_EQ(Draw(apex, right, left, UncutFacet::Draw),
+              (std::vector{Expected(gray80, {apex, right, left})}));
     // Water keeps its flat colours.
     terrain::SeaLevel = 200;
-    EXPECT_EQ(Draw(apex, right, left, true),
+    EXPECT_EQ(Draw(apex, right, left, UncutFacet::Draw),
               (std::vector{Expected(render::WaterColors,
                                     {{2500, 2000, 200}, {2600, 2100, 200}, {2400, 2100, 200}})}));
     // A first corner at sea level under two raised ones: the water triangle collapses and the
@@ -164,7 +167,7 @@ TEST_F(DrawFacetTest, ShadesOnlyLandInRenderedMode) {
     terrain::SeaLevel = 100;
     constexpr TVertex high1{2600, 2100, 400}, high2{2400, 2100, 400};
     constexpr render::TColorPair gray223{0x02DFDFDF, 0x02DFDFDF};
-    EXPECT_EQ(Draw(apex, high1, high2, false),
+    EXPECT_EQ(Draw(apex, high1, high2, UncutFacet::Skip),
               (std::vector{Expected(render::WaterColors, {apex, apex, apex}),
                            Expected(gray223, {apex, high1, high2, apex})}));
 }
@@ -173,12 +176,12 @@ TEST_F(DrawFacetTest, PrinterColorsKeepRenderedGrays) {
     render::UsePrinterColors();
     constexpr TVertex dry{100, 50, 200}, wet{0, 0, 0}, dry200{200, 0, 200};
     render::DrawMode = render::FilledMode;
-    for (const DrawnShape& s : Draw(dry, wet, dry200, false)) {
+    for (const DrawnShape& s : Draw(dry, wet, dry200, UncutFacet::Skip)) {
         EXPECT_EQ(s.pen, 0x00000000u);
         EXPECT_EQ(s.brush, 0x00FFFFFFu);
     }
     render::DrawMode = render::RenderedMode;
-    const auto shapes = Draw(dry, wet, dry200, false);
+    const auto shapes = Draw(dry, wet, dry200, UncutFacet::Skip);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].brush, 0x00FFFFFFu);
     EXPECT_EQ(shapes[1].pen & 0xFF000000u, render::PaletteRelative);

@@ -1,7 +1,8 @@
 // The image canvas must give exactly the pixels of the picture's canvas over a plain QPainter.
 // Qt's aliased rules are not written down anywhere and could move between versions, so every
-// failure names the Qt version it ran on. Shapes come from a seeded generator, so a failure
-// repeats; each family stresses one way a scan converter goes wrong.
+// failure names the Qt assumptions it holds (tests/support/qt_assumptions.h). Shapes come from a
+// seeded generator, so a failure repeats; each family stresses one way a scan converter goes
+// wrong.
 
 #include "render/qt/image_canvas.h"
 
@@ -24,12 +25,15 @@
 #include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/painter_picture.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/render_state_guard.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
 
 using render::ScreenPoint;
+using test_support::QtAssumption;
+using test_support::QtAssumptionTrace;
 
 enum class Spread : std::uint8_t {
     Inside,      // corners inside the picture and on its edges
@@ -202,8 +206,9 @@ TEST(ImageCanvas, DrawsThePaintersPixelsForRandomShapes) {
         // The largest page, sparingly: a few shapes across it.
         {"A4 at 600 dpi", Spread::Around, 4961, 7016, 6, false, 7},
     };
+    SCOPED_TRACE(QtAssumptionTrace(test_support::ImageCanvasAssumptions));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", " << c.name);
+        SCOPED_TRACE(c.name);
         TwoPictures canvases(c.width, c.height);
         ShapeMaker maker(c.seed, c.width, c.height);
         for (int k = 0; k < c.shapes; ++k) {
@@ -241,6 +246,8 @@ TEST(ImageCanvas, DrawsThePaintersPixelsForRandomShapes) {
 // picture and by the painter, which clips it, where they reach further; the same shapes come
 // back at many places, near and across every edge, on both sides of that line.
 TEST(ImageCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
+    SCOPED_TRACE(QtAssumptionTrace({QtAssumption::OutlineClip, QtAssumption::CosmeticOutline,
+                                    QtAssumption::PainterOnImageBits}));
     constexpr int Width = 90, Height = 70;
     TwoPictures canvases(Width, Height);
     ShapeMaker maker(21, 24, 18);
@@ -265,9 +272,8 @@ TEST(ImageCanvas, GivesAShapeTheSameOutlineWhereverItIsDrawn) {
                     v.Polygon(moved);
                 }
             });
-            SCOPED_TRACE(testing::Message()
-                         << "Qt " << qVersion() << ", shape " << k << " copy " << copy << ": "
-                         << Describe(polyline ? "polyline" : "polygon", moved));
+            SCOPED_TRACE(testing::Message() << "shape " << k << " copy " << copy << ": "
+                                            << Describe(polyline ? "polyline" : "polygon", moved));
             ASSERT_EQ(canvases.FirstDifference(), "");
         }
     }
@@ -293,8 +299,9 @@ TEST(FillPolygon, SetsThePixelsOfQtsAliasedFillWithoutAPen) {
         // Folded and flat polygons.
         {"degenerate and collinear", Spread::Degenerate, 40, 40, 600, 14},
     };
+    SCOPED_TRACE(QtAssumptionTrace(QtAssumption::AliasedFill));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", " << c.name);
+        SCOPED_TRACE(c.name);
         ShapeMaker maker(c.seed, c.width, c.height);
         QImage picture(c.width, c.height, QImage::Format_RGB32);
         QImage reference(c.width, c.height, QImage::Format_RGB32);
@@ -320,9 +327,10 @@ TEST(FillPolygon, SetsThePixelsOfQtsAliasedFillWithoutAPen) {
 }
 
 TEST(ImageCanvas, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareEdges) {
+    SCOPED_TRACE(QtAssumptionTrace({QtAssumption::AliasedFill, QtAssumption::CosmeticOutline}));
     constexpr int Width = 97, Height = 71;
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", lattice seed " << seed);
+        SCOPED_TRACE(testing::Message() << "lattice seed " << seed);
         TwoPictures canvases(Width, Height);
         ShapeMaker maker(seed, Width, Height);
         // Outlines in the fill's own colour now and then, as rendered land has them.
@@ -374,8 +382,9 @@ TEST(ImageCanvas, DrawsTheSamePassesAsThePainter) {
          300},
     };
     const auto grays = render::qt::GrayPalette();
+    SCOPED_TRACE(QtAssumptionTrace(test_support::ImageCanvasAssumptions));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", " << c.name);
+        SCOPED_TRACE(c.name);
         test_support::TerrainStateGuard terrainGuard;
         test_support::RenderStateGuard renderGuard;
         terrain::SeaLevel = c.seaLevel;

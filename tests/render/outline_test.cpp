@@ -1,8 +1,9 @@
 // The outline rasterizer against QPainter's aliased cosmetic one-pixel pen, pixel for pixel.
 // The pen's rules are written down nowhere and could move between Qt versions, so every failure
-// names the Qt version it ran on and the shape it drew. Small shapes are drawn exhaustively: they
-// are the shapes of a distant landscape, whose segments are one to five pixels long and meet at
-// every angle. Larger ones come from a seeded generator, so a failure repeats.
+// names the Qt assumptions it holds (tests/support/qt_assumptions.h) and the shape it drew. Small
+// shapes are drawn exhaustively: they are the shapes of a distant landscape, whose segments are one
+// to five pixels long and meet at every angle. Larger ones come from a seeded generator, so a
+// failure repeats.
 
 #include "render/raster/outline.h"
 
@@ -20,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/qt_assumptions.h"
 
 namespace {
 
@@ -136,8 +139,9 @@ TEST(Outline, SetsThePixelsOfQtsPenForEverySmallShape) {
         {"quadrilaterals that return to their start", Stroke::Polyline, 4, true, 6},
         {"quadrilaterals", Stroke::Polygon, 4, false, 6},
     };
+    SCOPED_TRACE(test_support::QtAssumptionTrace(test_support::QtAssumption::CosmeticOutline));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", " << c.name);
+        SCOPED_TRACE(c.name);
         TwoPictures pictures(c.box + 4, c.box + 4);
         std::vector<ScreenPoint> points(static_cast<std::size_t>(c.corners));
         const auto middle = static_cast<std::int16_t>(2 + c.box / 2);
@@ -246,8 +250,11 @@ TEST(Outline, SetsThePixelsOfQtsPenForRandomShapes) {
         // The largest page: lines thousands of pixels long.
         {"A4 at 600 dpi", Family::Anywhere, 4961, 7016, 12, 9},
     };
+    // Corners reach a pixel past the picture's edges, which Qt walks as if nothing were clipped.
+    SCOPED_TRACE(test_support::QtAssumptionTrace(
+        {test_support::QtAssumption::CosmeticOutline, test_support::QtAssumption::OutlineClip}));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "Qt " << qVersion() << ", " << c.name);
+        SCOPED_TRACE(c.name);
         TwoPictures pictures(c.width, c.height);
         ShapeMaker maker(c.seed, c.width, c.height);
         for (int k = 0; k < c.shapes; ++k) {

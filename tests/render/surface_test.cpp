@@ -68,7 +68,7 @@ protected:
         canvas = {};
         progress = test_support::RecordingProgress(&canvas);
         render::DrawSurface(canvas, progress, terrain::CornerA, terrain::CornerB, terrain::CornerC,
-                            plys, true);
+                            plys, render::Orientation::Upright);
     }
 
     test_support::TerrainStateGuard terrainGuard_;

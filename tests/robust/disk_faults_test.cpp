@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace terrain;
 using test_support::EntriesOf;
-using test_support::ExpectSameTerrain;
+using test_support::ExpectUnchanged;
 using test_support::GenerateSeeded;
 using test_support::ReadBytes;
 using test_support::TempDir;
@@ -130,7 +130,7 @@ void ExpectFailedSave(const SaveSetUp& setUp, const char* reason, Caller caller)
     }
     EXPECT_FALSE(saved);
     EXPECT_NE(error.reason.find(reason), std::string::npos) << "reason: " << error.reason;
-    ExpectSameTerrain(before);
+    ExpectUnchanged(before);
     if (setUp.earlierFile) {
         EXPECT_EQ(ReadBytes(setUp.target), OnePlyFile);
     }
@@ -238,7 +238,7 @@ void ExpectFailedLoad(const fs::path& file, const char* reason, Caller caller,
     }
     EXPECT_FALSE(loaded);
     EXPECT_NE(error.reason.find(reason), std::string::npos) << "reason: " << error.reason;
-    ExpectSameTerrain(before);
+    ExpectUnchanged(before);
     if (fs::is_regular_file(file)) {
         EXPECT_EQ(ReadBytes(file), content);
     }

@@ -27,6 +27,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/polygon.h"
@@ -99,13 +100,18 @@ private:
     }
 };
 
-// The window with the dialog it acts on, as the program makes them, and their controls.
+// The window with the dialog it acts on, as the program makes them, and their controls. Its
+// passes draw through the canvases makeCanvas makes.
 struct Program {
     QWidget aboutBox, keyboardHelp;
-    ui::TVarnello window{Dialogs, {QStringLiteral("varnello"), QStringLiteral("4")}};
+    ui::TVarnello window;
     ui::TOptionsDlg options{window, &window};
 
-    Program() { window.AttachWindows(options, aboutBox, keyboardHelp); }
+    explicit Program(ui::TVarnello::CanvasFactory makeCanvas)
+        : window(Dialogs, {QStringLiteral("varnello"), QStringLiteral("4")},
+                 std::move(makeCanvas)) {
+        window.AttachWindows(options, aboutBox, keyboardHelp);
+    }
 
     template <typename T = QAbstractButton>
     T* Find(const QObject& parent, const char* name) const {
@@ -417,19 +423,20 @@ TEST(Storm, CommandsDuringPassesLeaveAConsistentWindowAndAFreshPicture) {
         terrain::SeaLevel = 100;
         Dialogs.messages.clear();
 
-        Program program;
+        // The storm acts on the program, so it is made after it and before the first pass.
+        std::optional<Storm> storm;
+        Program program([&storm](render::Canvas& drawing) {
+            storm->OnPass();
+            return std::make_unique<StormCanvas>(drawing, *storm);
+        });
         // Every other sequence leaves the detail alone, so that the ply panel and buttons must
         // agree with Plys exactly.
-        Storm storm(program, files, seed, CommandsPerSequence,
-                    seed % 2 == 0 ? DetailChanges::On : DetailChanges::Off);
-        program.window.SetCanvasFactory([&storm](render::Canvas& drawing) {
-            storm.OnPass();
-            return std::make_unique<StormCanvas>(drawing, storm);
-        });
+        storm.emplace(program, files, seed, CommandsPerSequence,
+                      seed % 2 == 0 ? DetailChanges::On : DetailChanges::Off);
         terrain::SeedRandom(seed);
         program.options.show();
         program.window.show();
-        storm.Settle();
+        storm->Settle();
 
         EXPECT_FALSE(render::Drawing);
         EXPECT_FALSE(render::AbortRequested);
@@ -437,7 +444,7 @@ TEST(Storm, CommandsDuringPassesLeaveAConsistentWindowAndAFreshPicture) {
             EXPECT_TRUE(message.text.startsWith(QStringLiteral("Cannot open ")))
                 << message.text.toStdString();
         }
-        ExpectPanelsAgree(program, storm.DialogChangedPlys());
+        ExpectPanelsAgree(program, storm->DialogChangedPlys());
         const QImage stormed = program.window.Picture().copy();
         const QWidget* image = program.Find<QWidget>(program.window, "Image");
         EXPECT_EQ(stormed.size(), image->size().expandedTo({1, 1}));

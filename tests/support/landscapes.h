@@ -48,6 +48,25 @@ inline std::vector<std::uint8_t> LandscapeBytes(std::uint8_t depth,
     return bytes;
 }
 
+// A landscape no generation makes, put into the grid at this depth: every vertex at one of the
+// three ground points, taken in turn along the rows and columns, so that every facet, up and
+// down, covers the whole triangle between them; heights alternate between the 16-bit limits.
+inline void PutFacetsOverTheWholeGround(std::uint8_t plys,
+                                        const std::array<std::array<std::int16_t, 2>, 3>& points) {
+    terrain::Plys = plys;
+    terrain::NewTerrain();
+    const std::int32_t n = terrain::GridSize;
+    for (std::int32_t i = 0; i <= n; ++i) {
+        for (std::int32_t j = 0; i + j <= n; ++j) {
+            const std::array<std::int16_t, 2>& at =
+                points[static_cast<std::size_t>((i + 2 * j) % 3)];
+            const auto z = static_cast<std::int16_t>((i + j) % 2 == 0 ? 32767 : -32768);
+            terrain::PutVertex(terrain::MakeAddr(i, j, n - i - j),
+                               terrain::MakeVertex(at[0], at[1], z));
+        }
+    }
+}
+
 // A file the loader must refuse, and the reason it gives.
 struct BrokenLandscape {
     const char* fault;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <span>
 #include <vector>
 
 #include "terrain/generate.h"
@@ -8,11 +11,13 @@
 #include "terrain/random.h"
 #include "terrain/settings.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/random_sequence.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
 
 using namespace terrain;
+using test_support::DrawsAfterSeed;
 using test_support::GenerateSeeded;
 using test_support::TerrainStateGuard;
 
@@ -28,9 +33,7 @@ TEST(Random, ReducesToTheRequestedRange) {
     for (std::uint32_t n : {1u, 2u, 3u, 23u, 3000u, 4294967295u}) {
         for (int k = 0; k < 200; ++k) EXPECT_LT(Random(n), n);
     }
-    SeedRandom(7);
     EXPECT_EQ(Random(1), 0u);
-    EXPECT_EQ(RandomCalls(), 1u);
 }
 
 // Lemire's method keeps the high half of x * n; the first output of mt19937 seeded with 5489 is
@@ -70,6 +73,126 @@ TEST(Generate, AmplitudesHalveFromTheTop) {
         Plys = c.plys;
         NewTerrain();
         EXPECT_EQ(Amplitude, c.amplitude);
+    }
+}
+
+// Worked by hand from the table above: each entry Subdivide uses times the factor, to the nearest
+// integer with ties to even; level 1, where refinement starts, and the levels past Plys keep
+// theirs.
+TEST(Generate, RoughnessScalesTheLevelsSubdivideUses) {
+    struct Case {
+        std::uint8_t plys;
+        double roughness;
+        std::array<std::uint16_t, 9> amplitude;
+    };
+    constexpr Case cases[] = {
+        {8, 1, {0, 11, 23, 46, 93, 187, 375, 750, 1500}},  // the factor that changes nothing
+        // the smallest factor: 11.5 and 187.5 are ties, to the even 12 and 188
+        {8, 0.25, {0, 11, 6, 12, 23, 47, 94, 188, 375}},
+        {8, 4, {0, 11, 92, 184, 372, 748, 1500, 3000, 6000}},  // the largest: no rounding at all
+        {7, 1.5, {0, 23, 69, 140, 280, 562, 1125, 2250, 0}},   // level 8 untouched
+        {1, 4, {0, 1500, 0, 0, 0, 0, 0, 0, 0}},  // a lone triangle: no level is subdivided
+        // a factor below the command line's range: 23 * 0.01 rounds to 0, held up at 1
+        {8, 0.01, {0, 11, 1, 1, 1, 2, 4, 8, 15}},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plys " << int{c.plys} << ", roughness " << c.roughness);
+        Amplitude.fill(0);
+        Plys = c.plys;
+        NewTerrain();
+        ScaleAmplitudes(c.roughness);
+        EXPECT_EQ(Amplitude, c.amplitude);
+    }
+}
+
+// The mean of |Z(j - 1) - 2 Z(j) + Z(j + 1)| along the rows of the landscape: how far each vertex
+// stands off the line through its two neighbours. The corners span a plane, whose steps this does
+// not see, so it measures the displacement alone.
+double MeanBend() {
+    std::int64_t sum = 0;
+    std::int64_t count = 0;
+    for (int i = 0; i <= GridSize; ++i) {
+        for (int j = 1; i + j < GridSize; ++j) {
+            const auto z = [&](int column) {
+                return std::int32_t{GetVertex(MakeAddr(i, column, GridSize - i - column)).Z};
+            };
+            sum += std::abs(z(j - 1) - 2 * z(j) + z(j + 1));
+            ++count;
+        }
+    }
+    return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+// The bend comes from the offsets alone, and each offset scales with its amplitude: one seed draws
+// the same sequence at every roughness, and the reduction of a draw to its range keeps its place
+// there. So the bend grows in proportion to the factor, but for the rounding of the amplitudes and
+// of the midpoints.
+TEST(Generate, TheBendGrowsWithTheRoughness) {
+    struct Case {
+        double roughness;
+    };
+    constexpr Case cases[] = {
+        {0.25},  // the smallest: the finest amplitude, 5.75, rounds up to 6
+        {0.5},   // gentler hills
+        {2},     // crags
+        {4},     // the largest
+    };
+    TerrainStateGuard guard;
+    Plys = 8;
+    for (const std::uint32_t seed : {1u, 42u, 4000000000u}) {
+        SeedRandom(seed);
+        GenerateTerrain(1);
+        const double plain = MeanBend();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", roughness " << c.roughness);
+            SeedRandom(seed);
+            GenerateTerrain(c.roughness);
+            EXPECT_NEAR(MeanBend() / plain, c.roughness, 0.1 * c.roughness);
+        }
+    }
+}
+
+// A corner lies within SeaLevel - 3000 .. SeaLevel + 2998, and each level sets a midpoint off the
+// mean of its two ends by at most the level's amplitude, so no height lies further outside the
+// corners' range than the sum of the amplitudes Subdivide uses: at most 4 x 2974 = 11896. Heights
+// thus stay within -14896 .. 19894 at every sea level, far inside the 16 bits.
+TEST(Generate, TheExtremeRoughnessesKeepHeightsWellInsideSixteenBits) {
+    struct Case {
+        double roughness;
+        std::uint16_t seaLevel;
+    };
+    constexpr Case cases[] = {
+        {MaxRoughness, MaxSeaLevel},  // the highest heights there can be
+        {MaxRoughness, MinSeaLevel},  // the lowest
+        {MinRoughness, MaxSeaLevel},  // the smallest amplitudes, which must not reach 0
+        {MinRoughness, MinSeaLevel},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        for (std::uint8_t plys = 2; plys <= MaxPlys; ++plys) {
+            for (std::uint32_t seed = 0; seed < 20; ++seed) {
+                SCOPED_TRACE(testing::Message()
+                             << "roughness " << c.roughness << ", sea level " << c.seaLevel
+                             << ", plys " << int{plys} << ", seed " << seed);
+                SeaLevel = c.seaLevel;
+                Plys = plys;
+                SeedRandom(seed);
+                GenerateTerrain(c.roughness);
+                const auto used = std::span(Amplitude).subspan(2, plys - 1u);
+                EXPECT_GE(std::ranges::min(used), 1);
+                const std::int32_t reach = std::accumulate(used.begin(), used.end(), 0);
+                const std::int32_t low = c.seaLevel - 3000 - reach;
+                const std::int32_t high = c.seaLevel + 2998 + reach;
+                ASSERT_GE(low, -14896);
+                ASSERT_LE(high, 19894);
+                const auto landscape = std::span(VertexGrid).first(VertexCount);
+                const auto [lowest, highest] =
+                    std::ranges::minmax(landscape, {}, [](const TVertex& v) { return v.Z; });
+                EXPECT_GE(lowest.Z, low);
+                EXPECT_LE(highest.Z, high);
+            }
+        }
     }
 }
 
@@ -114,16 +237,16 @@ TEST(Generate, DrownedCornersLiftCornerB) {
         }
         ++drowned;
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::uint64_t drawsExpected = 6;
         std::int32_t lifted = 0;
-        do lifted = DrawOffset(3000) + SeaLevel;
-        while (lifted <= 100);
+        do {
+            lifted = DrawOffset(3000) + SeaLevel;
+            drawsExpected += 2;
+        } while (lifted <= 100);
         std::vector<std::int32_t> expected{heights[0], lifted, heights[2]};
-        const std::uint64_t drawsExpected = RandomCalls();
 
-        SeedRandom(seed);
         Plys = 1;
-        NewTerrain();
-        EXPECT_EQ(RandomCalls(), drawsExpected);
+        EXPECT_EQ(DrawsAfterSeed(seed, NewTerrain), drawsExpected);
         std::vector<std::int32_t> got{GetVertex(CornerA).Z, GetVertex(CornerB).Z,
                                       GetVertex(CornerC).Z};
         EXPECT_EQ(got[0], *std::min_element(expected.begin(), expected.end()));
@@ -156,8 +279,9 @@ TEST(Generate, ThreePlyVerticesComeInRecursionOrder) {
     TerrainStateGuard guard;
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Plys = 3;
+        const std::uint64_t newTerrainDraws = DrawsAfterSeed(seed, NewTerrain).value();
         GenerateSeeded(3, seed);
-        const std::uint64_t newTerrainDraws = RandomCalls() - 2 * 12;
 
         SeedRandom(seed);
         for (std::uint64_t k = 0; k < newTerrainDraws; ++k) Random(3000);
@@ -177,12 +301,10 @@ TEST(Generate, EveryDepthFillsItsGridDrawingTwicePerVertex) {
     TerrainStateGuard guard;
     for (std::uint8_t plys = MinPlys; plys <= MaxPlys; ++plys) {
         SCOPED_TRACE(testing::Message() << "plys " << int{plys});
-        SeedRandom(plys);
         Plys = plys;
-        NewTerrain();
-        const std::uint64_t before = RandomCalls();
-        Subdivide(CornerA, CornerB, CornerC, Plys);
-        EXPECT_EQ(RandomCalls() - before, 2u * (VertexCount - 3u));
+        const std::uint64_t corners = DrawsAfterSeed(plys, NewTerrain).value();
+        const std::uint64_t whole = DrawsAfterSeed(plys, [] { GenerateTerrain(); }).value();
+        EXPECT_EQ(whole - corners, 2u * (VertexCount - 3u));
         EXPECT_TRUE(std::none_of(VertexGrid.begin(), VertexGrid.begin() + VertexCount,
                                  [](const TVertex& v) { return v.X == UnsetCoord; }));
         EXPECT_TRUE(std::all_of(VertexGrid.begin() + VertexCount, VertexGrid.end(),

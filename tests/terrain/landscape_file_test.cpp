@@ -3,9 +3,9 @@
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
-#include "terrain/random.h"
 #include "terrain/state.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/random_sequence.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace terrain;
 using test_support::ExpectSameLandscape;
-using test_support::ExpectSameTerrain;
+using test_support::ExpectUnchanged;
 using test_support::GenerateSeeded;
 using test_support::ReadBytes;
 using test_support::TempDir;
@@ -113,16 +113,17 @@ TEST(LandscapeFile, BrokenFilesChangeNothing) {
     TerrainStateGuard guard;
     TempDir dir;
     GenerateSeeded(5, 3);
-    const TerrainState before = TerrainState::Current();
-    const std::uint64_t draws = RandomCalls();
+    const std::uint64_t next = test_support::ReadMark();
     for (const test_support::BrokenLandscape& c : test_support::BrokenLandscapes()) {
         SCOPED_TRACE(c.fault);
+        GenerateSeeded(5, 3);
+        const TerrainState before = TerrainState::Current();
         WriteBytes(dir / "broken.vn", c.bytes);
         FileError error;
         EXPECT_FALSE(LoadLandscape(dir / "broken.vn", &error));
         EXPECT_EQ(error.reason, c.reason);
-        ExpectSameTerrain(before);
-        EXPECT_EQ(RandomCalls(), draws);
+        ExpectUnchanged(before);
+        EXPECT_EQ(test_support::ReadMark(), next) << "the load drew random numbers";
     }
 }
 
@@ -136,7 +137,7 @@ TEST(LandscapeFile, MissingFilesFailWithTheSystemsReason) {
     EXPECT_EQ(error.reason, "cannot open: No such file or directory");
     EXPECT_FALSE(SaveLandscape(dir / "no-folder" / "x.vn", &error));
     EXPECT_EQ(error.reason, "cannot create: No such file or directory");
-    ExpectSameTerrain(before);
+    ExpectUnchanged(before);
     EXPECT_TRUE(dir.Entries().empty());
 }
 

@@ -76,9 +76,9 @@ TEST(AboutPicture, LeavesEveryModuleVariableAsItWas) {
     const render::RenderState renderBefore = render::RenderState::Current();
     const ui::WindowSettings windowBefore = ui::WindowSettings::Current();
     ui::DrawAboutPicture();
-    test_support::ExpectSameTerrain(terrainBefore);
-    test_support::ExpectSameRender(renderBefore);
-    EXPECT_EQ(ui::DrawSpeed, windowBefore.DrawSpeed);
+    test_support::ExpectUnchanged(terrainBefore);
+    test_support::ExpectUnchanged(renderBefore);
+    test_support::ExpectUnchanged(windowBefore);
 }
 
 TEST(AboutPicture, DoesNotDependOnTheStateItFinds) {

@@ -89,7 +89,7 @@ TEST(CommandLineFile, IsAFirstArgumentEndingInVn) {
         {{"hills.vn"}, "hills.vn"},                  // as the desktop hands it over
         {{"/home/u/Hills.VN"}, "/home/u/Hills.VN"},  // the extension in any case
         {{"5"}, ""},                                 // a depth
-        {{"hills"}, ""},                             // no extension: ignored, as before
+        {{"hills"}, ""},                             // no extension: not taken for a file
         {{"hills.vnx"}, ""},                         // another extension
         {{"5", "hills.vn"}, ""},                     // a second argument is ignored
         {{"--", "-odd name.vn"}, "-odd name.vn"},    // after --, whatever it looks like

@@ -13,6 +13,7 @@
 #include "terrain/settings.h"
 #include "tests/support/image_difference.h"
 #include "tests/support/painter_picture.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/ui/window_fixture.h"
 
 namespace {
@@ -276,7 +277,8 @@ TEST_F(WindowTest, PictureHasThePaintersPixelsWhateverCameBefore) {
         c.change(window);
         QCoreApplication::processEvents();
         const QImage expected = test_support::PainterPicture(PictureSize(), window.Palette());
-        EXPECT_EQ(test_support::FirstDifference(window.Picture(), expected), "");
+        EXPECT_EQ(test_support::FirstDifference(window.Picture(), expected), "")
+            << test_support::QtAssumptionTrace(test_support::ImageCanvasAssumptions);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "terrain/landscape_file.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/landscapes.h"
+#include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/window_fixture.h"
 
@@ -389,8 +390,10 @@ TEST_F(FileCommandTest, PrintDrawsOnePageInThePrinterColours) {
         EXPECT_EQ(trace.find("brush 0x02") != std::string::npos, c.grayLand);
         EXPECT_EQ(trace.find("polyline") != std::string::npos, !c.grayLand);
 
+        // A page that does not end as the window expects Qt's writer to end it is refused.
         QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::PdfTable);
         const QByteArray content = file.readAll();
         EXPECT_TRUE(content.startsWith("%PDF"));
         EXPECT_EQ(content.count("/Type /Page\n") + content.count("/Type /Page "), 1);

@@ -89,8 +89,8 @@ inline void ExpectOkHidesAndLeavesTheProgramAlone(QWidget& help) {
     const render::RenderState renderBefore = render::RenderState::Current();
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(help.isVisible());
-    test_support::ExpectSameTerrain(terrainBefore);
-    test_support::ExpectSameRender(renderBefore);
+    test_support::ExpectUnchanged(terrainBefore);
+    test_support::ExpectUnchanged(renderBefore);
     ShowInFront(help);
     EXPECT_TRUE(help.isVisible());
     help.hide();

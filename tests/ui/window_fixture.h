@@ -140,16 +140,18 @@ inline testing::AssertionResult SameTrace(const std::string& actual, const std::
 
 class WindowTest : public testing::Test {
 protected:
-    WindowTest() : window(Dialogs(), {QStringLiteral("varnello")}), options(window, &window) {
+    WindowTest()
+        : window(Dialogs(), {QStringLiteral("varnello")},
+                 [this](render::Canvas& drawing) {
+                     passes.push_back(std::make_unique<Pass>());
+                     const std::size_t index = passes.size() - 1;
+                     return std::make_unique<TeeCanvas>(drawing, *passes.back(), [this, index] {
+                         if (OnShape) OnShape(index, passes[index]->shapes);
+                     });
+                 }),
+          options(window, &window) {
         Dialogs().Reset();
         window.AttachWindows(options, aboutBox, keyboardHelp);
-        window.SetCanvasFactory([this](render::Canvas& drawing) {
-            passes.push_back(std::make_unique<Pass>());
-            const std::size_t index = passes.size() - 1;
-            return std::make_unique<TeeCanvas>(drawing, *passes.back(), [this, index] {
-                if (OnShape) OnShape(index, passes[index]->shapes);
-            });
-        });
         window.show();
         // The first resize generates the first landscape and draws it.
         QCoreApplication::processEvents();
