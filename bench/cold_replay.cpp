@@ -2,12 +2,12 @@
 // process, as the command line's --time measures its own first pass. The operations come from
 // the pass's trace (varnello-cli --trace) and are turned into Qt's pens, brushes and points, with
 // the grays matched to the picture's palette, before the clock starts; the image is cleared
-// first, as the command line clears its picture, and a painter is begun on it. Then the
-// operations are played once, and the time is printed on the steady clock as "replay MS", as
-// --time prints "pass MS". scripts/pass-cold.sh runs it beside the command line.
+// first, as the command line clears its picture, and a painter is begun on it. Like the command
+// line's pictures on the offscreen platform, it starts no Qt application. Then the operations are
+// played once, and the time is printed on the steady clock as "replay MS", as --time prints
+// "pass MS". scripts/pass-cold.sh runs it beside the command line.
 //   cold_replay TRACE WIDTHxHEIGHT
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <charconv>
@@ -90,8 +90,6 @@ bool ReadTrace(std::istream& in, test_support::RecordingCanvas& recording, std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
     int width = 0, height = 0;
     const std::string_view size = argc == 3 ? argv[2] : "";
     const std::size_t x = size.find('x');
