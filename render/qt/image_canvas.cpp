@@ -69,10 +69,7 @@ void ImageCanvas::ReadyPainterPen() {
 }
 
 void ImageCanvas::Polyline(std::span<const ScreenPoint> points) {
-    if (raster::OutlineFits(buffer_, points)) {
-        raster::StrokePolyline(buffer_, points, penPixel_);
-        return;
-    }
+    if (raster::StrokePolyline(buffer_, points, penPixel_)) return;
     ReadyPainterPen();
     painterCanvas_.Polyline(points);
 }
@@ -86,10 +83,7 @@ void ImageCanvas::Polygon(std::span<const ScreenPoint> points) {
         painter_.setBrush(Qt::NoBrush);
         return;
     }
-    if (raster::OutlineFits(buffer_, points)) {
-        raster::StrokePolygon(buffer_, points, penPixel_);
-        return;
-    }
+    if (raster::StrokePolygon(buffer_, points, penPixel_)) return;
     ReadyPainterPen();
     painterCanvas_.Polygon(points);  // the painter's brush is empty: the outline alone
 }

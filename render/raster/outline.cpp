@@ -280,12 +280,14 @@ constexpr std::int32_t StampBox = StampSpan + 3;
 constexpr int StampBits = 10;
 
 // A triangle's shape: its second and third corners relative to the first, a byte each
-// coordinate, and where its stamp's pixels are counted from relative to the first corner, a step
-// above and to the left of its corners, so that every pixel's x and y fit four bits.
+// coordinate, and the box around its corners relative to the first. A stamp's pixels are counted
+// from a step above and to the left of the box, so that every pixel's x and y fit four bits.
 struct Shape {
     std::uint32_t key;
     std::int32_t left;
     std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
 };
 
 struct Stamp {
@@ -357,56 +359,73 @@ private:
 std::optional<Shape> ShapeOf(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
     const std::int32_t dx1 = b.X - a.X, dy1 = b.Y - a.Y, dx2 = c.X - a.X, dy2 = c.Y - a.Y;
     const std::int32_t left = std::min({0, dx1, dx2}), top = std::min({0, dy1, dy2});
-    if (std::max({0, dx1, dx2}) - left > StampSpan || std::max({0, dy1, dy2}) - top > StampSpan) {
-        return std::nullopt;
-    }
+    const std::int32_t right = std::max({0, dx1, dx2}), bottom = std::max({0, dy1, dy2});
+    if (right - left > StampSpan || bottom - top > StampSpan) return std::nullopt;
     const auto byte = [](std::int32_t d) { return std::uint32_t{static_cast<std::uint8_t>(d)}; };
-    return Shape{byte(dx1) | byte(dy1) << 8 | byte(dx2) << 16 | byte(dy2) << 24, left - 1, top - 1};
+    return Shape{byte(dx1) | byte(dy1) << 8 | byte(dx2) << 16 | byte(dy2) << 24, left, top, right,
+                 bottom};
 }
 
-void Stroke(const PixelBuffer& buffer, const Path& path, std::uint32_t pixel) {
-    if (!path.Closed()) {
-        Plotter plotter(buffer, pixel);
-        StrokePath<false>(path, plotter);
-        return;
-    }
-    const ScreenPoint corner = path[0];
-    const std::optional<Shape> shape =
-        path.Count() == 4 ? ShapeOf(corner, path[1], path[2]) : std::nullopt;
-    if (!shape) {
-        Plotter plotter(buffer, pixel);
-        StrokePath<true>(path, plotter);
-        return;
-    }
-    const std::int32_t left = corner.X + shape->left, top = corner.Y + shape->top;
-    const Stamp& stamp = SlotOf(shape->key);
-    if (stamp.shape == shape->key) {
-        stamp.Draw(buffer, left, top, pixel);
-        return;
-    }
+// Whether a point lies at most one pixel outside the buffer.
+bool Fits(const PixelBuffer& buffer, std::int32_t x, std::int32_t y) {
+    return x >= -1 && y >= -1 && x <= buffer.width && y <= buffer.height;
+}
+
+// Walks a triangle of a shape not in the table, and keeps its stamp. Apart from Stroke, so that
+// the recorder's arrays, and the stack guard they bring, stay out of a stamp's path.
+[[gnu::noinline]] void StrokeAndKeep(const PixelBuffer& buffer, const Path& path,
+                                     std::uint32_t pixel, const Shape& shape, std::int32_t left,
+                                     std::int32_t top) {
     StampRecorder recorder(buffer, pixel, left, top);
     StrokePath<true>(path, recorder);
-    recorder.Keep(shape->key);
+    recorder.Keep(shape.key);
+}
+
+bool Stroke(const PixelBuffer& buffer, const Path& path, std::uint32_t pixel) {
+    const bool closed = path.Closed();
+    if (closed && path.Count() == 4) {
+        const ScreenPoint corner = path[0];
+        if (const std::optional<Shape> shape = ShapeOf(corner, path[1], path[2])) {
+            if (!Fits(buffer, corner.X + shape->left, corner.Y + shape->top) ||
+                !Fits(buffer, corner.X + shape->right, corner.Y + shape->bottom)) {
+                return false;
+            }
+            // The stamp's square lies a step above and to the left of the corners.
+            const std::int32_t left = corner.X + shape->left - 1;
+            const std::int32_t top = corner.Y + shape->top - 1;
+            const Stamp& stamp = SlotOf(shape->key);
+            if (stamp.shape == shape->key) {
+                stamp.Draw(buffer, left, top, pixel);
+            } else {
+                StrokeAndKeep(buffer, path, pixel, *shape, left, top);
+            }
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < path.Count(); ++i) {
+        if (!Fits(buffer, path[i].X, path[i].Y)) return false;
+    }
+    Plotter plotter(buffer, pixel);
+    if (closed) {
+        StrokePath<true>(path, plotter);
+    } else {
+        StrokePath<false>(path, plotter);
+    }
+    return true;
 }
 
 }  // namespace
 
-bool OutlineFits(const PixelBuffer& buffer, std::span<const ScreenPoint> points) {
-    return std::all_of(points.begin(), points.end(), [&](ScreenPoint p) {
-        return p.X >= -1 && p.Y >= -1 && p.X <= buffer.width && p.Y <= buffer.height;
-    });
-}
-
-void StrokePolyline(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
+bool StrokePolyline(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                     std::uint32_t pixel) {
-    Stroke(buffer, Path(points, Closing::Open), pixel);
+    return Stroke(buffer, Path(points, Closing::Open), pixel);
 }
 
-void StrokePolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
+bool StrokePolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                    std::uint32_t pixel) {
-    if (points.empty()) return;
+    if (points.empty()) return true;
     const Closing closing = points.back() != points.front() ? Closing::BackToFirst : Closing::Open;
-    Stroke(buffer, Path(points, closing), pixel);
+    return Stroke(buffer, Path(points, closing), pixel);
 }
 
 }  // namespace render::raster
