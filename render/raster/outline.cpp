@@ -269,12 +269,12 @@ void StrokePath(const Path& path, Sink& sink) {
 // 8000 of them in a few hundred shapes. A path's pixels depend only on where its points lie
 // relative to one another, so the pixels of a closed triangle no wider and no taller than
 // StampSpan are kept as a stamp in a small table of recent shapes, and a triangle of a shape
-// seen before is stamped instead of walked. The table is small because a process pays for each
-// page of it when first drawing.
+// seen before is stamped instead of walked. The table is small because a process pays two page
+// faults, about 2 microseconds, for each of its pages when it first draws.
 constexpr std::int32_t StampSpan = 8;
-// The most pixels such a triangle has: each segment's walk from one step before its lower end
-// to one step past its upper end, and the closing joint's four at most.
-constexpr std::size_t StampPixels = 3 * (StampSpan + 3) + 4;
+// The most pixels a stamp holds: enough for nearly every such triangle, whose segments are a few
+// pixels long (one with more is walked each time), and few enough that a stamp takes 32 bytes.
+constexpr std::size_t StampPixels = 27;
 // The side of the square that holds a stamp's pixels: its corners' and the step around them.
 constexpr std::int32_t StampBox = StampSpan + 3;
 constexpr int StampBits = 10;
@@ -323,7 +323,7 @@ Stamp& SlotOf(std::uint32_t shape) {
     return Stamps[std::uint32_t{shape * 2654435761u} >> (32 - StampBits)];
 }
 
-// A plotter that also writes the pixels it sets into a stamp, while they fit.
+// A plotter that also writes the pixels it sets into a stamp, while they fit in it.
 class StampRecorder {
 public:
     StampRecorder(const PixelBuffer& buffer, std::uint32_t pixel, std::int32_t left,
