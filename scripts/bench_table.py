@@ -72,6 +72,10 @@ def main(paths):
     print(f"target: pass / replay <= 1.10 at 1920x1080, 8 plys, every mode: worst {worst:.2f}, "
           f"{verdict(worst <= 1.10)}\n")
 
+    scene = [f[f"BM_DrawScene/8/{mode}"]["ms"] for mode in MODES]
+    print("Our own code of a pass alone, on a canvas that keeps nothing, 8 plys at 640x480, CPU ms:")
+    print("  " + ", ".join(f"{MODES[mode]} {ms:.3f}" for mode, ms in zip(MODES, scene)) + "\n")
+
     print("Heap allocations per pass at 1920x1080: picture canvas / its replay / trace canvas")
     print(f"{'mode':<9}" + "".join(f" {f'{p} plys':>17}" for p in range(5, 9)))
     ours_constant = True
