@@ -118,7 +118,7 @@ bool Begin(Chunks& chunks, const Header& header, std::span<const std::uint32_t> 
 template <typename Fill>
 bool WriteRows(Chunks& chunks, std::size_t rowBytes, std::size_t runDistance, std::int32_t height,
                std::uint8_t filter, const PngOutput& output, Fill fill, std::string& why) {
-    RowDeflater deflater(rowBytes, runDistance);
+    RowDeflater deflater(rowBytes, runDistance, RowMatches::RunsAndAbove);
     std::string idat;
     idat.reserve(IdatBytes + 4096);
     for (std::int32_t y = 0; y < height; ++y) {
@@ -437,7 +437,7 @@ constexpr std::size_t SampleRows = 8;
 bool LibraryIsSmaller(GrayRows& rows, std::size_t side) {
     const std::size_t count = std::min(side, SampleRows), first = (side - count) / 2;
     std::vector<std::uint8_t> band(count * rows.Bytes());
-    RowDeflater deflater(rows.Bytes(), 1);
+    RowDeflater deflater(rows.Bytes(), 1, RowMatches::RunsAndAbove);
     std::string ours;
     for (std::size_t y = 0; y < count; ++y) {
         const std::span<std::uint8_t> row = std::span(band).subspan(y * rows.Bytes(), rows.Bytes());
