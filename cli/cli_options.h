@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "cli/formats.h"
-#include "export/mesh.h"
 #include "terrain/settings.h"
 
 namespace cli {
@@ -30,9 +29,9 @@ struct CliOptions {
     std::optional<std::filesystem::path> heightmap;   // .png, .pgm or .r16, with a .json beside it
     std::optional<std::uint16_t> heightmapSize;       // ground cells per side of a resampled one
     std::optional<std::uint8_t> refine;  // levels of displacement past the landscape, for exports
-    std::int32_t baseDepth = exporter::DefaultBaseDepth;  // from the lowest surface point down
-    std::optional<double> scaleTo;  // the longer ground side of a mesh, in millimetres
-    std::optional<double> zScale;   // multiplies a mesh's heights, sea level and base depth
+    std::optional<std::int32_t> baseDepth;  // from the lowest surface point down
+    std::optional<double> scaleTo;          // the longer ground side of a mesh, in millimetres
+    std::optional<double> zScale;           // multiplies a mesh's heights, sea level and base depth
     std::optional<SeaSweep> sweep;
     bool info = false;
     std::uint8_t mode = 0;                   // render::DrawMode: outlined, filled, rendered

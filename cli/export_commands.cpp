@@ -1,10 +1,12 @@
 #include "cli/export_commands.h"
 
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <vector>
 
 #include "cli/standard_output.h"
+#include "cli/target_kind.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
@@ -21,7 +23,7 @@ namespace {
 
 using OutputFiles = std::vector<files::FileBytes>;
 
-bool WriteFiles(const OutputFiles& outputs, CliFailure& failure) {
+bool WriteFiles(std::span<const files::FileBytes> outputs, CliFailure& failure) {
     std::size_t failed = 0;
     files::WriteError error;
     if (files::WriteTogether(outputs, failed, error)) return true;
@@ -29,14 +31,17 @@ bool WriteFiles(const OutputFiles& outputs, CliFailure& failure) {
     return false;
 }
 
-// One output, its own file first and then those beside it: to the files, or for the name "-" its
-// own bytes alone to out.
-bool WriteOutput(const std::filesystem::path& file, const OutputFiles& outputs, std::ostream& out,
-                 CliFailure& failure) {
-    if (file != "-") return WriteFiles(outputs, failure);
+// One output, its own file first and then those beside it: to the files, only its own to a
+// target that takes nothing beside it, or its own bytes to out for standard output.
+bool WriteOutput(const OutputFiles& outputs, std::ostream& out, CliFailure& failure) {
+    const std::filesystem::path& file = outputs.front().file;
+    if (HasFilesBeside(file)) return WriteFiles(outputs, failure);
+    if (KindOf(file) != TargetKind::StandardOutput) {
+        return WriteFiles(std::span(outputs).first(1), failure);
+    }
     const std::string_view bytes = outputs.front().bytes;
     if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) return true;
-    failure = {"cannot write standard output: " + WriteFailure(out), ExitIoError};
+    failure = {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError};
     return false;
 }
 
@@ -72,6 +77,76 @@ bool CannotExport(const std::filesystem::path& file, const std::string& reason,
     return false;
 }
 
+// The lattice both exports share, refined once and only when one needs it.
+class SharedLattice {
+public:
+    explicit SharedLattice(std::uint8_t levels) : levels_(levels) {}
+
+    const exporter::RefinedLattice& Get() {
+        if (!lattice_) lattice_.emplace(levels_, exporter::LandscapeHash());
+        return *lattice_;
+    }
+    void Drop() { lattice_.reset(); }
+
+private:
+    std::uint8_t levels_;
+    std::optional<exporter::RefinedLattice> lattice_;
+};
+
+// " refined by K levels" for an export that --refine shapes, else nothing.
+std::string Refinement(const CliOptions& options) {
+    const std::uint8_t levels = options.refine.value_or(0);
+    if (levels == 0) return {};
+    return " refined by " + std::to_string(levels) + (levels == 1 ? " level" : " levels");
+}
+
+bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, SharedLattice& lattice,
+                std::ostream& out, CliFailure& failure) {
+    const std::uint8_t refine = options.refine.value_or(0);
+    const std::filesystem::path& file = *options.exportFile;
+    const exporter::SolidShape shape{options.baseDepth.value_or(exporter::DefaultBaseDepth),
+                                     options.zScale.value_or(1), options.scaleTo};
+    const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(lattice.Get(), shape)
+                                           : exporter::BuildSolid(exporter::MeshDepth(), shape);
+    if (mesh.triangles.empty()) {
+        return CannotExport(file, "the ground triangle of the landscape has no area", failure);
+    }
+    const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
+    const std::string description = DescribeExport(origin, depth, terrain::SeaLevel,
+                                                   {refine, {}, options.zScale, options.scaleTo});
+    // An .obj names its library only where one is written beside it.
+    const std::filesystem::path library = HasFilesBeside(file) ? MaterialLibraryOf(file) : "";
+    const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
+    const std::string libraryText = exporter::MtlText();
+    OutputFiles outputs = {{file, meshBytes}};
+    if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
+    return WriteOutput(outputs, out, failure);
+}
+
+bool ExportHeightmap(const CliOptions& options, const LandscapeOrigin& origin,
+                     SharedLattice& lattice, std::ostream& out, CliFailure& failure) {
+    const std::uint8_t refine = options.refine.value_or(0);
+    const std::filesystem::path& file = *options.heightmap;
+    const std::optional<exporter::Heightmap> map =
+        options.heightmapSize ? exporter::GroundHeightmap(lattice.Get(), *options.heightmapSize)
+                              : exporter::LatticeHeightmap(lattice.Get());
+    // The grays hold all that is left to write; the lattice can go before they are encoded.
+    lattice.Drop();
+    if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
+    const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
+                                       terrain::WorldScale,  refine,      options.scaleTo,
+                                       origin.roughness};
+    const std::string description =
+        DescribeExport(origin, facts.plys, facts.seaLevel, {refine, options.heightmapSize, {}, {}});
+    std::string grays;
+    std::string why;
+    if (!HeightmapBytes(options.heightmapFormat, *map, description, grays, why)) {
+        return CannotExport(file, why, failure);
+    }
+    const std::string sidecar = exporter::SidecarJson(*map, facts);
+    return WriteOutput({{file, grays}, {SidecarOf(file), sidecar}}, out, failure);
+}
+
 }  // namespace
 
 bool HeightmapPng(const exporter::Heightmap& map, const std::string& description, std::string& png,
@@ -86,54 +161,30 @@ bool HeightmapPng(const exporter::Heightmap& map, const std::string& description
 
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
                 CliFailure& failure) {
-    const std::uint8_t refine = options.refine.value_or(0);
-    // The lattice both exports share, refined once and only when one needs it.
-    std::optional<exporter::RefinedLattice> lattice;
-    const auto refined = [&]() -> const exporter::RefinedLattice& {
-        if (!lattice) lattice.emplace(refine, exporter::LandscapeHash());
-        return *lattice;
-    };
+    SharedLattice lattice(options.refine.value_or(0));
     if (options.exportFile) {
-        const std::filesystem::path& file = *options.exportFile;
-        const exporter::SolidShape shape{options.baseDepth, options.zScale.value_or(1),
-                                         options.scaleTo};
-        const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(refined(), shape)
-                                               : exporter::BuildSolid(exporter::MeshDepth(), shape);
-        if (mesh.triangles.empty()) {
-            return CannotExport(file, "the ground triangle of the landscape has no area", failure);
-        }
-        const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
-        const std::string description = DescribeExport(
-            origin, depth, terrain::SeaLevel, {refine, {}, options.zScale, options.scaleTo});
-        const std::filesystem::path library = MaterialLibraryOf(file);
-        const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
-        const std::string libraryText = exporter::MtlText();
-        OutputFiles outputs = {{file, meshBytes}};
-        if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
-        if (!WriteOutput(file, outputs, out, failure)) return false;
+        const bool exported = UnlessMemoryRunsOut(
+            [&] { return ExportMesh(options, origin, lattice, out, failure); },
+            [&] {
+                return CannotExport(*options.exportFile,
+                                    "not enough memory for the mesh" + Refinement(options),
+                                    failure);
+            });
+        if (!exported) return false;
     }
     if (options.heightmap) {
-        const std::filesystem::path& file = *options.heightmap;
-        const std::optional<exporter::Heightmap> map =
-            options.heightmapSize ? exporter::GroundHeightmap(refined(), *options.heightmapSize)
-                                  : exporter::LatticeHeightmap(refined());
-        // The grays hold all that is left to write; the lattice can go before they are encoded.
-        lattice.reset();
-        if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
-        const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
-                                           terrain::WorldScale,  refine,      options.scaleTo,
-                                           origin.roughness};
-        const std::string description = DescribeExport(origin, facts.plys, facts.seaLevel,
-                                                       {refine, options.heightmapSize, {}, {}});
-        std::string grays;
-        std::string why;
-        if (!HeightmapBytes(options.heightmapFormat, *map, description, grays, why)) {
-            return CannotExport(file, why, failure);
-        }
-        const std::string sidecar = exporter::SidecarJson(*map, facts);
-        if (!WriteOutput(file, {{file, grays}, {SidecarOf(file), sidecar}}, out, failure)) {
-            return false;
-        }
+        const std::string cells = options.heightmapSize
+                                      ? " of " + std::to_string(*options.heightmapSize) + "x" +
+                                            std::to_string(*options.heightmapSize) + " cells"
+                                      : "";
+        const bool exported = UnlessMemoryRunsOut(
+            [&] { return ExportHeightmap(options, origin, lattice, out, failure); },
+            [&] {
+                return CannotExport(
+                    *options.heightmap,
+                    "not enough memory for the heightmap" + cells + Refinement(options), failure);
+            });
+        if (!exported) return false;
     }
     return true;
 }

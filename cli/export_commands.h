@@ -19,7 +19,9 @@ namespace cli {
 // what shaped it: --refine, --heightmap-size, --scale-to and --z-scale.
 // The files that belong together (an .obj and its .mtl, a heightmap and its .json) are written
 // with files::WriteTogether, so a failure leaves no partial file and two runs at once never a
-// mixed pair. The name "-" means out, and a heightmap written there goes without its sidecar.
+// mixed pair. A name of standard output (cli/target_kind.h) means out. Only a regular file gets
+// the file beside it: a mesh or a heightmap to standard output, a device or a FIFO goes alone, an
+// .obj then naming no material library.
 // Fails naming the file and the reason.
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
                 CliFailure& failure);

@@ -3,6 +3,7 @@
 // or, when it makes something, returns a Result that holds either; the run then prints the
 // reason after the program's name and ends with the exit status.
 
+#include <new>
 #include <string>
 #include <utility>
 #include <variant>
@@ -46,5 +47,17 @@ public:
 private:
     std::variant<T, CliFailure> outcome_;
 };
+
+// Runs a step that returns a bool or a Result; when memory runs out in it (std::bad_alloc), what
+// otherwise returns instead, the failure naming what the memory was for. The step's objects go
+// with the stack as it unwinds, a file's temporary with them.
+template <typename Step, typename Otherwise>
+auto UnlessMemoryRunsOut(Step step, Otherwise otherwise) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        return otherwise();
+    }
+}
 
 }  // namespace cli

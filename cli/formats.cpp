@@ -58,8 +58,6 @@ std::optional<FileFormat> FormatByExtension(OutputKind kind, const std::filesyst
     return std::nullopt;
 }
 
-bool GoesToStandardOutput(FileFormat format) { return format != FileFormat::Obj; }
-
 std::string ListFormats(std::span<const FileFormat> formats, std::string_view prefix) {
     std::vector<std::string_view> names;
     for (const FileFormat format : formats) names.push_back(NameOf(format));

@@ -29,9 +29,6 @@ std::span<const FileFormat> AllFormats();
 // for a name without one of the kind's extensions, or with nothing before the dot.
 std::optional<FileFormat> FormatByExtension(OutputKind kind, const std::filesystem::path& file);
 
-// Whether the format can go to standard output: all but .obj, whose .mtl needs a file beside it.
-bool GoesToStandardOutput(FileFormat format);
-
 // The formats as a list in a sentence: ".bmp, .png, .svg or .pdf" with the prefix ".".
 std::string ListFormats(std::span<const FileFormat> formats, std::string_view prefix);
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "cli/option_values.h"
 #include "export/heightmap.h"
+#include "export/mesh.h"
 #include "export/refine.h"
 #include "render/settings.h"
 #include "terrain/generate.h"
@@ -15,16 +17,6 @@
 namespace cli {
 namespace {
 
-// One option, all of it: its names, its help line, and its value with the range the help shows
-// and the parse holds it to.
-struct OptionRow {
-    std::string_view name;       // long form, with its dashes
-    std::string_view shortName;  // short form or empty
-    std::string_view valueName;  // empty for a flag
-    std::string help;            // "{}" stands for the value's range
-    OptionValue value;
-};
-
 // The formats by the names --format takes.
 std::vector<Named<FileFormat>> FormatChoices() {
     std::vector<Named<FileFormat>> choices;
@@ -32,8 +24,12 @@ std::vector<Named<FileFormat>> FormatChoices() {
     return choices;
 }
 
-// The options in the order the help lists them.
-const std::vector<OptionRow>& Table() {
+// The ending of landscape files, which --load and --save offer but do not demand.
+constexpr std::string_view LandscapeExtension = "vn";
+
+}  // namespace
+
+const std::vector<OptionRow>& OptionTable() {
     using terrain::MaxSeaLevel, terrain::MinSeaLevel;
     static const std::vector<OptionRow> rows = {
         {"--plys", "", "N",
@@ -52,9 +48,9 @@ const std::vector<OptionRow>& Table() {
          "hills, above 1 crags",
          Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
         {"--load", "", "FILE", "load a landscape file instead of generating one",
-         FileName(&CliOptions::load, "a file name")},
+         FileName(&CliOptions::load, "a file name", {LandscapeExtension})},
         {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
-         FileName(&CliOptions::save, "a file name")},
+         FileName(&CliOptions::save, "a file name", {LandscapeExtension})},
         {"--export", "", "FILE",
          "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
          "(a closed solid), .obj or .ply",
@@ -103,7 +99,7 @@ const std::vector<OptionRow>& Table() {
          OneOf(&CliOptions::format, FormatChoices())},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
-         FileName(&CliOptions::trace, "a file name or -")},
+         FileName(&CliOptions::trace, "a file name or -", {})},
         {"--time", "", "",
          "print the milliseconds of each stage (generate or load, pass, write) to standard error",
          Flag(&CliOptions::time)},
@@ -117,8 +113,10 @@ const std::vector<OptionRow>& Table() {
     return rows;
 }
 
+namespace {
+
 const OptionRow* Find(std::string_view name) {
-    for (const OptionRow& row : Table()) {
+    for (const OptionRow& row : OptionTable()) {
         if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
     }
     return nullptr;
@@ -133,8 +131,8 @@ struct FormatOutput {
 };
 
 // Each output takes the format of its name's extension, or else that of --format, which it must
-// be able to write (to standard output too, for "-"). A --format that no output takes from it
-// must agree with every output of its kind, so that it never quietly means nothing.
+// be able to write. A --format that no output takes from it must agree with every output of its
+// kind, so that it never quietly means nothing.
 bool SettleFormats(CliOptions& options, CliFailure& failure) {
     const FormatOutput outputs[] = {
         {OutputKind::Picture, "--output", options.output, options.outputFormat},
@@ -160,11 +158,6 @@ bool SettleFormats(CliOptions& options, CliFailure& failure) {
             return Refuse(failure, "option --format: " + std::string(output.option) +
                                        " cannot write " + std::string(NameOf(*asked)) + ", only " +
                                        ListFormats(FormatsOf(output.kind), ""));
-        }
-        if (*output.file == "-" && !GoesToStandardOutput(*asked)) {
-            return Refuse(failure, "option --format: " + std::string(NameOf(*asked)) +
-                                       " cannot go to standard output: its .mtl needs a file "
-                                       "beside it");
         }
         output.format = *asked;
         taken = true;
@@ -208,6 +201,7 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure, "option --scale-to needs --export or --heightmap");
     }
     if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
+    if (options.baseDepth && !mesh) return Refuse(failure, "option --base-depth needs --export");
     return true;
 }
 
@@ -240,7 +234,8 @@ void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
     out << "\n";
 }
 
-// The row's help with the range of its value in place of its "{}".
+}  // namespace
+
 std::string HelpLine(const OptionRow& row) {
     std::string line = row.help;
     if (const auto at = line.find("{}"); at != std::string::npos) {
@@ -249,10 +244,10 @@ std::string HelpLine(const OptionRow& row) {
     return line;
 }
 
-}  // namespace
-
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     options = {};
+    // The value each option that may come once came with.
+    std::map<const OptionRow*, std::string_view> once;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--" ends the options. The program takes nothing else, so nothing may follow it.
@@ -281,6 +276,14 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
         } else if (inlineValue) {
             return Refuse(failure, "option " + std::string(row->name) + " takes no value");
         }
+        if (row->value.repeat == Repeat::Refused) {
+            if (const auto first = once.find(row); first != once.end()) {
+                return Refuse(failure, "option " + std::string(row->name) + " is given twice ('" +
+                                           std::string(first->second) + "', then '" +
+                                           std::string(value) + "'); it names one file");
+            }
+            once.emplace(row, value);
+        }
         if (!row->value.apply(options, value)) {
             return Refuse(failure, "option " + std::string(row->name) + ": '" + std::string(value) +
                                        "' is not " + row->value.accepts);
@@ -297,7 +300,7 @@ std::string HelpText() {
     // The names column is as wide as its longest entry, plus a gap of two.
     std::vector<std::string> names;
     std::size_t width = 0;
-    for (const OptionRow& row : Table()) {
+    for (const OptionRow& row : OptionTable()) {
         std::string column = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
         column += row.name;
         if (!row.valueName.empty()) column.append(" ").append(row.valueName);
@@ -307,7 +310,7 @@ std::string HelpText() {
     const std::size_t helpColumn = 2 + width + 2;
     for (std::size_t i = 0; i < names.size(); ++i) {
         text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ');
-        WriteWrapped(text, HelpLine(Table()[i]), helpColumn, helpColumn);
+        WriteWrapped(text, HelpLine(OptionTable()[i]), helpColumn, helpColumn);
     }
     text << "\n";
     WriteWrapped(text,
@@ -319,7 +322,7 @@ std::string HelpText() {
 
 std::vector<std::string_view> OptionNames() {
     std::vector<std::string_view> names;
-    for (const OptionRow& row : Table()) {
+    for (const OptionRow& row : OptionTable()) {
         names.push_back(row.name);
         if (!row.shortName.empty()) names.push_back(row.shortName);
     }

@@ -9,12 +9,14 @@
 #include <QSvgGenerator>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "cli/description.h"
 #include "cli/output_device.h"
 #include "cli/pdf_date.h"
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
+#include "cli/target_kind.h"
 #include "export/png.h"
 #include "files/safe_file.h"
 #include "render/pass.h"
@@ -34,18 +36,34 @@ char PlatformOption[] = "-platform";
 char Offscreen[] = "offscreen";
 char* GuiArgv[] = {GuiName, PlatformOption, Offscreen, nullptr};
 
-// Where a picture's or a trace's bytes go: standard output for the name "-", else the file,
-// whose failures name it.
-bool IsStandardOutput(const std::filesystem::path& file) { return file == "-"; }
+// Where a picture's or a trace's bytes go: the run's standard output for a name that leads
+// there, else the file.
+bool IsStandardOutput(const std::filesystem::path& file) {
+    return KindOf(file) == TargetKind::StandardOutput;
+}
 
 CliFailure CannotWrite(const std::filesystem::path& file, const std::string& why) {
-    if (IsStandardOutput(file)) return {"cannot write standard output: " + why, ExitIoError};
-    return {"cannot write " + file.string() + ": " + why, ExitIoError};
+    return {"cannot write " + ShownName(file) + ": " + why, ExitIoError};
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+std::string NoMemoryFor(render::qt::PictureSize size) {
+    return "not enough memory for a picture of " + std::to_string(size.width) + "x" +
+           std::to_string(size.height) + " pixels";
+}
+
 bool IsBitmap(FileFormat format) { return format == FileFormat::Bmp || format == FileFormat::Png; }
+
+// Whether an application would run on the offscreen platform and take its palette from it: the
+// platform named "offscreen" or not at all, and no theme asked for. Any other name, even an empty
+// one, lets Qt choose the platform, and a theme that QT_QPA_PLATFORMTHEME names may give its own
+// palette.
+bool OnPlainOffscreen(const char* platform) {
+    const char* theme = std::getenv("QT_QPA_PLATFORMTHEME");
+    const bool offscreen = platform == nullptr || std::string_view(platform) == "offscreen";
+    return offscreen && (theme == nullptr || *theme == '\0');
+}
 
 // The encoding's share of a bitmap's steps, told row by row.
 class EncodingProgress {
@@ -124,10 +142,7 @@ private:
     Fault Bitmap(QIODevice& device) {
         const render::qt::PictureSize size = job_.size;
         QImage image(size.width, size.height, QImage::Format_RGB32);
-        if (image.isNull()) {
-            return "not enough memory for a picture of " + std::to_string(size.width) + "x" +
-                   std::to_string(size.height) + " pixels";
-        }
+        if (image.isNull()) return NoMemoryFor(size);
         {
             const auto grays = render::qt::GrayPalette();
             render::qt::ImageCanvas canvas(image, grays);
@@ -149,6 +164,12 @@ private:
             std::string why;
             if (!exporter::WritePicturePng(pixels, texts, output, why)) return why;
             return std::nullopt;
+        }
+        // Without an application Qt gives a new image 100 dots an inch, not the offscreen
+        // screen's 96, and the BMP writer records it.
+        if (QCoreApplication::instance() == nullptr) {
+            image.setDotsPerMeterX(OffscreenDotsPerMeter);
+            image.setDotsPerMeterY(OffscreenDotsPerMeter);
         }
         // Qt writes a BMP at once, without rows to tell.
         if (!image.save(&device, "BMP")) return "cannot encode the picture";
@@ -208,40 +229,8 @@ double TraceScene(render::Canvas& canvas, render::qt::PictureSize size) {
     return StageTimes::Time([&] { render::DrawScene(canvas, progress, size.height, size.width); });
 }
 
-}  // namespace
-
-std::int32_t PictureSteps(FileFormat format) {
-    const std::int32_t facets = render::FacetTotalFor(terrain::Plys);
-    return IsBitmap(format) ? 2 * facets : facets;
-}
-
-std::int64_t BmpFileSize(render::qt::PictureSize size) {
-    const std::int64_t row = (3 * std::int64_t{size.width} + 3) / 4 * 4;
-    return 54 + row * size.height;
-}
-
-GuiSession::GuiSession() {
-    if (QCoreApplication::instance()) return;
-    // The platform option is left off when the environment chooses one.
-    const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-    GuiArgc = chosen ? 1 : 3;
-    // Qt removes the options it takes from the argument list in place, so a later session in the
-    // same process starts from the whole list again.
-    GuiArgv[0] = GuiName;
-    GuiArgv[1] = PlatformOption;
-    GuiArgv[2] = Offscreen;
-    // Start-up notes about the session (a missing XDG_RUNTIME_DIR, say) mean nothing to a
-    // command-line user and would only clutter standard error.
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    app_ = std::make_unique<QGuiApplication>(GuiArgc, GuiArgv);
-    qInstallMessageHandler(previous);
-}
-
-GuiSession::~GuiSession() = default;
-
-Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progress,
-                                 std::ostream& out) {
+Result<OutputTimes> DrawPictureInto(const PictureJob& job, render::Progress& progress,
+                                    std::ostream& out) {
     PictureDrawing drawing(job, progress);
     if (IsStandardOutput(job.file)) {
         OutputDevice device(out);
@@ -259,8 +248,8 @@ Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progre
     return OutputTimes{drawing.PassMs(), drawing.MsSincePass()};
 }
 
-Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::PictureSize size,
-                               std::ostream& out) {
+Result<OutputTimes> DrawTraceInto(const std::filesystem::path& file, render::qt::PictureSize size,
+                                  std::ostream& out) {
     if (IsStandardOutput(file)) {
         render::TraceCanvas canvas(out);
         const double passMs = TraceScene(canvas, size);
@@ -275,6 +264,51 @@ Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::Pi
     files::WriteError error;
     if (!files::WriteWhole(file, text.str(), error)) return CannotWrite(file, error.reason);
     return OutputTimes{passMs, sincePass.Milliseconds()};
+}
+
+}  // namespace
+
+std::int32_t PictureSteps(FileFormat format) {
+    const std::int32_t facets = render::FacetTotalFor(terrain::Plys);
+    return IsBitmap(format) ? 2 * facets : facets;
+}
+
+std::int64_t BmpFileSize(render::qt::PictureSize size) {
+    const std::int64_t row = (3 * std::int64_t{size.width} + 3) / 4 * 4;
+    return 54 + row * size.height;
+}
+
+GuiSession::GuiSession(FileFormat format) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (QCoreApplication::instance() || (IsBitmap(format) && OnPlainOffscreen(platform))) return;
+    // The platform option is left off when the environment chooses one.
+    GuiArgc = platform != nullptr ? 1 : 3;
+    // Qt removes the options it takes from the argument list in place, so a later session in the
+    // same process starts from the whole list again.
+    GuiArgv[0] = GuiName;
+    GuiArgv[1] = PlatformOption;
+    GuiArgv[2] = Offscreen;
+    // Start-up notes about the session (a missing XDG_RUNTIME_DIR, say) mean nothing to a
+    // command-line user and would only clutter standard error.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    app_ = std::make_unique<QGuiApplication>(GuiArgc, GuiArgv);
+    qInstallMessageHandler(previous);
+}
+
+GuiSession::~GuiSession() = default;
+
+Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progress,
+                                 std::ostream& out) {
+    return UnlessMemoryRunsOut([&] { return DrawPictureInto(job, progress, out); },
+                               [&] { return CannotWrite(job.file, NoMemoryFor(job.size)); });
+}
+
+Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::PictureSize size,
+                               std::ostream& out) {
+    return UnlessMemoryRunsOut(
+        [&] { return DrawTraceInto(file, size, out); },
+        [&] { return CannotWrite(file, "not enough memory for the trace"); });
 }
 
 }  // namespace cli

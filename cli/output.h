@@ -1,8 +1,9 @@
 #pragma once
 // The pictures and traces varnello-cli writes. Each draws one pass of the landscape in memory
 // with the mode and colour set in force into its file, written through files::OutputFile (a
-// failure leaves no partial file and any earlier file intact), or for the name "-" into the run's
-// standard output.
+// failure leaves no partial file and any earlier file intact), or for a name of standard output
+// ("-", /dev/stdout, ...: cli/target_kind.h) into the run's standard output. Memory that runs out
+// fails the output like a full disk, saying what it was for.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,10 @@ namespace cli {
 std::int64_t BmpFileSize(render::qt::PictureSize size);
 inline constexpr std::int64_t MaxBmpFileSize = 2147483647;
 
+// The resolution a BMP records when drawn on the offscreen platform, whose screen has 96 dots an
+// inch: the Qt assumption "offscreen resolution" in tests/support/qt_assumptions.h.
+inline constexpr int OffscreenDotsPerMeter = 3780;
+
 // The steps a picture tells its progress in: the finest facets of its pass and, for a bitmap, as
 // many again while it is encoded, which takes about as long.
 std::int32_t PictureSteps(FileFormat format);
@@ -36,11 +41,15 @@ struct OutputTimes {
     std::optional<double> writeMs;
 };
 
-// Makes sure a QGuiApplication exists while drawing (its palette gives the button-face colour),
-// on the offscreen platform unless QT_QPA_PLATFORM names another; never needs a display.
+// Makes sure a QGuiApplication exists while pictures of the format are drawn, when they need one:
+// on the offscreen platform unless QT_QPA_PLATFORM names another, so that it never needs a
+// display. SVG and PDF always need one, since Qt's generators take its font (an SVG names it). A
+// bitmap needs one only for its palette's button face, which on the offscreen platform is known
+// without it (render::qt::ButtonFaceColor): so only when QT_QPA_PLATFORM names another platform
+// or QT_QPA_PLATFORMTHEME a theme, either of which may bring another palette.
 class GuiSession {
 public:
-    GuiSession();
+    explicit GuiSession(FileFormat format);
     GuiSession(const GuiSession&) = delete;
     GuiSession& operator=(const GuiSession&) = delete;
     ~GuiSession();
@@ -62,12 +71,13 @@ struct PictureJob {
 // printer colours), then the pass, its grays matched to the 64-gray palette. Bitmaps as pixels;
 // SVG and PDF as vector drawings of the same operations, one pixel to one unit (a PDF point).
 // PNG, SVG and PDF carry the description (cli/description.h) and the program that wrote them; a
-// PDF is dated from SOURCE_DATE_EPOCH when that is set. The file "-" means out. Its times, or a
-// failure naming the file and the reason.
+// PDF is dated from SOURCE_DATE_EPOCH when that is set. A name of standard output means out. Its
+// times, or a failure naming the file and the reason.
 Result<OutputTimes> WritePicture(const PictureJob& job, render::Progress& progress,
                                  std::ostream& out);
 
-// The pass's operations, one line each, to the file; the name "-" means out instead.
+// The pass's operations, one line each, to the file; a name of standard output means out
+// instead.
 Result<OutputTimes> WriteTrace(const std::filesystem::path& file, render::qt::PictureSize size,
                                std::ostream& out);
 

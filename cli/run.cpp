@@ -1,5 +1,7 @@
 #include "cli/run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include "cli/stage_times.h"
 #include "cli/standard_output.h"
 #include "cli/sweep.h"
+#include "cli/target_kind.h"
 #include "export/decimal.h"
 #include "release/release.h"
 #include "render/colors.h"
@@ -79,19 +82,19 @@ Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, St
     }
     terrain::FileError error;
     bool loaded = false;
-    times.SetSource(
-        "load", StageTimes::Time([&] { loaded = terrain::LoadLandscape(*options.load, &error); }));
-    if (!loaded) {
-        return CliFailure{"cannot load " + options.load->string() + ": " + error.reason,
-                          ExitIoError};
-    }
+    const std::string source = ShownInput(*options.load);
+    times.SetSource("load", StageTimes::Time([&] {
+                        loaded = *options.load == "-"
+                                     ? terrain::ReadLandscape(STDIN_FILENO, &error)
+                                     : terrain::LoadLandscape(*options.load, &error);
+                    }));
+    if (!loaded) return CliFailure{"cannot load " + source + ": " + error.reason, ExitIoError};
     if (options.plys) terrain::Plys = *options.plys;
     // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
     // some of what it builds on.
     if (options.refine.value_or(0) > 0 && terrain::Plys < terrain::GridDepth()) {
         return CliFailure{
-            "option --refine: " + options.load->string() + " holds " +
-                std::to_string(terrain::GridDepth()) +
+            "option --refine: " + source + " holds " + std::to_string(terrain::GridDepth()) +
                 " plys, and refinement carries on from all of them, not from --plys " +
                 std::to_string(terrain::Plys),
             ExitUsage};
@@ -99,7 +102,17 @@ Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, St
     return std::optional<std::uint32_t>{};
 }
 
-bool SaveLandscape(const std::filesystem::path& file, StageTimes& times, CliFailure& failure) {
+// The landscape into its file, or as the same bytes to out for standard output.
+bool SaveLandscape(const std::filesystem::path& file, std::ostream& out, StageTimes& times,
+                   CliFailure& failure) {
+    if (KindOf(file) == TargetKind::StandardOutput) {
+        terrain::LandscapeFileBytes buffer{};
+        const std::span<const std::uint8_t> bytes = terrain::EncodeLandscape(buffer);
+        const auto size = static_cast<std::streamsize>(bytes.size());
+        if (out.write(reinterpret_cast<const char*>(bytes.data()), size).flush()) return true;
+        return Fail(failure,
+                    {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError});
+    }
     terrain::FileError error;
     bool saved = false;
     times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(file, &error); }));
@@ -117,7 +130,7 @@ Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
     const std::vector<SweepPicture> pictures = PicturesOf(options);
     std::vector<OutputTimes> times;
     if (pictures.empty()) return times;
-    const GuiSession gui;
+    const GuiSession gui(options.outputFormat);
     const render::qt::PictureSize size{options.width, options.height};
     const auto count = static_cast<std::int64_t>(pictures.size());
     const bool longPass = std::int64_t{size.width} * size.height * count >= LongPassPixels;
@@ -151,7 +164,8 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
          CliFailure& failure) {
     CliOptions options;
     if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
-        !CheckOutputs(options, failure)) {
+        !CheckSomethingAsked(options, failure) || !CheckOutputs(options, failure) ||
+        !CheckEnvironment(options, failure)) {
         return false;
     }
     if (options.help) {
@@ -166,7 +180,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
     // one keep working.
     if (options.load && options.seed) {
         err << ProgramName << ": --seed is ignored: the landscape comes from "
-            << options.load->string() << "\n";
+            << ShownInput(*options.load) << "\n";
     }
 
     terrain::SeaLevel = options.seaLevel;
@@ -177,7 +191,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
     const LandscapeOrigin origin{
         *seed, options.seaLevel,
         options.roughness != terrain::DefaultRoughness ? options.roughness : std::nullopt};
-    if (options.save && !SaveLandscape(*options.save, times, failure)) return false;
+    if (options.save && !SaveLandscape(*options.save, out, times, failure)) return false;
     if (options.info) {
         PrintInfo(out, origin);
         PrintWaterShare(out);
@@ -202,7 +216,12 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CliFailure failure;
-    const bool ran = Run(args, out, err, failure);
+    // The outputs say what their memory was for; this is for whatever else runs out of it.
+    const bool ran = UnlessMemoryRunsOut(
+        [&] { return Run(args, out, err, failure); },
+        [&] {
+            return Fail(failure, {"not enough memory for the run", ExitIoError});
+        });
     if (!ran) err << ProgramName << ": " << failure.reason << "\n";
     // What the run wrote to standard output must have arrived before it counts as a success; a
     // run that failed already has said why.

@@ -28,8 +28,8 @@ std::string ObjText(const Mesh& mesh, std::string_view mtlFileName, std::string_
     std::ostringstream out;
     out << "# " << description << "\n"
         << (mesh.units == Units::Millimetres ? "# Millimetres" : "# World units")
-        << ": X and Y on the ground, Z up\n"
-        << "mtllib " << mtlFileName << "\n";
+        << ": X and Y on the ground, Z up\n";
+    if (!mtlFileName.empty()) out << "mtllib " << mtlFileName << "\n";
     // Every coordinate is exact as a float, as in the binary formats.
     const auto coordinate = [&mesh](std::int32_t v) {
         return Decimal(static_cast<float>(v * mesh.step));

@@ -11,7 +11,8 @@
 namespace exporter {
 
 // The .obj text, opening with the description as a comment and naming mtlFileName (a bare file
-// name, in the same folder) as its library.
+// name, in the same folder) as its library; with an empty one it names none, and its materials
+// are names alone.
 std::string ObjText(const Mesh& mesh, std::string_view mtlFileName, std::string_view description);
 
 // The .mtl text with the three materials in the screen's colours.

@@ -71,16 +71,17 @@ std::string UniqueSuffix() {
     return suffix;
 }
 
-// Advisory locks on folders, taken in one order (by device and inode) so that two groups never
-// wait for each other; released when the descriptors close. A lock on the folder holds across the
-// renames in it, where one on the target would be lost with the file it replaces. A folder that
-// cannot be opened for reading, or a file system without these locks, goes unlocked.
-class FolderLocks {
+// The folders of a group's renames. Advisory locks on them are taken in one order (by device and
+// inode) so that two groups never wait for each other, and released when the descriptors close. A
+// lock on the folder holds across the renames in it, where one on the target would be lost with
+// the file it replaces. A folder that cannot be opened for reading, or a file system without these
+// locks, goes unlocked and unsynced.
+class Folders {
 public:
-    FolderLocks() = default;
-    FolderLocks(const FolderLocks&) = delete;
-    FolderLocks& operator=(const FolderLocks&) = delete;
-    ~FolderLocks() {
+    Folders() = default;
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+    ~Folders() {
         for (Held& held : held_) Close(held.fd);
     }
 
@@ -93,16 +94,24 @@ public:
             return;
         }
         held_.push_back({info.st_dev, info.st_ino, fd});
+        std::ranges::sort(held_, {}, [](const Held& h) { return std::tie(h.device, h.inode); });
     }
 
     void LockAll() {
-        std::ranges::sort(held_, {}, [](const Held& h) { return std::tie(h.device, h.inode); });
         for (std::size_t k = 0; k < held_.size(); ++k) {
-            const bool repeated = k > 0 && held_[k].device == held_[k - 1].device &&
-                                  held_[k].inode == held_[k - 1].inode;
-            if (repeated) continue;
+            if (Repeated(k)) continue;
             while (::flock(held_[k].fd, LOCK_EX) != 0 && errno == EINTR) {}
         }
+    }
+
+    // Syncs each folder, so that the new names survive a crash; 0 or the errno of a failure. A
+    // file system that cannot sync a folder (EINVAL) keeps its names its own way.
+    int SyncAll() const {
+        for (std::size_t k = 0; k < held_.size(); ++k) {
+            if (Repeated(k) || ::fsync(held_[k].fd) == 0 || errno == EINVAL) continue;
+            return errno;
+        }
+        return 0;
     }
 
 private:
@@ -111,10 +120,55 @@ private:
         ino_t inode;
         int fd;
     };
+
+    // Whether the folder at k is the one before it, opened under another name.
+    bool Repeated(std::size_t k) const {
+        return k > 0 && held_[k].device == held_[k - 1].device &&
+               held_[k].inode == held_[k - 1].inode;
+    }
+
     std::vector<Held> held_;
 };
 
+// The folder of a file, "." for a bare name.
+fs::path FolderOf(const fs::path& file) {
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
+// A hidden name beside the file that no file has yet, made by make(name), which returns 0 or the
+// errno of its failure; the name, or none with the errno of the last failure.
+template <typename Make>
+std::optional<fs::path> MakeBeside(const fs::path& file, Make make, int& code) {
+    const std::string stem = file.filename().string().substr(0, TemporaryStemLength);
+    code = EEXIST;
+    for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+        fs::path name = FolderOf(file) / ("." + stem + "." + UniqueSuffix());
+        code = make(name);
+        if (code == 0) return name;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+fs::path ReplacedFile(const fs::path& target, int& code) {
+    code = 0;
+    fs::path file = target;
+    // As many links as the system itself follows before it gives up with ELOOP.
+    for (int link = 0; link < 40; ++link) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+        std::error_code unreadable;
+        const fs::path points = fs::read_symlink(file, unreadable);
+        if (unreadable) {
+            code = unreadable.value();
+            return file;
+        }
+        file = points.is_absolute() ? points : file.parent_path() / points;
+    }
+    code = ELOOP;
+    return file;
+}
 
 std::string WriteError::Sentence() const {
     return step.empty() ? reason : "cannot " + step + ": " + reason;
@@ -136,22 +190,27 @@ struct OutputFile::State {
     // Makes the temporary beside the replaced file. A new file gets the mode the umask gives it;
     // one that replaces another stays private until it takes that file's mode at the commit.
     bool CreateTemporary(WriteError& error) {
-        const fs::path folder = replaced.parent_path().empty() ? "." : replaced.parent_path();
-        const std::string stem = replaced.filename().string().substr(0, TemporaryStemLength);
         const ::mode_t mode = existed ? 0600 : 0666;
-        int code = EEXIST;
-        for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
-            writePath = folder / ("." + stem + "." + UniqueSuffix());
+        const auto open = [&](const fs::path& name) {
             const SignalsHeld held;
-            fd = ::open(writePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd >= 0) {
-                temporaryLive = true;
-                slot = RememberTemporary(writePath.c_str());
-                return true;
-            }
-            code = errno;
-        }
-        return Fail(error, "create", code);
+            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0) return errno;
+            writePath = name;
+            temporaryLive = true;
+            slot = RememberTemporary(name.c_str());
+            return 0;
+        };
+        int code = 0;
+        if (MakeBeside(replaced, open, code)) return true;
+        if (!existed) return Fail(error, "create", code);
+        // The file itself may well be writable; what stops its replacement is its folder, where
+        // the new file must be made first. A folder that exists and still says ENOENT belongs to
+        // a file system that makes no files (/proc, /sys).
+        const std::string why = code == ENOENT ? "the file system takes no new files"
+                                               : std::string(std::strerror(code));
+        error = {"replace it",
+                 "no file can be made beside it in " + FolderOf(replaced).string() + ": " + why};
+        return false;
     }
 
     // A write that failed fails the output for good, since what follows it cannot make a whole
@@ -203,14 +262,33 @@ struct OutputFile::State {
         return code == 0 || Fail(error, "write", code);
     }
 
-    bool Replace(WriteError& error) {
-        const SignalsHeld held;
-        if (::rename(writePath.c_str(), replaced.c_str()) != 0) {
-            return Fail(error, "replace the file", errno);
-        }
+    // Renames the temporary over the replaced file; 0 or the errno of the failure. The caller
+    // holds the signals, so that the list of temporaries always knows what is on the disk.
+    int Replace() {
+        if (::rename(writePath.c_str(), replaced.c_str()) != 0) return errno;
         temporaryLive = false;
         ForgetTemporary(slot);
-        return true;
+        return 0;
+    }
+
+    // A second name for the file about to be replaced, by which Undo can put it back; none where
+    // the file system has no hard links, and the replacement then cannot be undone.
+    std::optional<fs::path> KeepAside() const {
+        const auto link = [this](const fs::path& name) {
+            return ::link(replaced.c_str(), name.c_str()) == 0 ? 0 : errno;
+        };
+        int code = 0;
+        return MakeBeside(replaced, link, code);
+    }
+
+    // Takes back a Replace: the earlier file, kept aside, goes back in place, and a file that
+    // was new is removed.
+    void Undo(std::optional<fs::path>& aside) const {
+        if (aside) {
+            if (::rename(aside->c_str(), replaced.c_str()) == 0) aside.reset();
+        } else if (!existed) {
+            ::unlink(replaced.c_str());
+        }
     }
 
     fs::path replaced;   // the file the rename replaces: the target, or the file it links to
@@ -251,11 +329,12 @@ bool OutputFile::Open(const fs::path& target, WriteError& error) {
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return Fail(error, "write", errno);
     }
-    state->replaced = target;
+    // Through a symbolic link the file it leads to is replaced, or made when the link dangles,
+    // and the link stays.
+    int unresolved = 0;
+    state->replaced = ReplacedFile(target, unresolved);
+    if (unresolved != 0) return Fail(error, "create", unresolved);
     if (exists) {
-        std::error_code unresolved;
-        const fs::path linked = fs::canonical(target, unresolved);
-        if (!unresolved) state->replaced = linked;
         state->existed = true;
         state->earlier = info;
     }
@@ -294,17 +373,42 @@ bool OutputFile::CommitAll(std::span<OutputFile> outputs, std::size_t& failed, W
             }
         }
     }
-    FolderLocks locks;
-    for (const OutputFile& output : outputs) {
-        if (!output.state_->inPlace) locks.Add(output.state_->writePath.parent_path());
-    }
-    locks.LockAll();
+    // The regular outputs, by their places in the group, and their folders.
+    std::vector<std::size_t> regular;
+    Folders folders;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-        State& s = *outputs[k].state_;
-        if (!s.inPlace && !s.Replace(error)) {
-            failed = k;
-            return false;
+        if (outputs[k].state_->inPlace) continue;
+        regular.push_back(k);
+        folders.Add(FolderOf(outputs[k].state_->writePath));
+    }
+    const auto nth = [&](std::size_t n) -> State& { return *outputs[regular[n]].state_; };
+    folders.LockAll();
+    {
+        // From before the first rename to after the last the signals wait, so that none can end
+        // the run between two renames of a group.
+        const SignalsHeld held;
+        // Only what the renames before the last replace may need putting back.
+        std::vector<std::optional<fs::path>> asides(regular.size());
+        for (std::size_t n = 0; n + 1 < regular.size(); ++n) {
+            if (nth(n).existed) asides[n] = nth(n).KeepAside();
         }
+        std::size_t done = 0;
+        int code = 0;
+        while (done < regular.size() && (code = nth(done).Replace()) == 0) ++done;
+        if (code != 0) {
+            for (std::size_t n = done; n-- > 0;) nth(n).Undo(asides[n]);
+        }
+        for (const std::optional<fs::path>& aside : asides) {
+            if (aside) ::unlink(aside->c_str());
+        }
+        if (code != 0) {
+            failed = regular[done];
+            return Fail(error, "replace the file", code);
+        }
+    }
+    if (const int code = folders.SyncAll()) {
+        failed = regular.front();
+        return Fail(error, "sync the folder", code);
     }
     return true;
 }

@@ -2,10 +2,11 @@
 // The one way the programs write a file, so that a failure never costs the user a file.
 //
 // A regular target is written to a temporary beside it (beside the linked file, through a
-// symbolic link, and the link stays), every write checked, the data synced, the temporary given
-// the mode of the file it replaces and, where the process may, its owner and group, and only then
-// renamed over the target. A failure at any point, a full disk or a signal included, leaves any
-// earlier file as it was and no temporary behind. A target that is not a regular file (a device,
+// symbolic link, and the link stays; a dangling link gets its file where it points), every write
+// checked, the data synced, the temporary given the mode of the file it replaces and, where the
+// process may, its owner and group, and only then renamed over the target, and the folder synced.
+// A failure at any point, a full disk or a signal included, leaves any earlier file as it was and
+// no temporary behind. A target that is not a regular file (a device,
 // a FIFO, /dev/stdout) cannot be replaced by a rename and is written in place. A folder is
 // refused, and so is a file its user may not write, which the rename alone would replace unasked.
 
@@ -67,16 +68,24 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The file a write to target replaces, or makes: the target itself, or the file its symbolic
+// links lead to, followed one by one as the system would, which need not exist yet (a dangling
+// link gets its file made where it points). code is 0, or the errno that stopped the following.
+std::filesystem::path ReplacedFile(const std::filesystem::path& target, int& code);
+
 // Writes a file whole, as Open, Write and Commit do.
 bool WriteWhole(const std::filesystem::path& file, std::string_view bytes, WriteError& error);
 
 // Writes files that belong together (a mesh and its materials, a heightmap and its sidecar):
 // every regular file is written and synced first, then the targets written in place, then, under
 // an advisory lock on each folder that other writers of this program take too, every temporary
-// is renamed. Two runs that write the same group at once therefore end with one run's whole
-// group, never a mix. On failure, failed is the index of the file at fault. A failure before the
-// renames, which is where writing fails, leaves every regular target as it was; a rename that
-// fails after another succeeded (the folder changed under the run) is not undone.
+// is renamed, with the terminating signals held from the first rename to the last. Two runs that
+// write the same group at once therefore end with one run's whole group, never a mix, and a
+// signal ends a run with the group all old or all new. On failure, failed is the index of the
+// file at fault, and every regular target is as it was: a rename that fails after others
+// succeeded puts back the files they replaced, kept aside by a hard link meanwhile (where the
+// file system has none, those renames stay). Only a folder that cannot be synced after the
+// renames fails the group with its new files in place, whose names may then not survive a crash.
 bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed, WriteError& error);
 
 }  // namespace files

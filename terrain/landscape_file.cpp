@@ -16,8 +16,7 @@ namespace terrain {
 namespace {
 
 constexpr std::size_t RecordSize = 6;
-constexpr std::size_t MaxFileSize = 1 + RecordSize * MaxVertices;
-using FileBytes = std::array<std::uint8_t, MaxFileSize>;
+static_assert(MaxLandscapeFileSize == 1 + RecordSize * MaxVertices);
 
 bool Fail(FileError* error, std::string reason) {
     if (error) error->reason = std::move(reason);
@@ -57,19 +56,6 @@ int ReadUpTo(int fd, std::uint8_t* data, std::size_t wanted, std::size_t& got) {
     return 0;
 }
 
-std::size_t Encode(FileBytes& bytes) {
-    bytes[0] = GridDepth();
-    std::size_t at = 1;
-    for (std::size_t i = 0; i < VertexCount; ++i) {
-        for (const std::int16_t field : {VertexGrid[i].X, VertexGrid[i].Y, VertexGrid[i].Z}) {
-            const auto bits = static_cast<std::uint16_t>(field);
-            bytes[at++] = static_cast<std::uint8_t>(bits & 0xFFu);
-            bytes[at++] = static_cast<std::uint8_t>(bits >> 8);
-        }
-    }
-    return at;
-}
-
 std::int16_t DecodeField(const std::uint8_t* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
@@ -81,11 +67,25 @@ std::uint32_t LandscapeFileSize(std::uint8_t depth) {
     return 1 + static_cast<std::uint32_t>(RecordSize) * (side * (side + 1) / 2);
 }
 
+std::span<const std::uint8_t> EncodeLandscape(LandscapeFileBytes& buffer) {
+    buffer[0] = GridDepth();
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < VertexCount; ++i) {
+        for (const std::int16_t field : {VertexGrid[i].X, VertexGrid[i].Y, VertexGrid[i].Z}) {
+            const auto bits = static_cast<std::uint16_t>(field);
+            buffer[at++] = static_cast<std::uint8_t>(bits & 0xFFu);
+            buffer[at++] = static_cast<std::uint8_t>(bits >> 8);
+        }
+    }
+    return std::span(buffer).first(at);
+}
+
 bool SaveLandscape(const std::filesystem::path& file, FileError* error) {
-    FileBytes bytes{};
-    const std::size_t size = Encode(bytes);
+    LandscapeFileBytes buffer{};
+    const std::span<const std::uint8_t> bytes = EncodeLandscape(buffer);
     files::WriteError failure;
-    if (files::WriteWhole(file, {reinterpret_cast<const char*>(bytes.data()), size}, failure)) {
+    if (files::WriteWhole(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                          failure)) {
         return true;
     }
     return Fail(error, failure.Sentence());
@@ -96,28 +96,31 @@ bool LoadLandscape(const std::filesystem::path& file, FileError* error, LoadFrom
     // once, and then reads as empty unless a writer is there.
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) return Fail(error, "cannot open: " + SystemReason(errno));
-    struct stat info = {};
-    if (::fstat(fd.get(), &info) != 0) return Fail(error, "cannot read: " + SystemReason(errno));
-    if (S_ISDIR(info.st_mode)) return Fail(error, "is a folder");
-    if (from == LoadFrom::RegularFile && !S_ISREG(info.st_mode)) {
-        return Fail(error, "not a regular file");
-    }
     // A pipe's writer may still be on its way with the bytes, so the reads wait for them.
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return Fail(error, "cannot read: " + SystemReason(errno));
     }
+    return ReadLandscape(fd.get(), error, from);
+}
 
+bool ReadLandscape(int fd, FileError* error, LoadFrom from) {
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) return Fail(error, "cannot read: " + SystemReason(errno));
+    if (S_ISDIR(info.st_mode)) return Fail(error, "is a folder");
+    if (from == LoadFrom::RegularFile && !S_ISREG(info.st_mode)) {
+        return Fail(error, "not a regular file");
+    }
     // The depth comes first and says how much more to read; a wrong one stops the reading there.
-    FileBytes bytes{};
+    LandscapeFileBytes bytes{};
     std::size_t got = 0;
-    if (const int code = ReadUpTo(fd.get(), bytes.data(), 1, got)) {
+    if (const int code = ReadUpTo(fd, bytes.data(), 1, got)) {
         return Fail(error, "cannot read: " + SystemReason(code));
     }
     if (got == 1 && bytes[0] >= MinPlys && bytes[0] <= MaxPlys) {
         std::size_t records = 0;
         const std::size_t rest = LandscapeFileSize(bytes[0]) - 1;
-        const int code = ReadUpTo(fd.get(), bytes.data() + 1, rest, records);
+        const int code = ReadUpTo(fd, bytes.data() + 1, rest, records);
         if (code) return Fail(error, "cannot read: " + SystemReason(code));
         got += records;
     }

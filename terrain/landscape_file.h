@@ -3,6 +3,8 @@
 // and Z as signed 16-bit little-endian values. No header, no checksum; the size follows from the
 // depth alone (19 bytes at 1 ply, 50311 at 8).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -17,6 +19,14 @@ struct FileError {
 
 // Bytes in a landscape file of the given depth (1..8).
 std::uint32_t LandscapeFileSize(std::uint8_t depth);
+
+// The bytes of the largest landscape file, at 8 plys.
+inline constexpr std::size_t MaxLandscapeFileSize = 50311;
+using LandscapeFileBytes = std::array<std::uint8_t, MaxLandscapeFileSize>;
+
+// The landscape in memory as its file holds it, with the depth of the grid (not Plys): the first
+// bytes of the buffer, for callers that write it elsewhere than to a file (standard output).
+std::span<const std::uint8_t> EncodeLandscape(LandscapeFileBytes& buffer);
 
 // Writes the landscape in memory, with the depth of the grid (not Plys), through files::WriteWhole:
 // a failure leaves any earlier file as it was and no partial file behind, a special file is
@@ -34,6 +44,10 @@ enum class LoadFrom : std::uint8_t { AnyFile, RegularFile };
 // waits, not even for a FIFO that no one writes (which then reads as empty).
 bool LoadLandscape(const std::filesystem::path& file, FileError* error = nullptr,
                    LoadFrom from = LoadFrom::AnyFile);
+
+// LoadLandscape from a descriptor already open for reading (standard input), from where it
+// stands; it stays open.
+bool ReadLandscape(int fd, FileError* error = nullptr, LoadFrom from = LoadFrom::AnyFile);
 
 // The checks and the replacement of LoadLandscape over bytes already in memory, which hold the
 // file's contents from its start; for callers that have no file (the fuzzer).

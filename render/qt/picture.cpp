@@ -23,6 +23,11 @@ std::array<QRgb, GrayCount> GrayPalette() {
 }
 
 TColor ButtonFaceColor() {
+    // QGuiApplication::palette() without an application is a fallback of Qt's own, another gray
+    // than any platform's.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return OffscreenButtonFace;
+    }
     const QColor face = QGuiApplication::palette().color(QPalette::Button);
     return static_cast<TColor>(face.red()) | static_cast<TColor>(face.green()) << 8 |
            static_cast<TColor>(face.blue()) << 16;

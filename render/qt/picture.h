@@ -18,10 +18,14 @@ inline constexpr std::size_t GrayCount = 64;
 // Entry k is the gray 4k + 3: 3, 7, ... 255.
 std::array<QRgb, GrayCount> GrayPalette();
 
-// The button colour of the application's palette (QPalette::Button). Read from the running
-// QGuiApplication, so a picture matches the window it is shown in; on the offscreen platform,
-// which the command line uses, it is the one gray of the Qt assumption "offscreen button face"
-// (tests/support/qt_assumptions.h).
+// The button colour of the offscreen platform's palette, #efefef: the Qt assumption "offscreen
+// button face" (tests/support/qt_assumptions.h).
+inline constexpr TColor OffscreenButtonFace = 0x00EFEFEF;
+
+// The button colour of the application's palette (QPalette::Button), read from the running
+// QGuiApplication so that a picture matches the window it is shown in. Without an application
+// there is no palette to read, and the colour is OffscreenButtonFace: a program that draws
+// without one must stand where the offscreen platform would (cli/output.h, GuiSession).
 TColor ButtonFaceColor();
 
 // A size in pixels, or how far from (0, 0) a clear reaches.

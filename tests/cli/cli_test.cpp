@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -25,6 +28,9 @@ using test_support::TerrainStateGuard;
 using Result = test_support::CliResult;
 using test_support::RunCliWith;
 
+constexpr const char* NothingToDo =
+    "nothing to do: ask for --info, --save, --trace, -o, --export or --heightmap (see --help)";
+
 TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -50,6 +56,16 @@ TEST(Cli, WrongOptionsNameTheOptionAndExitTwo) {
         {{"--info=yes"}, "option --info takes no value"},
         {{"--colour"}, "unknown option '--colour' (see --help)"},
         {{"landscape.vn"}, "unknown option 'landscape.vn' (see --help)"},
+        // a file option given twice, which would leave the first file unwritten; under its short
+        // and its long name too
+        {{"--save", "a.vn", "--save", "b.vn"},
+         "option --save is given twice ('a.vn', then 'b.vn'); it names one file"},
+        {{"-o", "a.png", "--output=b.png"},
+         "option --output is given twice ('a.png', then 'b.png'); it names one file"},
+        // runs that would make a landscape and throw it away
+        {{}, NothingToDo},
+        {{"--mode", "rendered"}, NothingToDo},
+        {{"--plys", "3", "--time"}, NothingToDo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -83,7 +99,8 @@ TEST(Cli, OptionsTakeTheEndsOfTheirRanges) {
          [](const cli::CliOptions& o) { return o.zScale == 0.1; }},
         {{"--scale-to", "10000", "--export", "m.stl"},
          [](const cli::CliOptions& o) { return o.scaleTo == 10000.0; }},
-        {{"--base-depth", "30000"}, [](const cli::CliOptions& o) { return o.baseDepth == 30000; }},
+        {{"--base-depth", "30000", "--export", "m.stl"},
+         [](const cli::CliOptions& o) { return o.baseDepth == 30000; }},
         // the two sides of a size go to their own fields
         {{"--size", "1x32767"},
          [](const cli::CliOptions& o) { return o.width == 1 && o.height == 32767; }},
@@ -143,14 +160,15 @@ TEST(Cli, DoubleDashEndsTheOptions) {
         const char* name;
         std::vector<std::string> args;
         int status;
-        const char* err;
+        std::string err;
     };
     const Case cases[] = {
         {"at the end, after options",
          {"--plys", "2", "--seed", "3", "--info", "--"},
          cli::ExitOk,
          ""},
-        {"alone", {"--"}, cli::ExitOk, ""},
+        // nothing asked for before it either
+        {"alone", {"--"}, cli::ExitUsage, "varnello-cli: " + std::string(NothingToDo) + "\n"},
         // The program takes no file names or other arguments of its own.
         {"an option after it",
          {"--", "--info"},
@@ -159,7 +177,7 @@ TEST(Cli, DoubleDashEndsTheOptions) {
          "see --help)\n"},
         // As a value it is only a value: here the name of a landscape file.
         {"a value",
-         {"--load", "--"},
+         {"--load", "--", "--info"},
          cli::ExitIoError,
          "varnello-cli: cannot load --: cannot open: No such file or directory\n"},
     };
@@ -298,7 +316,7 @@ TEST(Cli, FileFailuresNameTheFileAndExitOne) {
     TerrainStateGuard guard;
     TempDir dir;
     const std::string missing = (dir / "missing.vn").string();
-    Result r = RunCliWith({"--load", missing});
+    Result r = RunCliWith({"--load", missing, "--info"});
     EXPECT_EQ(r.status, cli::ExitIoError);
     EXPECT_EQ(r.err, "varnello-cli: cannot load " + missing +
                          ": cannot open: No such file or directory\n");
@@ -308,6 +326,57 @@ TEST(Cli, FileFailuresNameTheFileAndExitOne) {
     EXPECT_EQ(r.status, cli::ExitIoError);
     EXPECT_EQ(r.err, "varnello-cli: cannot save " + unwritable +
                          ": cannot create: No such file or directory\n");
+}
+
+// While alive, the process reads its standard input from the file.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& file) : saved_(::dup(STDIN_FILENO)) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+    ~StandardInputFrom() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+// "-" is standard output for --save and standard input for --load, as for every file option.
+TEST(Cli, MinusSavesToStandardOutputAndLoadsFromStandardInput) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::string file = (dir / "hills.vn").string();
+    const std::vector<std::string> generate = {"--plys", "3", "--seed", "1"};
+    std::vector<std::string> toFile = generate, toOutput = generate;
+    toFile.insert(toFile.end(), {"--save", file});
+    toOutput.insert(toOutput.end(), {"--save", "-"});
+    ASSERT_EQ(RunCliWith(toFile).status, cli::ExitOk);
+    const Result saved = RunCliWith(toOutput);
+    ASSERT_EQ(saved.status, cli::ExitOk) << saved.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(file);
+    EXPECT_EQ(saved.out, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(dir.Entries().size(), 1u);
+
+    const Result fromFile = RunCliWith({"--load", file, "--info"});
+    Result fromInput;
+    {
+        const StandardInputFrom input(file);
+        fromInput = RunCliWith({"--load", "-", "--info"});
+    }
+    EXPECT_EQ(fromInput.status, cli::ExitOk) << fromInput.err;
+    EXPECT_EQ(fromInput.out, fromFile.out);
+    const StandardInputFrom nothing("/dev/null");
+    const Result empty = RunCliWith({"--load", "-", "--info"});
+    EXPECT_EQ(empty.status, cli::ExitIoError);
+    EXPECT_EQ(empty.err,
+              "varnello-cli: cannot load standard input: not a landscape file: the file is "
+              "empty\n");
 }
 
 }  // namespace

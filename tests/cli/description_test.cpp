@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QStringDecoder>
 
-#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -14,6 +14,7 @@
 #include "cli/pdf_date.h"
 #include "release/release.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/environment_guard.h"
 #include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::EnvironmentGuard;
 using test_support::RunCliWith;
 using test_support::TempDir;
 using test_support::TerrainStateGuard;
@@ -32,30 +34,6 @@ std::string ReadFile(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = test_support::ReadBytes(file);
     return {bytes.begin(), bytes.end()};
 }
-
-// Sets an environment variable for the life of the guard and puts back what was there.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        Set(value);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-    ~EnvironmentGuard() { Set(old_ ? old_->c_str() : nullptr); }
-
-private:
-    void Set(const char* value) const {
-        if (value) {
-            ::setenv(name_, value, 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Describe, NamesWhatMakesTheOutputAgain) {
     struct Case {
@@ -278,13 +256,16 @@ TEST(PdfDate, TwoRunsUnderSourceDateEpochGiveTheSameFile) {
     EXPECT_TRUE(TableFits(first)) << QtAssumptionTrace(QtAssumption::PdfTable);
 }
 
+// The environment is checked before anything is written, so the landscape file and the mesh
+// that come before the picture in a run are not written either.
 TEST(PdfDate, ABadSourceDateEpochWritesNoFile) {
     TerrainStateGuard guard;
     TempDir dir;
     const EnvironmentGuard epoch("SOURCE_DATE_EPOCH", "yesterday");
     const fs::path pdf = dir / "hills.pdf";
     const test_support::CliResult r =
-        RunCliWith({"--plys", "2", "--seed", "1", "-o", pdf.string()});
+        RunCliWith({"--plys", "2", "--seed", "1", "--save", (dir / "hills.vn").string(), "--export",
+                    (dir / "hills.stl").string(), "-o", pdf.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "varnello-cli: cannot write " + pdf.string() +
                          ": SOURCE_DATE_EPOCH is 'yesterday', not a whole number of seconds "

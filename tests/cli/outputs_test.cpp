@@ -38,6 +38,14 @@ std::vector<std::string> InFolder(const fs::path& folder, std::vector<std::strin
     return args;
 }
 
+// The message with each "@" standing for the folder, as "@a.png" for a file in it.
+std::string MessageInFolder(const fs::path& folder, std::string message) {
+    for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
+        message.replace(at, 1, folder.string() + "/");
+    }
+    return message;
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::ranges::sort(names);
     return names;
@@ -63,6 +71,9 @@ TEST(CliOutputs, TwoOutputsThatNameOneFileExitTwoAndWriteNothing) {
                                                                                    // folder
         {{"--save", "@g.vn", "--trace", "@hard.vn"},
          "options --save and --trace write one file: @g.vn and @hard.vn"},  // a hard link
+        {{"--save", "@new.vn", "--trace", "@dangling.vn"},
+         "options --save and --trace write one file: @new.vn and @dangling.vn"},  // a dangling
+                                                                                  // link to it
         {{"--sweep", "0:10:5", "-o", "@f-%d.bmp", "--save", "@f-5.bmp"},
          "options --save and -o both write @f-5.bmp"},  // one picture of the sweep
         {{"--trace", "-", "-o", "-", "--format", "png"},
@@ -80,19 +91,68 @@ TEST(CliOutputs, TwoOutputsThatNameOneFileExitTwoAndWriteNothing) {
         test_support::WriteBytes(dir / "g.vn", {2});
         fs::create_symlink(dir / "e.png", dir / "link.png");
         fs::create_hard_link(dir / "g.vn", dir / "hard.vn");
+        fs::create_symlink("new.vn", dir / "dangling.vn");
         fs::create_directory(dir / "sub");
         fs::create_directory_symlink(dir / "sub", dir / "alias");
         const std::vector<std::string> before = Sorted(dir.Entries());
         const test_support::CliResult r = RunCliWith(InFolder(dir.path(), c.args));
         EXPECT_EQ(r.status, cli::ExitUsage);
-        std::string message = c.message;
-        for (std::size_t at; (at = message.find('@')) != std::string::npos;) {
-            message.replace(at, 1, dir.path().string() + "/");
-        }
-        EXPECT_EQ(r.err, "varnello-cli: " + message + "\n");
+        EXPECT_EQ(r.err, "varnello-cli: " + MessageInFolder(dir.path(), c.message) + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Sorted(dir.Entries()), before);
         EXPECT_TRUE(fs::is_empty(dir / "sub"));
+    }
+}
+
+// An output may not reach the landscape file the run loads, however it names it; the file stays
+// as it was, byte for byte.
+TEST(CliOutputs, AnOutputThatReachesTheLoadedFileExitsTwoAndLeavesItWhole) {
+    struct Case {
+        std::vector<std::string> args;  // after --load @land.vn, unless they load another
+        const char* message;            // with @ for the folder
+    };
+    const Case cases[] = {
+        {{"-o", "@land.vn", "--format", "png"},
+         "option -o would write into the file --load reads: @land.vn"},
+        {{"--export", "@land.vn", "--format", "stl"},
+         "option --export would write into the file --load reads: @land.vn"},
+        {{"--heightmap", "@land.vn", "--format", "png"},
+         "option --heightmap would write into the file --load reads: @land.vn"},
+        {{"--trace", "@land.vn"},
+         "option --trace would write into the file --load reads: @land.vn"},
+        {{"--save", "@land.vn"}, "option --save would write into the file --load reads: @land.vn"},
+        // another spelling, a symbolic link and a second hard link
+        {{"--save", "@./land.vn"},
+         "option --save would write into the file --load reads: @./land.vn is @land.vn"},
+        {{"-o", "@link.vn", "--format", "bmp"},
+         "option -o would write into the file --load reads: @link.vn is @land.vn"},
+        {{"--trace", "@hard.vn"},
+         "option --trace would write into the file --load reads: @hard.vn is @land.vn"},
+        // the sidecar beside a heightmap
+        {{"--load", "@land.json", "--heightmap", "@land.png"},
+         "option --heightmap would write into the file --load reads: @land.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TerrainStateGuard guard;
+        TempDir dir;
+        ASSERT_EQ(
+            RunCliWith({"--plys", "2", "--seed", "1", "--save", (dir / "land.vn").string()}).status,
+            cli::ExitOk);
+        fs::copy_file(dir / "land.vn", dir / "land.json");
+        fs::create_symlink(dir / "land.vn", dir / "link.vn");
+        fs::create_hard_link(dir / "land.vn", dir / "hard.vn");
+        const std::vector<std::uint8_t> landscape = ReadBytes(dir / "land.vn");
+        const std::vector<std::string> before = Sorted(dir.Entries());
+        std::vector<std::string> args = {"--load", "@land.vn"};
+        if (c.args.front() == "--load") args.clear();
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test_support::CliResult r = RunCliWith(InFolder(dir.path(), args));
+        EXPECT_EQ(r.status, cli::ExitUsage);
+        EXPECT_EQ(r.err, "varnello-cli: " + MessageInFolder(dir.path(), c.message) + "\n");
+        EXPECT_EQ(ReadBytes(dir / "land.vn"), landscape);
+        EXPECT_EQ(ReadBytes(dir / "land.json"), landscape);
+        EXPECT_EQ(Sorted(dir.Entries()), before);
     }
 }
 
@@ -266,10 +326,8 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
         {{"-o", "-", "--format", "stl"},
          "option --format: --output cannot write stl, only bmp, png, svg or pdf",
          true},
-        // nor standard output: the .obj's .mtl needs a file
-        {{"--export", "-", "--format", "obj"},
-         "option --format: obj cannot go to standard output: its .mtl needs a file beside it",
-         true},
+        // an .obj to standard output, which then names no material library
+        {{"--export", "-", "--format", "obj"}, "--export obj", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settled);
@@ -321,6 +379,26 @@ TEST(CliOutputs, StandardOutputGetsTheBytesAFileWould) {
         EXPECT_FALSE(fs::exists("-"));
         EXPECT_FALSE(fs::exists(".json"));
     }
+}
+
+// An .obj without a file beside it for its materials names none; the rest is the file's.
+TEST(CliOutputs, AnObjOnStandardOutputNamesNoMaterialLibrary) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> common = {"--plys", "3", "--seed", "9"};
+    std::vector<std::string> toFile = common, toOutput = common;
+    toFile.insert(toFile.end(), {"--export", (dir / "m.obj").string()});
+    toOutput.insert(toOutput.end(), {"--export", "-", "--format", "obj"});
+    ASSERT_EQ(RunCliWith(toFile).status, cli::ExitOk);
+    const test_support::CliResult r = RunCliWith(toOutput);
+    ASSERT_EQ(r.status, cli::ExitOk) << r.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(dir / "m.obj");
+    std::string file(bytes.begin(), bytes.end());
+    const std::string library = "mtllib m.mtl\n";
+    ASSERT_NE(file.find(library), std::string::npos);
+    file.erase(file.find(library), library.size());
+    EXPECT_EQ(r.out, file);
+    EXPECT_FALSE(fs::exists(".mtl"));
 }
 
 }  // namespace

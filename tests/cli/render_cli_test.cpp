@@ -23,6 +23,7 @@
 #include "cli/run.h"
 #include "render/colors.h"
 #include "render/qt/picture.h"
+#include "tests/support/environment_guard.h"
 #include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/painter_picture.h"
@@ -182,9 +183,6 @@ TEST_F(RenderCliTest, BitmapsHaveThePaintersPixels) {
         // Wide and flat: the landscape's facets long and thin.
         {"strip.png", {"--mode", "filled", "--size", "900x60"}},
     };
-    // The application whose button face the pictures' background is, for the run and for the
-    // painter's picture alike.
-    const cli::GuiSession gui;
     const auto grays = render::qt::GrayPalette();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -317,10 +315,10 @@ TEST_F(RenderCliTest, APictureTellsTheStepsItsBarIsSizedFor) {
         {"p.svg", cli::FileFormat::Svg, 0, 0},       // drawn as it is written
         {"p.pdf", cli::FileFormat::Pdf, 0, 0},
     };
-    const cli::GuiSession gui;
     test_support::GenerateSeeded(6, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        const cli::GuiSession gui(c.format);
         StepLog log;
         const cli::Result<cli::OutputTimes> written =
             cli::WritePicture({dir_ / c.file, c.format, "d", {300, 200}}, log, out_);
@@ -335,18 +333,108 @@ TEST_F(RenderCliTest, APictureTellsTheStepsItsBarIsSizedFor) {
     }
 }
 
+// A stream that notes, at each write, the platform of Qt's application, or "" while there is none.
+class ApplicationLog final : public std::streambuf {
+public:
+    std::set<std::string> platforms;
+    std::string bytes;
+
+private:
+    int overflow(int c) override {
+        Note();
+        if (c != traits_type::eof()) bytes.push_back(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        Note();
+        bytes.append(data, static_cast<std::size_t>(size));
+        return size;
+    }
+    void Note() {
+        const bool running = QCoreApplication::instance() != nullptr;
+        platforms.insert(running ? QGuiApplication::platformName().toStdString() : std::string());
+    }
+};
+
+// Starting Qt's platform is most of a small batch run, so only the outputs that need it start it.
+TEST_F(RenderCliTest, OnlyOutputsThatNeedItMakeAQtApplication) {
+    const std::vector<std::string> png = {"-o", "-", "--format", "png"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> outputs;
+        const char* platform;     // QT_QPA_PLATFORM, unset when null
+        const char* theme;        // QT_QPA_PLATFORMTHEME, unset when null
+        const char* application;  // the platform of the application during the writes, "" none
+    };
+    const Case cases[] = {
+        {"a trace", {"--trace", "-"}, nullptr, nullptr, ""},
+        {"a PNG", png, nullptr, nullptr, ""},
+        {"a BMP on the offscreen platform named",
+         {"-o", "-", "--format", "bmp"},
+         "offscreen",
+         nullptr,
+         ""},
+        {"a mesh", {"--export", "-", "--format", "stl"}, nullptr, nullptr, ""},
+        {"a heightmap", {"--heightmap", "-", "--format", "r16"}, nullptr, nullptr, ""},
+        {"the landscape's facts", {"--info"}, nullptr, nullptr, ""},
+        // Qt's generators write the application's font.
+        {"an SVG", {"-o", "-", "--format", "svg"}, nullptr, nullptr, "offscreen"},
+        {"a PDF", {"-o", "-", "--format", "pdf"}, nullptr, nullptr, "offscreen"},
+        // Another platform, or a theme, may give the palette another button face.
+        {"a PNG on another platform", png, "minimal", nullptr, "minimal"},
+        {"a PNG under a theme asked for", png, "offscreen", "generic", "offscreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test_support::EnvironmentGuard platform("QT_QPA_PLATFORM", c.platform);
+        const test_support::EnvironmentGuard theme("QT_QPA_PLATFORMTHEME", c.theme);
+        ApplicationLog log;
+        std::ostream out(&log);
+        std::ostringstream err;
+        ASSERT_EQ(cli::RunCli(Drawing(c.outputs), out, err), cli::ExitOk) << err.str();
+        EXPECT_FALSE(log.bytes.empty());
+        EXPECT_EQ(log.platforms, std::set<std::string>{c.application});
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
+}
+
+// A bitmap drawn without an application must be the one drawn under an application on the
+// offscreen platform, byte for byte: its background and, in a BMP, the resolution Qt's writer
+// records.
+TEST_F(RenderCliTest, BitmapsAreTheSameWithAnApplicationOrWithout) {
+    const test_support::EnvironmentGuard platform("QT_QPA_PLATFORM", "offscreen");
+    for (const char* format : {"png", "bmp"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> args =
+            Drawing({"--mode", "rendered", "--sea-level", "50", "-o", "-", "--format", format});
+        ASSERT_EQ(Run(args), cli::ExitOk) << err_.str();
+        const std::string without = out_.str();
+        const cli::GuiSession gui(cli::FileFormat::Svg);
+        ASSERT_EQ(Run(args), cli::ExitOk) << err_.str();
+        EXPECT_TRUE(out_.str() == without)
+            << test_support::QtAssumptionTrace({test_support::QtAssumption::OffscreenButtonFace,
+                                                test_support::QtAssumption::OffscreenResolution});
+    }
+}
+
 }  // namespace
 
 // Without QT_QPA_PLATFORM the session asks for the offscreen platform itself, and a second
-// session in the same process must ask for it again.
+// session in the same process must ask for it again. There the button face and the resolution
+// of an image are those that bitmaps drawn without an application take.
 TEST(GuiSession, EachSessionOfAProcessStartsOnTheOffscreenPlatform) {
-    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    qunsetenv("QT_QPA_PLATFORM");
+    const test_support::EnvironmentGuard platform("QT_QPA_PLATFORM", nullptr);
     for (int session = 0; session < 2; ++session) {
         SCOPED_TRACE(testing::Message() << "session " << session);
-        const cli::GuiSession gui;
+        const cli::GuiSession gui(cli::FileFormat::Svg);
         ASSERT_NE(QGuiApplication::instance(), nullptr);
         EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+        EXPECT_EQ(render::qt::ButtonFaceColor(), render::qt::OffscreenButtonFace)
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::OffscreenButtonFace);
+        const QImage image(1, 1, QImage::Format_RGB32);
+        EXPECT_EQ(image.dotsPerMeterX(), cli::OffscreenDotsPerMeter)
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::OffscreenResolution);
+        EXPECT_EQ(image.dotsPerMeterY(), cli::OffscreenDotsPerMeter)
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::OffscreenResolution);
     }
-    if (!chosen.isNull()) qputenv("QT_QPA_PLATFORM", chosen);
 }

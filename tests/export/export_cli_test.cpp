@@ -74,6 +74,7 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --heightmap-size needs --heightmap: it resamples heightmaps, and meshes keep the "
          "lattice"},
         {{"--z-scale", "2", "--heightmap", "x.png"}, "option --z-scale needs --export"},
+        {{"--base-depth", "50", "--heightmap", "x.png"}, "option --base-depth needs --export"},
         {{"--scale-to", "120"}, "option --scale-to needs --export or --heightmap"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "

@@ -3,14 +3,16 @@
 // processes, in tests/robust.
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +21,31 @@
 
 #include "files/safe_file.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/held_folder_lock.h"
 #include "tests/support/temp_dir.h"
+
+// What the next rename of this test program does, for the tests of a group's renames.
+enum class RenameFault : std::uint8_t {
+    None,
+    SignalAfterIt,  // renames, then sends the process SIGTERM
+    Fails,          // fails with EIO and renames nothing
+};
+// The faults of the renames to come, the first first.
+std::vector<RenameFault> RenameFaults;
+
+// Every rename of this program comes here, its own definition taking the place of the C
+// library's, and goes on to the system's renameat unless a fault stops it.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    const RenameFault fault = RenameFaults.empty() ? RenameFault::None : RenameFaults.front();
+    if (!RenameFaults.empty()) RenameFaults.erase(RenameFaults.begin());
+    if (fault == RenameFault::Fails) {
+        errno = EIO;
+        return -1;
+    }
+    const int result = ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+    if (fault == RenameFault::SignalAfterIt) ::kill(::getpid(), SIGTERM);
+    return result;
+}
 
 namespace {
 
@@ -208,30 +234,14 @@ TEST(SafeFile, AGroupThatFailsLeavesEveryFileOfItAsItWas) {
     }
 }
 
-// Whether the process waits for a lock on a file with this inode, as /proc/locks shows a waiter.
-bool WaitsForLock(::ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    const std::string mark = ":" + std::to_string(inode) + " ";
-    for (std::string line; std::getline(locks, line);) {
-        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
-            line.find(mark) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A writer of the group that holds the folder's lock keeps the others from renaming theirs until
 // it lets go, so two groups never interleave.
 TEST(SafeFile, AGroupIsRenamedOnlyUnderItsFoldersLock) {
     TempDir dir;
     WriteBytes(dir / "h.pgm", Earlier);
     WriteBytes(dir / "h.json", Earlier);
-    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    struct stat info {};
-    ASSERT_EQ(::fstat(folder, &info), 0);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    test_support::HeldFolderLock lock(dir.path());
+    ASSERT_TRUE(lock.Held());
     const std::string grays = "P5 grays", sidecar = "{\"sidecar\": 1}";
     bool written = false;
     std::thread writer([&] {
@@ -240,22 +250,156 @@ TEST(SafeFile, AGroupIsRenamedOnlyUnderItsFoldersLock) {
         WriteError error;
         written = files::WriteTogether(group, failed, error);
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!WaitsForLock(info.st_ino) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(WaitsForLock(info.st_ino));
+    EXPECT_TRUE(lock.AwaitWaiter());
     // Both temporaries are written and wait beside the targets, which are as they were.
     EXPECT_EQ(dir.Entries().size(), 4u);
     EXPECT_EQ(ReadBytes(dir / "h.pgm"), Earlier);
     EXPECT_EQ(ReadBytes(dir / "h.json"), Earlier);
-    ::flock(folder, LOCK_UN);
+    lock.Release();
     writer.join();
-    ::close(folder);
     EXPECT_TRUE(written);
     EXPECT_EQ(ReadBytes(dir / "h.pgm"), AsBytes(grays));
     EXPECT_EQ(ReadBytes(dir / "h.json"), AsBytes(sidecar));
     EXPECT_EQ(dir.Entries().size(), 2u);
+}
+
+// A mesh and its materials over earlier ones, for the tests of a group's renames.
+struct EarlierPair {
+    explicit EarlierPair(const TempDir& dir) : mesh(dir / "mesh.obj"), library(dir / "mesh.mtl") {
+        WriteBytes(mesh, Earlier);
+        WriteBytes(library, Earlier);
+    }
+    bool WriteNew(std::size_t& failed, WriteError& error) const {
+        const files::FileBytes group[] = {{mesh, "new mesh\n"}, {library, "new library\n"}};
+        return files::WriteTogether(group, failed, error);
+    }
+    bool Old() const { return ReadBytes(mesh) == Earlier && ReadBytes(library) == Earlier; }
+    bool New() const {
+        return ReadBytes(mesh) == AsBytes("new mesh\n") &&
+               ReadBytes(library) == AsBytes("new library\n");
+    }
+    fs::path mesh, library;
+};
+
+// A signal that comes between the two renames of a pair waits until both are done, so the
+// process ends with the new pair; it must not end it with a new mesh beside the old materials.
+TEST(SafeFile, ASignalBetweenTheRenamesOfAGroupEndsTheRunWithTheWholeGroupInPlace) {
+    TempDir dir;
+    const EarlierPair pair(dir);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RenameFaults = {RenameFault::SignalAfterIt};
+        std::size_t failed = 0;
+        WriteError error;
+        pair.WriteNew(failed, error);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal never ended the writer";
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(pair.New()) << (pair.Old() ? "both old" : "a mixed pair");
+    EXPECT_EQ(dir.Entries().size(), 2u) << "a temporary or a file kept aside was left";
+}
+
+// A rename that fails after another succeeded takes that one back, so the group stays whole: the
+// earlier file comes back from where it was kept aside, and a file that was new goes.
+TEST(SafeFile, ARenameThatFailsAfterAnotherPutsTheGroupBack) {
+    struct Case {
+        const char* what;
+        bool meshExisted;  // whether the first file of the group replaces one
+    };
+    constexpr Case cases[] = {
+        {"both replace earlier files", true},
+        {"the first file is new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const EarlierPair pair(dir);
+        if (!c.meshExisted) fs::remove(pair.mesh);
+        const std::vector<std::string> before = dir.Entries();
+        RenameFaults = {RenameFault::None, RenameFault::Fails};
+        std::size_t failed = 0;
+        WriteError error;
+        EXPECT_FALSE(pair.WriteNew(failed, error));
+        RenameFaults.clear();
+        EXPECT_EQ(failed, 1u);
+        EXPECT_EQ(error.Sentence(), "cannot replace the file: Input/output error");
+        if (c.meshExisted) {
+            EXPECT_EQ(ReadBytes(pair.mesh), Earlier);
+        }
+        EXPECT_EQ(ReadBytes(pair.library), Earlier);
+        EXPECT_EQ(dir.Entries(), before) << "the new file, a temporary or a file kept aside stayed";
+    }
+}
+
+// The names in the folder and its sub-folders, each from the folder on.
+std::set<std::string> EveryEntry(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(entry.path().lexically_relative(folder).string());
+    }
+    return names;
+}
+
+// A dangling symbolic link stays a link, and the file is made where it points, as cp makes it;
+// where no file can be made there, nothing is written.
+TEST(SafeFile, ADanglingLinkStaysALinkAndGetsItsFileWhereItPoints) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links;  // name and where it points
+        const char* made;    // the file that gets the bytes, or none
+        const char* reason;  // the refusal, when none is made
+    };
+    const Case cases[] = {
+        {"to a file in its folder", {{"out.txt", "real.txt"}}, "real.txt", ""},
+        {"to a file in a sub-folder", {{"out.txt", "sub/real.txt"}}, "sub/real.txt", ""},
+        // the last of the links is followed, and each stays
+        {"through a second link",
+         {{"out.txt", "next.txt"}, {"next.txt", "real.txt"}},
+         "real.txt",
+         ""},
+        {"into a missing folder",
+         {{"out.txt", "missing/real.txt"}},
+         nullptr,
+         "cannot create: No such file or directory"},
+        {"in a loop",
+         {{"out.txt", "next.txt"}, {"next.txt", "out.txt"}},
+         nullptr,
+         "cannot create: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir / "sub");
+        for (const auto& [name, points] : c.links) fs::create_symlink(points, dir / name);
+        WriteError error;
+        EXPECT_EQ(files::WriteWhole(dir / "out.txt", "through\n", error), c.made != nullptr);
+        EXPECT_EQ(error.Sentence(), c.made ? "" : c.reason);
+        for (const auto& [name, points] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+            EXPECT_EQ(fs::read_symlink(dir / name), points);
+        }
+        std::set<std::string> expected = {"sub"};
+        for (const auto& [name, points] : c.links) expected.insert(name);
+        if (c.made) {
+            EXPECT_EQ(ReadBytes(dir / c.made), AsBytes("through\n"));
+            expected.insert(c.made);
+        }
+        EXPECT_EQ(EveryEntry(dir.path()), expected) << "a temporary was left";
+    }
+}
+
+// A file its user may write but whose folder takes no new file cannot be replaced, and the
+// refusal says so rather than that the file does not exist.
+TEST(SafeFile, AFileWhoseFolderTakesNoNewFileIsRefusedWithTheFoldersReason) {
+    WriteError error;
+    EXPECT_FALSE(files::WriteWhole("/proc/self/comm", "renamed\n", error));
+    EXPECT_EQ(error.Sentence(),
+              "cannot replace it: no file can be made beside it in /proc/self: the file system "
+              "takes no new files");
 }
 
 }  // namespace

@@ -1,23 +1,19 @@
 // varnello-cli's writers as real processes: two at once on one heightmap, and one ended by a
-// signal in the middle of writing.
+// signal before its renames.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/held_folder_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -67,42 +63,35 @@ TEST(ConcurrentWriters, FortyPairsOfHeightmapWritersEndWithAMatchingPair) {
     }
 }
 
-bool HoldsTemporary(const fs::path& folder) {
+// The temporaries of a heightmap and its sidecar beside them.
+bool HoldsTemporaries(const fs::path& folder) {
+    int temporaries = 0;
     for (const std::string& name : EntriesOf(folder)) {
-        if (name.starts_with(".h.json.")) return true;
+        temporaries += name.starts_with(".h.pgm.") || name.starts_with(".h.json.");
     }
-    return false;
+    return temporaries == 2;
 }
 
-// The heightmap goes into a FIFO whose pipe holds one page, and this side reads nothing, so the
-// writer stops at a known point: its sidecar written and synced to a temporary, the heightmap
-// waiting on the full pipe. The signal must take the temporary with it.
-TEST(ConcurrentWriters, ASignalRemovesTheTemporaryOfAWriterItEnds) {
+// This side holds the lock the writer takes around its renames, so the writer stops at a known
+// point: both temporaries written and synced, neither renamed. The signal must take them with
+// it and leave both earlier files.
+TEST(ConcurrentWriters, ASignalRemovesTheTemporariesOfAWriterItEnds) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempDir dir;
-        const std::vector<std::uint8_t> earlier = {'{', '}', '\n'};
-        test_support::WriteBytes(dir / "h.json", earlier);
-        ASSERT_EQ(::mkfifo((dir / "h.pgm").c_str(), 0644), 0);
-        const int reader = ::open((dir / "h.pgm").c_str(), O_RDONLY | O_NONBLOCK);
-        ASSERT_GE(reader, 0);
-        constexpr int PipeSize = 4096;
-        ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, PipeSize), PipeSize);
+        const std::vector<std::uint8_t> earlierGrays = {'P', '5'}, earlierSidecar = {'{', '}'};
+        test_support::WriteBytes(dir / "h.pgm", earlierGrays);
+        test_support::WriteBytes(dir / "h.json", earlierSidecar);
+        test_support::HeldFolderLock lock(dir.path());
+        ASSERT_TRUE(lock.Held());
         Child child(Heightmap("3", dir / "h.pgm"));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int held = 0;
-        while (child.Running() && std::chrono::steady_clock::now() < deadline &&
-               !(::ioctl(reader, FIONREAD, &held) == 0 && held == PipeSize &&
-                 HoldsTemporary(dir.path()))) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(HoldsTemporary(dir.path())) << "the writer never stopped at the full pipe";
+        ASSERT_TRUE(lock.AwaitWaiter()) << "the writer never waited for the lock";
+        EXPECT_TRUE(HoldsTemporaries(dir.path()));
         ::kill(child.pid(), signal);
         EXPECT_EQ(child.Wait().signal, signal);
         EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"h.json", "h.pgm"}));
-        EXPECT_EQ(ReadBytes(dir / "h.json"), earlier);
-        EXPECT_TRUE(fs::is_fifo(dir / "h.pgm"));
-        ::close(reader);
+        EXPECT_EQ(ReadBytes(dir / "h.pgm"), earlierGrays);
+        EXPECT_EQ(ReadBytes(dir / "h.json"), earlierSidecar);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,28 @@ TEST(OutputFaults, AFullDiskAtAnyPointLeavesEveryEarlierFileWholeAndNoTemporary)
     }
 }
 
+// A file's inode and the time of its last change, or none: what tells that nothing made or
+// replaced it, even where an earlier fault left one.
+using FileStamp = std::optional<std::tuple<ino_t, time_t, long>>;
+
+FileStamp StampOf(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+    return std::tuple{info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
+
+// What a target written in place receives of the file that a regular target gets: the same,
+// but that an .obj names no material library, as none is written beside it.
+Bytes InPlaceBytes(const std::string& file, Bytes bytes) {
+    if (!file.ends_with(".obj")) return bytes;
+    const std::string library =
+        "mtllib " + fs::path(file).replace_extension(".mtl").string() + "\n";
+    const auto at = std::search(bytes.begin(), bytes.end(), library.begin(), library.end());
+    EXPECT_NE(at, bytes.end()) << file << " names no library";
+    if (at != bytes.end()) bytes.erase(at, at + static_cast<std::ptrdiff_t>(library.size()));
+    return bytes;
+}
+
 // Readers of FIFOs, opened before the writer so that its open does not wait, and read while it
 // runs so that it never waits on a full pipe.
 class FifoReaders {
@@ -194,7 +217,7 @@ TEST(OutputFaults, DevicesFifosAndLinksToDevicesStayAndReceiveTheBytes) {
         Target target;
     };
     constexpr Case cases[] = {
-        // the device itself, for the kinds that write one file, so nothing lands in /dev
+        // the device itself, beside which no .mtl or .json may land in /dev
         {"/dev/null", Target::DevNull},
         // a link in the folder, which must still point at the device afterwards
         {"a link to /dev/null", Target::LinkToDevNull},
@@ -209,7 +232,8 @@ TEST(OutputFaults, DevicesFifosAndLinksToDevicesStayAndReceiveTheBytes) {
         const std::vector<std::string> targets =
             sweep ? kind.files : std::vector<std::string>{kind.files[0]};
         for (const Case& c : cases) {
-            if (c.target == Target::DevNull && kind.files.size() > 1) continue;
+            // A sweep's pattern must hold its %d.
+            if (c.target == Target::DevNull && sweep) continue;
             SCOPED_TRACE(c.what);
             TempDir dir;
             Kind aimed = kind;
@@ -226,6 +250,8 @@ TEST(OutputFaults, DevicesFifosAndLinksToDevicesStayAndReceiveTheBytes) {
                 if (c.target == Target::Fifo) fifos.push_back(dir / target);
             }
             FifoReaders readers(fifos);
+            const std::vector<FileStamp> besideDevice = {StampOf("/dev/null.mtl"),
+                                                         StampOf("/dev/null.json")};
             test_support::Child child(Command(aimed, dir.path()));
             while (child.Running()) readers.Drain();
             readers.Drain();
@@ -240,16 +266,18 @@ TEST(OutputFaults, DevicesFifosAndLinksToDevicesStayAndReceiveTheBytes) {
                 }
                 if (c.target == Target::Fifo) {
                     EXPECT_TRUE(fs::is_fifo(target)) << target;
-                    EXPECT_TRUE(
-                        SameOutput(targets[k], readers.Received(k), reference.at(targets[k])))
+                    EXPECT_TRUE(SameOutput(targets[k], readers.Received(k),
+                                           InPlaceBytes(targets[k], reference.at(targets[k]))))
                         << target << " received " << readers.Received(k).size() << " bytes";
                 }
             }
-            // The files beside the target are ordinary files, written whole.
+            // A device or a FIFO has no place beside it for a .mtl or a .json: none is written.
             for (std::size_t k = targets.size(); k < kind.files.size(); ++k) {
-                EXPECT_EQ(test_support::ReadBytes(dir / kind.files[k]),
-                          reference.at(kind.files[k]));
+                EXPECT_FALSE(fs::exists(dir / kind.files[k])) << kind.files[k];
             }
+            EXPECT_EQ(besideDevice,
+                      (std::vector{StampOf("/dev/null.mtl"), StampOf("/dev/null.json")}))
+                << "a file beside /dev/null was made or replaced";
         }
     }
 }
@@ -299,6 +327,148 @@ TEST(OutputFaults, StandardOutputUnderTwoNamesIsOneFile) {
     EXPECT_EQ(end.err, "varnello-cli: options --trace and -o write one file: standard output and "
                        "/dev/stdout\n");
     EXPECT_EQ(end.out, "");
+}
+
+// How the shell hands a file over as standard output.
+enum class Redirect : std::uint8_t {
+    Append,    // >> log
+    AtOffset,  // ( echo HEADER; varnello-cli ... ) > out.txt: after what the shell wrote
+};
+
+// A name that reaches the process's own standard output is written there in place, where the
+// shell left the offset, as "-" is; replacing the file it names would lose what came before.
+TEST(OutputFaults, ANameOfStandardOutputIsWrittenWhereTheShellLeftIt) {
+    const std::vector<std::string> common = {Cli, "--plys", "3", "--seed", "1"};
+    struct Output {
+        const char* what;
+        std::vector<std::string> options;  // the name follows
+        std::vector<std::string> format;
+    };
+    const Output outputs[] = {
+        {"a trace", {"--trace"}, {}},
+        // with no .json beside the log, whatever the name
+        {"a heightmap", {"--heightmap"}, {"--format", "pgm"}},
+    };
+    const char* const names[] = {
+        "-",                // the usual name
+        "/dev/stdout",      // a link to /proc/self/fd/1
+        "/dev/fd/1",        // the same through /dev/fd
+        "/proc/self/fd/1",  // the descriptor itself
+        "@log",             // the file the shell opened, by its own name
+        "@link",            // and through a link to it
+    };
+    constexpr Redirect redirects[] = {Redirect::Append, Redirect::AtOffset};
+    const std::string header = "HEADER\n";
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.what);
+        std::vector<std::string> alone = common;
+        alone.insert(alone.end(), output.options.begin(), output.options.end());
+        alone.push_back("-");
+        alone.insert(alone.end(), output.format.begin(), output.format.end());
+        const test_support::ChildEnd reference = RunChild(alone);
+        ASSERT_EQ(reference.exitCode, 0) << reference.err;
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            for (const Redirect redirect : redirects) {
+                SCOPED_TRACE(redirect == Redirect::Append ? ">> log" : "> log after a header");
+                TempDir dir;
+                const fs::path log = dir / "log";
+                fs::create_symlink(log, dir / "link");
+                int fd = -1;
+                if (redirect == Redirect::Append) {
+                    test_support::WriteBytes(log, Bytes(header.begin(), header.end()));
+                    fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                } else {
+                    fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                    ASSERT_EQ(::write(fd, header.data(), header.size()), 7);
+                }
+                ASSERT_GE(fd, 0);
+                std::vector<std::string> args = alone;
+                const std::string target = name;
+                args[common.size() + output.options.size()] =
+                    target.starts_with('@') ? (dir / target.substr(1)).string() : target;
+                const test_support::ChildEnd end = RunChild(
+                    args,
+                    {.fileSizeLimit = std::nullopt, .output = ChildOutput::Given, .outputFd = fd});
+                ::close(fd);
+                EXPECT_EQ(end.exitCode, 0) << end.err;
+                const Bytes written = test_support::ReadBytes(log);
+                EXPECT_EQ(std::string(written.begin(), written.end()), header + reference.out);
+                EXPECT_EQ(EntriesOf(dir.path()), (std::set<std::string>{"link", "log"}));
+            }
+        }
+    }
+}
+
+// Memory that runs out ends a run as a full disk does: exit 1 with what the memory was for, each
+// earlier file whole, no temporary. The picture's limits rise from too little for its pixels,
+// through enough for them but not for their encoding, to enough, in steps finer than the
+// encoding's share; the exports need far more than the picture.
+TEST(OutputFaults, MemoryThatRunsOutExitsOneAndLeavesEveryEarlierFileWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
+#endif
+    constexpr rlim_t MiB = 1024 * 1024;
+    const auto expectNothingLost = [](const TempDir& dir, const std::vector<std::string>& files,
+                                      const std::set<std::string>& before) {
+        EXPECT_EQ(EntriesOf(dir.path()), before) << "a temporary was left";
+        for (const std::string& file : files) {
+            EXPECT_EQ(test_support::ReadBytes(dir / file), Earlier(file)) << file;
+        }
+    };
+    TempDir dir;
+    test_support::WriteBytes(dir / "p.png", Earlier("p.png"));
+    std::optional<rlim_t> enough;
+    for (rlim_t limit = 64 * MiB; !enough && limit <= 256 * MiB; limit += 2 * MiB) {
+        SCOPED_TRACE(testing::Message() << "a limit of " << limit / MiB << " MiB");
+        const std::set<std::string> before = EntriesOf(dir.path());
+        const test_support::ChildEnd end =
+            RunChild({Cli, "--plys", "1", "--seed", "1", "--size", "2000x2000", "-o",
+                      (dir / "p.png").string()},
+                     {.fileSizeLimit = std::nullopt, .addressSpaceLimit = limit});
+        if (end.exitCode == 0) {
+            enough = limit;
+            break;
+        }
+        EXPECT_EQ(end.signal, 0) << "the run ended by a signal: " << end.err;
+        if (end.exitCode == 127) continue;  // too little even to start
+        EXPECT_EQ(end.exitCode, 1);
+        // Libraries that Qt starts may complain first of the memory they lack (Fontconfig does).
+        EXPECT_TRUE(end.err.ends_with("varnello-cli: cannot write " + (dir / "p.png").string() +
+                                      ": not enough memory for a picture of 2000x2000 pixels\n"))
+            << end.err;
+        expectNothingLost(dir, {"p.png"}, before);
+    }
+    ASSERT_TRUE(enough) << "the picture never had enough memory";
+    struct Case {
+        std::vector<std::string> options;  // "@name" for a file in the folder
+        std::vector<std::string> files;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--export", "@m.obj"}, {"m.obj", "m.mtl"}, "not enough memory for the mesh"},
+        {{"--heightmap-size", "8193", "--heightmap", "@h.png"},
+         {"h.png", "h.json"},
+         "not enough memory for the heightmap of 8193x8193 cells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempDir folder;
+        for (const std::string& file : c.files) {
+            test_support::WriteBytes(folder / file, Earlier(file));
+        }
+        const std::set<std::string> before = EntriesOf(folder.path());
+        std::vector<std::string> args = {Cli, "--plys", "8", "--seed", "1", "--refine", "5"};
+        for (const std::string& option : c.options) {
+            args.push_back(option.starts_with('@') ? (folder / option.substr(1)).string() : option);
+        }
+        const test_support::ChildEnd end = RunChild(
+            args, {.fileSizeLimit = std::nullopt, .addressSpaceLimit = *enough + 32 * MiB});
+        EXPECT_EQ(end.exitCode, 1) << end.err;
+        EXPECT_EQ(end.err, "varnello-cli: cannot export " + (folder / c.files[0]).string() + ": " +
+                               c.reason + " refined by 5 levels\n");
+        expectNothingLost(folder, c.files, before);
+    }
 }
 
 }  // namespace

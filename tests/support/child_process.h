@@ -1,6 +1,7 @@
 #pragma once
 // A program run as a child process, for what only a real process shows: its exit status or the
-// signal that ended it, a file size limit, and a standard output that is full or closed.
+// signal that ended it, a file size or memory limit, and a standard output that is full, closed
+// or a file handed over.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +24,7 @@ enum class ChildOutput : std::uint8_t {
     Captured,  // a pipe this side reads
     Full,      // /dev/full, which takes no byte
     Closed,    // no descriptor 1 at all
+    Given,     // ChildSetUp::outputFd, as a shell's > or >> hands a file over
 };
 
 struct ChildSetUp {
@@ -30,6 +32,11 @@ struct ChildSetUp {
     // a full disk; no root and no file system of its own needed.
     std::optional<rlim_t> fileSizeLimit;
     ChildOutput output = ChildOutput::Captured;
+    int outputFd = -1;  // for ChildOutput::Given; it keeps its offset and its flags
+    // RLIMIT_AS in bytes, so that memory runs out as on a small machine: an allocation past it
+    // fails, where without a limit the system would promise the memory and kill the process
+    // later. Too small a limit fails the start itself, with exit status 127.
+    std::optional<rlim_t> addressSpaceLimit{};
 };
 
 struct ChildEnd {
@@ -62,6 +69,10 @@ public:
                 const rlimit limit{*setUp.fileSizeLimit, *setUp.fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (setUp.addressSpaceLimit) {
+                const rlimit limit{*setUp.addressSpaceLimit, *setUp.addressSpaceLimit};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
             switch (setUp.output) {
             case ChildOutput::Captured:
                 ::dup2(outPipe[1], STDOUT_FILENO);
@@ -73,6 +84,9 @@ public:
             }
             case ChildOutput::Closed:
                 ::close(STDOUT_FILENO);
+                break;
+            case ChildOutput::Given:
+                ::dup2(setUp.outputFd, STDOUT_FILENO);
                 break;
             }
             ::dup2(errPipe[1], STDERR_FILENO);
