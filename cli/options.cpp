@@ -57,13 +57,24 @@ const std::vector<OptionRow>& OptionTable() {
          OutputFile(&CliOptions::exportFile, OutputKind::Mesh)},
         {"--heightmap", "", "FILE",
          "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
-         "that places them and maps them back",
+         "that places them and maps them back; or as a GeoTIFF .tif of float heights for GIS",
          OutputFile(&CliOptions::heightmap, OutputKind::Heightmap)},
         {"--heightmap-size", "", "N",
-         "resample the heightmap onto N x N square ground cells, {}, 0 outside the triangle "
-         "(default: the lattice, sheared)",
+         "resample the heightmap onto N x N square ground cells, {} (default: the lattice, "
+         "sheared), 0 outside the triangle but with --heightmap-fill",
          WholeNumber(&CliOptions::heightmapSize, exporter::MinGroundCells,
                      exporter::MaxGroundCells)},
+        {"--heightmap-area", "", "AREA",
+         "where the cells of --heightmap-size lie: {} (default triangle: the square around the "
+         "ground triangle; square: the largest square inside it, every cell terrain)",
+         OneOf(&CliOptions::heightmapArea, {{"triangle", exporter::GroundArea::Triangle},
+                                            {"square", exporter::GroundArea::Square}})},
+        {"--heightmap-fill", "", "FILL",
+         "what the cells of --heightmap-size outside the triangle hold: {} (default nodata, gray "
+         "0; sea: the sea level's gray; lowest: gray 1)",
+         OneOf(&CliOptions::heightmapFill, {{"nodata", exporter::OutsideFill::Nodata},
+                                            {"sea", exporter::OutsideFill::Sea},
+                                            {"lowest", exporter::OutsideFill::Lowest}})},
         {"--refine", "", "K",
          "carry the midpoint displacement K levels past the landscape for --export and "
          "--heightmap, {} (default 0)",
@@ -196,6 +207,24 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure,
                       "option --heightmap-size needs --heightmap: it resamples heightmaps, and "
                       "meshes keep the lattice");
+    }
+    if (heightmap && options.heightmapFormat == FileFormat::Tif && !options.heightmapSize) {
+        return Refuse(failure,
+                      "option --heightmap: a GeoTIFF (.tif) needs --heightmap-size: it places "
+                      "square ground cells, and the lattice's rows lie sheared on the ground");
+    }
+    for (const auto& [given, name] : {std::pair{options.heightmapArea.has_value(), "area"},
+                                      std::pair{options.heightmapFill.has_value(), "fill"}}) {
+        if (given && (!heightmap || !options.heightmapSize)) {
+            return Refuse(failure, std::string("option --heightmap-") + name +
+                                       " needs --heightmap with --heightmap-size: it places the "
+                                       "resampled cells, and the lattice has no others");
+        }
+    }
+    if (options.heightmapFill && options.heightmapArea == exporter::GroundArea::Square) {
+        return Refuse(failure,
+                      "option --heightmap-fill needs --heightmap-area triangle: a square tile has "
+                      "no cell outside the triangle");
     }
     if (options.scaleTo && !mesh && !heightmap) {
         return Refuse(failure, "option --scale-to needs --export or --heightmap");
