@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/formats.h"
+#include "export/ground_area.h"
 #include "terrain/settings.h"
 
 namespace cli {
@@ -28,6 +29,8 @@ struct CliOptions {
     std::optional<std::filesystem::path> exportFile;  // .stl, .obj or .ply; "-" standard output
     std::optional<std::filesystem::path> heightmap;   // .png, .pgm or .r16, with a .json beside it
     std::optional<std::uint16_t> heightmapSize;       // ground cells per side of a resampled one
+    std::optional<exporter::GroundArea> heightmapArea;   // where the resampled cells lie
+    std::optional<exporter::OutsideFill> heightmapFill;  // what the cells outside the triangle hold
     std::optional<std::uint8_t> refine;  // levels of displacement past the landscape, for exports
     std::optional<std::int32_t> baseDepth;  // from the lowest surface point down
     std::optional<double> scaleTo;          // the longer ground side of a mesh, in millimetres

@@ -7,6 +7,7 @@
 
 #include "cli/standard_output.h"
 #include "cli/target_kind.h"
+#include "export/geotiff.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
@@ -58,10 +59,18 @@ std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
 }
 
 bool HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
-                    const std::string& description, std::string& bytes, std::string& why) {
+                    const std::string& description, std::optional<double> scaleTo,
+                    std::string& bytes, std::string& why) {
     switch (format) {
     case FileFormat::Png:
         return HeightmapPng(map, description, bytes, why);
+    case FileFormat::Tif: {
+        // --scale-to sizes the ground's longer side, which the cells span cellsAcrossGround
+        // times.
+        std::optional<double> millimetres;
+        if (scaleTo) millimetres = *scaleTo / (map.cellsAcrossGround * map.cellSize);
+        return exporter::GeoTiffBytes(map, {description, Software(), millimetres}, bytes, why);
+    }
     case FileFormat::R16:
         bytes = exporter::R16Bytes(map);
         return true;
@@ -127,12 +136,28 @@ bool ExportHeightmap(const CliOptions& options, const LandscapeOrigin& origin,
                      SharedLattice& lattice, std::ostream& out, CliFailure& failure) {
     const std::uint8_t refine = options.refine.value_or(0);
     const std::filesystem::path& file = *options.heightmap;
-    const std::optional<exporter::Heightmap> map =
-        options.heightmapSize ? exporter::GroundHeightmap(lattice.Get(), *options.heightmapSize)
-                              : exporter::LatticeHeightmap(lattice.Get());
+    const exporter::GroundArea area =
+        options.heightmapArea.value_or(exporter::GroundArea::Triangle);
+    std::optional<exporter::Heightmap> map;
+    if (!options.heightmapSize) {
+        map = exporter::LatticeHeightmap(lattice.Get());
+    } else if (area == exporter::GroundArea::Square) {
+        map = exporter::SquareHeightmap(lattice.Get(), *options.heightmapSize);
+    } else {
+        map = exporter::GroundHeightmap(lattice.Get(), *options.heightmapSize);
+    }
     // The grays hold all that is left to write; the lattice can go before they are encoded.
     lattice.Drop();
+    if (!map && area == exporter::GroundArea::Square) {
+        return CannotExport(file,
+                            "the corners of the ground triangle lie on one line, so no square "
+                            "fits inside it",
+                            failure);
+    }
     if (!map) return CannotExport(file, "the ground of the landscape has no extent", failure);
+    if (options.heightmapFill) {
+        exporter::FillOutside(*map, *options.heightmapFill, terrain::SeaLevel);
+    }
     const exporter::SidecarFacts facts{terrain::GridDepth(), origin.seed, terrain::SeaLevel,
                                        terrain::WorldScale,  refine,      options.scaleTo,
                                        origin.roughness};
@@ -140,11 +165,13 @@ bool ExportHeightmap(const CliOptions& options, const LandscapeOrigin& origin,
         DescribeExport(origin, facts.plys, facts.seaLevel, {refine, options.heightmapSize, {}, {}});
     std::string grays;
     std::string why;
-    if (!HeightmapBytes(options.heightmapFormat, *map, description, grays, why)) {
+    if (!HeightmapBytes(options.heightmapFormat, *map, description, options.scaleTo, grays, why)) {
         return CannotExport(file, why, failure);
     }
+    OutputFiles outputs = {{file, grays}};
     const std::string sidecar = exporter::SidecarJson(*map, facts);
-    return WriteOutput({{file, grays}, {SidecarOf(file), sidecar}}, out, failure);
+    if (HasSidecar(options.heightmapFormat)) outputs.push_back({SidecarOf(file), sidecar});
+    return WriteOutput(outputs, out, failure);
 }
 
 }  // namespace
@@ -198,6 +225,8 @@ std::filesystem::path SidecarOf(const std::filesystem::path& heightmap) {
     std::filesystem::path sidecar = heightmap;
     return sidecar.replace_extension(".json");
 }
+
+bool HasSidecar(FileFormat heightmapFormat) { return heightmapFormat != FileFormat::Tif; }
 
 void PrintWaterShare(std::ostream& out) {
     std::ostringstream share;

@@ -34,6 +34,9 @@ bool HeightmapPng(const exporter::Heightmap& map, const std::string& description
 // The files beside an output: the material library of an .obj mesh, the sidecar of a heightmap.
 std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh);
 std::filesystem::path SidecarOf(const std::filesystem::path& heightmap);
+// Whether a heightmap of the format has a sidecar: a GeoTIFF places its cells and declares its
+// nodata itself, and its heights are no grays for a sidecar to map.
+bool HasSidecar(FileFormat heightmapFormat);
 
 // The --info line "water P%": the X,Y ground area of the water pieces of the split facets over
 // the area of all of them, at the sea level and depth of the picture.

@@ -9,8 +9,8 @@
 namespace cli {
 namespace {
 
-constexpr std::array<std::string_view, 9> Names = {"bmp", "png", "svg", "pdf", "stl",
-                                                   "obj", "ply", "pgm", "r16"};
+constexpr std::array<std::string_view, 10> Names = {"bmp", "png", "svg", "pdf", "stl",
+                                                    "obj", "ply", "pgm", "r16", "tif"};
 
 // The formats in the order of their names, which is the enumeration's.
 constexpr auto Every = [] {
@@ -22,7 +22,8 @@ constexpr auto Every = [] {
 constexpr FileFormat PictureFormats[] = {FileFormat::Bmp, FileFormat::Png, FileFormat::Svg,
                                          FileFormat::Pdf};
 constexpr FileFormat MeshFormats[] = {FileFormat::Stl, FileFormat::Obj, FileFormat::Ply};
-constexpr FileFormat HeightmapFormats[] = {FileFormat::Png, FileFormat::Pgm, FileFormat::R16};
+constexpr FileFormat HeightmapFormats[] = {FileFormat::Png, FileFormat::Pgm, FileFormat::R16,
+                                           FileFormat::Tif};
 
 // The file's extension with its dot, in lower case: ".png" for "Flood.PNG".
 std::string LowerExtension(const std::filesystem::path& file) {

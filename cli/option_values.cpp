@@ -46,6 +46,9 @@ std::optional<std::pair<std::string_view, std::string_view>> Split(std::string_v
     return std::pair{text.substr(0, at), text.substr(at + 1)};
 }
 
+// The completion of a value that is typed out.
+ValueCompletion Typed() { return {ValueKind::Typed, {}, {}}; }
+
 }  // namespace
 
 OptionValue WholeNumber(std::uint64_t low, std::uint64_t high,
@@ -55,7 +58,8 @@ OptionValue WholeNumber(std::uint64_t low, std::uint64_t high,
                 const std::optional<std::uint64_t> value = ReadWhole(text, low, high);
                 if (value) store(options, *value);
                 return value.has_value();
-            }};
+            },
+            Typed()};
 }
 
 OptionValue Number(std::optional<double> CliOptions::*field, double low, double high,
@@ -72,7 +76,8 @@ OptionValue Number(std::optional<double> CliOptions::*field, double low, double 
                 }
                 options.*field = value;
                 return true;
-            }};
+            },
+            Typed()};
 }
 
 OptionValue SizeInPixels(std::int16_t CliOptions::*width, std::int16_t CliOptions::*height,
@@ -84,7 +89,8 @@ OptionValue SizeInPixels(std::int16_t CliOptions::*width, std::int16_t CliOption
                 const auto sides = Split(text, 'x');
                 return sides && across.apply(options, sides->first) &&
                        down.apply(options, sides->second);
-            }};
+            },
+            Typed()};
 }
 
 OptionValue SeaLevelSweep(std::optional<SeaSweep> CliOptions::*field, std::uint16_t low,
@@ -104,12 +110,14 @@ OptionValue SeaLevelSweep(std::optional<SeaSweep> CliOptions::*field, std::uint1
                     SeaSweep{static_cast<std::uint16_t>(*from), static_cast<std::uint16_t>(*to),
                              static_cast<std::uint16_t>(*step)};
                 return true;
-            }};
+            },
+            Typed()};
 }
 
 OptionValue OneOf(std::vector<std::string_view> names,
                   std::function<void(CliOptions&, std::size_t)> storeIndex) {
     const std::string list = ListInSentence(names);
+    ValueCompletion completion = {ValueKind::Name, names, {}};
     return {list, list,
             [names = std::move(names), storeIndex = std::move(storeIndex)](CliOptions& options,
                                                                            std::string_view text) {
@@ -117,10 +125,12 @@ OptionValue OneOf(std::vector<std::string_view> names,
                 if (found == names.end()) return false;
                 storeIndex(options, static_cast<std::size_t>(found - names.begin()));
                 return true;
-            }};
+            },
+            std::move(completion)};
 }
 
-OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts) {
+OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts,
+                     std::vector<std::string_view> extensions) {
     return {{},
             std::move(accepts),
             [field](CliOptions& options, std::string_view text) {
@@ -128,22 +138,29 @@ OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, st
                 options.*field = std::filesystem::path(text);
                 return true;
             },
+            {ValueKind::File, {}, std::move(extensions)},
             Repeat::Refused};
 }
 
 OptionValue OutputFile(std::optional<std::filesystem::path> CliOptions::*field, OutputKind kind) {
-    OptionValue value =
-        FileName(field, "a file name ending in " + ListFormats(FormatsOf(kind), ".") +
-                            ", or any name with --format");
+    std::vector<std::string_view> extensions;
+    for (const FileFormat format : FormatsOf(kind)) extensions.push_back(NameOf(format));
+    OptionValue value = FileName(field,
+                                 "a file name ending in " + ListFormats(FormatsOf(kind), ".") +
+                                     ", or any name with --format",
+                                 std::move(extensions));
     value.range = ListFormats(FormatsOf(kind), ".");
     return value;
 }
 
 OptionValue Flag(bool CliOptions::*field) {
-    return {{}, {}, [field](CliOptions& options, std::string_view) {
+    return {{},
+            {},
+            [field](CliOptions& options, std::string_view) {
                 options.*field = true;
                 return true;
-            }};
+            },
+            {ValueKind::None, {}, {}}};
 }
 
 }  // namespace cli

@@ -1,7 +1,8 @@
 #pragma once
 // The kinds of value varnello-cli's options take. Each is made once from its range or its names
 // and gives everything the command line says of it: the range the help shows, what a refused
-// value is told the option accepts, and the parse that holds a value to that range.
+// value is told the option accepts, the parse that holds a value to that range, and what a shell
+// offers to complete it.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,21 @@
 
 namespace cli {
 
+// What a value is to a shell completing it.
+enum class ValueKind : std::uint8_t {
+    None,   // a flag takes no value
+    Typed,  // a number, a size or a sweep: typed out, nothing to offer
+    Name,   // one of a list of names
+    File,   // a file name, or "-" for standard input or output
+};
+
+// What a shell offers for the value.
+struct ValueCompletion {
+    ValueKind kind;
+    std::vector<std::string_view> names;       // a Name's names, in the order of the help
+    std::vector<std::string_view> extensions;  // a File's endings to offer, without dots; none: any
+};
+
 // What a second use of an option does.
 enum class Repeat : std::uint8_t {
     LastCounts,  // a setting: the last value holds
@@ -29,6 +45,7 @@ struct OptionValue {
     std::string accepts;  // what a refusal says after "is not": "a whole number from 1 to 8"
     // Stores the value in the options; false for a value the option does not accept.
     std::function<bool(CliOptions&, std::string_view value)> apply;
+    ValueCompletion completion;
     Repeat repeat = Repeat::LastCounts;
 };
 
@@ -95,9 +112,11 @@ OptionValue OneOf(Field CliOptions::*field, std::vector<Named<StoredType<Field>>
     });
 }
 
-// Any file name but an empty one, given once; accepts is what the refusal of an empty one says
-// it is not.
-OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts);
+// Any file name but an empty one, given once, "-" standing for standard input or output; accepts
+// is what the refusal of an empty one says it is not. Completion offers the files that end in
+// one of the extensions, any file for none.
+OptionValue FileName(std::optional<std::filesystem::path> CliOptions::*field, std::string accepts,
+                     std::vector<std::string_view> extensions);
 
 // The file of an output of this kind, whose name ends in the extension of one of its formats or
 // goes with --format, which then settles its format. Its range is the list of extensions.

@@ -17,16 +17,6 @@
 namespace cli {
 namespace {
 
-// One option, all of it: its names, its help line, and its value with the range the help shows
-// and the parse holds it to.
-struct OptionRow {
-    std::string_view name;       // long form, with its dashes
-    std::string_view shortName;  // short form or empty
-    std::string_view valueName;  // empty for a flag
-    std::string help;            // "{}" stands for the value's range
-    OptionValue value;
-};
-
 // The formats by the names --format takes.
 std::vector<Named<FileFormat>> FormatChoices() {
     std::vector<Named<FileFormat>> choices;
@@ -34,8 +24,12 @@ std::vector<Named<FileFormat>> FormatChoices() {
     return choices;
 }
 
-// The options in the order the help lists them.
-const std::vector<OptionRow>& Table() {
+// The ending of landscape files, which --load and --save offer but do not demand.
+constexpr std::string_view LandscapeExtension = "vn";
+
+}  // namespace
+
+const std::vector<OptionRow>& OptionTable() {
     using terrain::MaxSeaLevel, terrain::MinSeaLevel;
     static const std::vector<OptionRow> rows = {
         {"--plys", "", "N",
@@ -54,22 +48,33 @@ const std::vector<OptionRow>& Table() {
          "hills, above 1 crags",
          Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
         {"--load", "", "FILE", "load a landscape file instead of generating one",
-         FileName(&CliOptions::load, "a file name")},
+         FileName(&CliOptions::load, "a file name", {LandscapeExtension})},
         {"--save", "", "FILE", "write the landscape to a landscape file (.vn)",
-         FileName(&CliOptions::save, "a file name")},
+         FileName(&CliOptions::save, "a file name", {LandscapeExtension})},
         {"--export", "", "FILE",
          "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
          "(a closed solid), .obj or .ply",
          OutputFile(&CliOptions::exportFile, OutputKind::Mesh)},
         {"--heightmap", "", "FILE",
          "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
-         "that places them and maps them back",
+         "that places them and maps them back; or as a GeoTIFF .tif of float heights for GIS",
          OutputFile(&CliOptions::heightmap, OutputKind::Heightmap)},
         {"--heightmap-size", "", "N",
-         "resample the heightmap onto N x N square ground cells, {}, 0 outside the triangle "
-         "(default: the lattice, sheared)",
+         "resample the heightmap onto N x N square ground cells, {} (default: the lattice, "
+         "sheared), 0 outside the triangle but with --heightmap-fill",
          WholeNumber(&CliOptions::heightmapSize, exporter::MinGroundCells,
                      exporter::MaxGroundCells)},
+        {"--heightmap-area", "", "AREA",
+         "where the cells of --heightmap-size lie: {} (default triangle: the square around the "
+         "ground triangle; square: the largest square inside it, every cell terrain)",
+         OneOf(&CliOptions::heightmapArea, {{"triangle", exporter::GroundArea::Triangle},
+                                            {"square", exporter::GroundArea::Square}})},
+        {"--heightmap-fill", "", "FILL",
+         "what the cells of --heightmap-size outside the triangle hold: {} (default nodata, gray "
+         "0; sea: the sea level's gray; lowest: gray 1)",
+         OneOf(&CliOptions::heightmapFill, {{"nodata", exporter::OutsideFill::Nodata},
+                                            {"sea", exporter::OutsideFill::Sea},
+                                            {"lowest", exporter::OutsideFill::Lowest}})},
         {"--refine", "", "K",
          "carry the midpoint displacement K levels past the landscape for --export and "
          "--heightmap, {} (default 0)",
@@ -105,7 +110,7 @@ const std::vector<OptionRow>& Table() {
          OneOf(&CliOptions::format, FormatChoices())},
         {"--trace", "", "FILE",
          "write the drawing operations, one a line, to FILE, or to standard output when FILE is -",
-         FileName(&CliOptions::trace, "a file name or -")},
+         FileName(&CliOptions::trace, "a file name or -", {})},
         {"--time", "", "",
          "print the milliseconds of each stage (generate or load, pass, write) to standard error",
          Flag(&CliOptions::time)},
@@ -119,8 +124,10 @@ const std::vector<OptionRow>& Table() {
     return rows;
 }
 
+namespace {
+
 const OptionRow* Find(std::string_view name) {
-    for (const OptionRow& row : Table()) {
+    for (const OptionRow& row : OptionTable()) {
         if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
     }
     return nullptr;
@@ -201,6 +208,24 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
                       "option --heightmap-size needs --heightmap: it resamples heightmaps, and "
                       "meshes keep the lattice");
     }
+    if (heightmap && options.heightmapFormat == FileFormat::Tif && !options.heightmapSize) {
+        return Refuse(failure,
+                      "option --heightmap: a GeoTIFF (.tif) needs --heightmap-size: it places "
+                      "square ground cells, and the lattice's rows lie sheared on the ground");
+    }
+    for (const auto& [given, name] : {std::pair{options.heightmapArea.has_value(), "area"},
+                                      std::pair{options.heightmapFill.has_value(), "fill"}}) {
+        if (given && (!heightmap || !options.heightmapSize)) {
+            return Refuse(failure, std::string("option --heightmap-") + name +
+                                       " needs --heightmap with --heightmap-size: it places the "
+                                       "resampled cells, and the lattice has no others");
+        }
+    }
+    if (options.heightmapFill && options.heightmapArea == exporter::GroundArea::Square) {
+        return Refuse(failure,
+                      "option --heightmap-fill needs --heightmap-area triangle: a square tile has "
+                      "no cell outside the triangle");
+    }
     if (options.scaleTo && !mesh && !heightmap) {
         return Refuse(failure, "option --scale-to needs --export or --heightmap");
     }
@@ -238,7 +263,8 @@ void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
     out << "\n";
 }
 
-// The row's help with the range of its value in place of its "{}".
+}  // namespace
+
 std::string HelpLine(const OptionRow& row) {
     std::string line = row.help;
     if (const auto at = line.find("{}"); at != std::string::npos) {
@@ -246,8 +272,6 @@ std::string HelpLine(const OptionRow& row) {
     }
     return line;
 }
-
-}  // namespace
 
 bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     options = {};
@@ -305,7 +329,7 @@ std::string HelpText() {
     // The names column is as wide as its longest entry, plus a gap of two.
     std::vector<std::string> names;
     std::size_t width = 0;
-    for (const OptionRow& row : Table()) {
+    for (const OptionRow& row : OptionTable()) {
         std::string column = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
         column += row.name;
         if (!row.valueName.empty()) column.append(" ").append(row.valueName);
@@ -315,7 +339,7 @@ std::string HelpText() {
     const std::size_t helpColumn = 2 + width + 2;
     for (std::size_t i = 0; i < names.size(); ++i) {
         text << "  " << names[i] << std::string(width + 2 - names[i].size(), ' ');
-        WriteWrapped(text, HelpLine(Table()[i]), helpColumn, helpColumn);
+        WriteWrapped(text, HelpLine(OptionTable()[i]), helpColumn, helpColumn);
     }
     text << "\n";
     WriteWrapped(text,
@@ -327,7 +351,7 @@ std::string HelpText() {
 
 std::vector<std::string_view> OptionNames() {
     std::vector<std::string_view> names;
-    for (const OptionRow& row : Table()) {
+    for (const OptionRow& row : OptionTable()) {
         names.push_back(row.name);
         if (!row.shortName.empty()) names.push_back(row.shortName);
     }

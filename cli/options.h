@@ -1,7 +1,8 @@
 #pragma once
 // The command line of varnello-cli, parsed into plain settings. Every option is one row of a
 // table, its value made from its range or its names (cli/option_values.h), and that one row
-// writes its help line, parses it and words its refusal, so none of them can drift apart.
+// writes its help line, parses it, words its refusal and tells the shell completions what to
+// offer, so none of them can drift apart.
 
 #include <span>
 #include <string>
@@ -10,8 +11,25 @@
 
 #include "cli/cli_options.h"
 #include "cli/failure.h"
+#include "cli/option_values.h"
 
 namespace cli {
+
+// One option, all of it: its names, its help line, and its value with the range the help shows,
+// the parse that holds it to that range, and what completion offers for it.
+struct OptionRow {
+    std::string_view name;       // long form, with its dashes
+    std::string_view shortName;  // short form or empty
+    std::string_view valueName;  // empty for a flag
+    std::string help;            // "{}" stands for the value's range
+    OptionValue value;
+};
+
+// The options in the order the help lists them.
+const std::vector<OptionRow>& OptionTable();
+
+// The row's help with the range of its value in place of its "{}".
+std::string HelpLine(const OptionRow& row);
 
 // Parses the arguments after the program name into options and settles the format of each
 // output. A wrong or out-of-range option fails with a sentence naming the option and what it

@@ -42,7 +42,9 @@ std::vector<Output> Outputs(const CliOptions& options) {
     }
     if (const auto& heightmap = options.heightmap) {
         outputs.push_back({"--heightmap", *heightmap});
-        if (HasFilesBeside(*heightmap)) outputs.push_back({"--heightmap", SidecarOf(*heightmap)});
+        if (HasSidecar(options.heightmapFormat) && HasFilesBeside(*heightmap)) {
+            outputs.push_back({"--heightmap", SidecarOf(*heightmap)});
+        }
     }
     return outputs;
 }

@@ -31,7 +31,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnello developers <varnello@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The runtime dependencies come from the shared libraries the programs link (dpkg-shlibdeps,
-# from dpkg-dev). The window asks for Arial, which Liberation Sans stands in for.
+# from dpkg-dev). The window asks for Arial, which Liberation Sans stands in for, and runs on a
+# Wayland desktop natively with Qt's Wayland platform, else through XWayland.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-wayland")
 include(CPack)

@@ -9,19 +9,24 @@
 // three edges bound the stretch of centres inside it exactly, in integers scaled by twice the
 // cell count, so a centre on an edge shared by two facets is inside at least one of them and no
 // cell inside the triangle is missed, whatever the lattice's shape. A cell is given its height
-// once, by the one facet that keeps it, and a facet passes over the cells others took in a step,
-// so a file whose facets overlap across the whole map costs little more than one whose facets
-// tile it. Inside the facet the refined lattice is affine, so the centre's place in it follows
-// from its barycentric coordinates, and the height from the refined facet it falls in.
+// once, by the one facet that keeps it, and a facet passes over the cells others took in a step
+// and over rows with no cell left without one; the cells outside the hull of the ground, which
+// no facet reaches, are taken first, so that rows fill. A file whose facets overlap across the
+// whole map then costs little more than one whose facets tile it. Inside the facet the refined
+// lattice is affine, so the centre's place in it follows from its barycentric coordinates, and the
+// height from the refined facet it falls in.
 
 #include "export/heightmap.h"
 
 #include <algorithm>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "export/bytes.h"
 #include "export/decimal.h"
 #include "export/empty_cells.h"
+#include "export/inscribed_square.h"
 #include "terrain/grid.h"
 #include "terrain/rounding.h"
 
@@ -38,18 +43,18 @@ terrain::TVertex GridVertex(std::int32_t i, std::int32_t j) {
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { return n / d - (n % d < 0 ? 1 : 0); }
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return -FloorDiv(-n, d); }
 
-// A landscape facet and where it lies in the refined lattice: its first corner's lattice place
-// and the directions in which its other two corners lie (+1 for the upward facet, -1 for the
-// downward one).
+// A triangle of the lattice and where it lies in the refined lattice: its first corner's lattice
+// place, the directions in which its other two corners lie (+1 for the upward facet, -1 for the
+// downward one) and its sides' length in refined steps.
 struct Facet {
     terrain::TVertex corner[3];
-    std::int64_t i0, j0, step;
+    std::int64_t i0, j0, step, span;
 };
 
 // The height at place (a, b) of the facet, counted in refined steps from its first corner toward
 // its second and its third, interpolated on the refined facet it falls in.
 double SurfaceHeight(const RefinedLattice& lattice, const Facet& f, double a, double b) {
-    const double stride = static_cast<double>(1u << lattice.Levels());
+    const auto stride = static_cast<double>(f.span);
     a = std::max(a, 0.0);
     b = std::max(b, 0.0);
     if (a + b > stride) {
@@ -84,6 +89,13 @@ struct GroundGrid {
     std::int64_t cells, side, minX, topY;  // side L; topY = minY + L
 
     std::int64_t Scaled(std::int16_t v) const { return 2 * cells * v; }
+
+    // The rows whose centres' Y lies within yLow..yHigh; none when the first exceeds the last.
+    std::pair<std::int64_t, std::int64_t> RowsWithin(std::int16_t yLow, std::int16_t yHigh) const {
+        const std::int64_t top = 2 * cells * topY - side;
+        return {std::max<std::int64_t>(0, CeilDiv(top - Scaled(yHigh), 2 * side)),
+                std::min(cells - 1, FloorDiv(top - Scaled(yLow), 2 * side))};
+    }
 };
 
 // One edge a -> b of a facet as a function of the cell centres, twice the signed area of
@@ -126,6 +138,77 @@ private:
     std::int64_t kStep_, rStep_, bound_;  // inside: kStep k + rStep r <= bound
 };
 
+// The convex hull of the ground's points, counter-clockwise, by Andrew's monotone chain: the
+// points sorted by X and Y, then the lower chain from left to right and the upper chain back,
+// each dropping a point where the turn is not to the left. Fewer than three points when they all
+// lie on one line.
+std::vector<terrain::TVertex> GroundHull(std::span<const terrain::TVertex> grid) {
+    const auto byPlace = [](const terrain::TVertex& a, const terrain::TVertex& b) {
+        return std::pair{a.X, a.Y} < std::pair{b.X, b.Y};
+    };
+    const auto samePlace = [](const terrain::TVertex& a, const terrain::TVertex& b) {
+        return a.X == b.X && a.Y == b.Y;
+    };
+    std::vector<terrain::TVertex> points(grid.begin(), grid.end());
+    std::ranges::sort(points, byPlace);
+    points.erase(std::unique(points.begin(), points.end(), samePlace), points.end());
+    if (points.size() < 3) return points;
+    const auto leftTurn = [](const terrain::TVertex& o, const terrain::TVertex& a,
+                             const terrain::TVertex& b) {
+        return std::int64_t{a.X - o.X} * (b.Y - o.Y) - std::int64_t{a.Y - o.Y} * (b.X - o.X) > 0;
+    };
+    std::vector<terrain::TVertex> hull;
+    const auto chain = [&](auto first, auto end) {
+        const std::size_t base = hull.size();
+        for (auto it = first; it != end; ++it) {
+            while (hull.size() >= base + 2 && !leftTurn(hull[hull.size() - 2], hull.back(), *it)) {
+                hull.pop_back();
+            }
+            hull.push_back(*it);
+        }
+        hull.pop_back();  // the last point starts the other chain
+    };
+    chain(points.begin(), points.end());
+    chain(points.rbegin(), points.rend());
+    return hull;
+}
+
+// No facet reaches a cell whose centre lies outside the hull of the ground's points, so those
+// cells are taken before any facet is drawn (their grays stay 0). A row then ends full as soon as
+// the facets have given each of its other cells a height, and the facets after that pass over
+// it without a step. Each row is clipped only by the hull's edges whose Y range holds its
+// centres: a line crosses a convex polygon between two of them.
+void TakeCellsOutsideTheHull(const GroundGrid& g, std::span<const terrain::TVertex> grid,
+                             EmptyCells& empty) {
+    const std::vector<terrain::TVertex> hull = GroundHull(grid);
+    if (hull.size() < 3) return;
+    const auto [yLow, yHigh] = std::ranges::minmax(hull, {}, &terrain::TVertex::Y);
+    const auto [hullLow, hullHigh] = g.RowsWithin(yLow.Y, yHigh.Y);
+    const auto rows = static_cast<std::size_t>(g.cells);
+    std::vector<std::int64_t> from(rows, 0), to(rows, -1);
+    for (std::int64_t r = hullLow; r <= hullHigh; ++r) {
+        to[static_cast<std::size_t>(r)] = g.cells - 1;
+    }
+    for (std::size_t e = 0; e < hull.size(); ++e) {
+        const terrain::TVertex &a = hull[e], &b = hull[(e + 1) % hull.size()];
+        const EdgeFunction edge(g, a, b, 1);
+        const auto [rLow, rHigh] = g.RowsWithin(std::min(a.Y, b.Y), std::max(a.Y, b.Y));
+        for (std::int64_t r = rLow; r <= rHigh; ++r) {
+            edge.Clip(r, from[static_cast<std::size_t>(r)], to[static_cast<std::size_t>(r)]);
+        }
+    }
+    const auto column = [](std::int64_t k) { return static_cast<std::uint32_t>(k); };
+    for (std::size_t r = 0; r < rows; ++r) {
+        const auto row = static_cast<std::uint32_t>(r);
+        if (from[r] > to[r]) {
+            empty.TakeStretch(row, 0, column(g.cells - 1));
+            continue;
+        }
+        if (from[r] > 0) empty.TakeStretch(row, 0, column(from[r] - 1));
+        if (to[r] < g.cells - 1) empty.TakeStretch(row, column(to[r] + 1), column(g.cells - 1));
+    }
+}
+
 // Gives each empty cell whose centre lies in the facet (its edges included) the height there, and
 // takes it: only the facet that comes first here can give a cell its height. Row by row the
 // facet's edges bound a stretch of columns, exactly, in whole numbers, and only the cells of the
@@ -140,15 +223,16 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
     const EdgeFunction edges[3] = {
         {g, p, q, orientation}, {g, q, o, orientation}, {g, o, p, orientation}};
     const auto [yLow, yHigh] = std::minmax({o.Y, p.Y, q.Y});
-    const std::int64_t twoL = 2 * g.side, last = g.cells - 1;
-    // The rows whose centres' Y lies within the facet's.
-    const std::int64_t top = 2 * g.cells * g.topY - g.side;
-    const std::int64_t rLow = std::max<std::int64_t>(0, CeilDiv(top - g.Scaled(yHigh), twoL));
-    const std::int64_t rHigh = std::min(last, FloorDiv(top - g.Scaled(yLow), twoL));
-    const double stride = static_cast<double>(1u << lattice.Levels());
+    const auto [rLow, rHigh] = g.RowsWithin(yLow, yHigh);
+    if (rLow > rHigh) return;
+    const std::int64_t last = g.cells - 1;
+    const auto stride = static_cast<double>(f.span);
     // Twice the facet's area in the units of the edge functions.
     const double total = static_cast<double>(area) * static_cast<double>(2 * g.cells);
-    for (std::int64_t r = rLow; r <= rHigh; ++r) {
+    const auto nextRow = [&empty](std::int64_t r) {
+        return std::int64_t{empty.NextRow(static_cast<std::uint32_t>(r))};
+    };
+    for (std::int64_t r = nextRow(rLow); r <= rHigh; r = nextRow(r + 1)) {
         std::int64_t from = 0, to = last;
         for (const EdgeFunction& edge : edges) edge.Clip(r, from, to);
         if (from > to) continue;
@@ -166,6 +250,46 @@ void DrawFacet(const RefinedLattice& lattice, const GroundGrid& g, const Facet& 
     }
 }
 
+// The ground's smallest X and Y and the longer of its X and Y spans.
+struct GroundBounds {
+    std::int64_t left, bottom, side;
+};
+
+GroundBounds BoundsOf(std::span<const terrain::TVertex> grid) {
+    const auto [left, right] = std::ranges::minmax(grid, {}, &terrain::TVertex::X);
+    const auto [bottom, top] = std::ranges::minmax(grid, {}, &terrain::TVertex::Y);
+    return {left.X, bottom.Y,
+            std::max(std::int64_t{right.X} - left.X, std::int64_t{top.Y} - bottom.Y)};
+}
+
+std::string_view FillName(OutsideFill fill) {
+    switch (fill) {
+    case OutsideFill::Sea:
+        return "sea";
+    case OutsideFill::Lowest:
+        return "lowest";
+    default:
+        return "nodata";
+    }
+}
+
+// What the sidecar says of the cells outside the triangle, before the formula of the others.
+std::string_view OutsideText(const Heightmap& map) {
+    if (map.area == GroundArea::Square) {
+        return "every cell lies in the largest square inside the triangle of the ground's "
+               "corners; ";
+    }
+    switch (map.fill) {
+    case OutsideFill::Sea:
+        return "the cells outside the triangle hold the gray of the sea level, or of the "
+               "surface's height nearest to it when it lies beyond them; for every cell, ";
+    case OutsideFill::Lowest:
+        return "the cells outside the triangle hold gray 1, the lowest height; for every cell, ";
+    default:
+        return "gray 0 lies outside the triangle; otherwise ";
+    }
+}
+
 }  // namespace
 
 std::uint16_t GrayOf(double z, double lowest, double highest) {
@@ -176,6 +300,15 @@ std::uint16_t GrayOf(double z, double lowest, double highest) {
     if (!(steps > 0)) return 1;
     if (!(steps < GraySteps)) return 65535;
     return static_cast<std::uint16_t>(1 + terrain::RoundHalfAway(steps));
+}
+
+bool HasNodata(const Heightmap& map) {
+    return map.area == GroundArea::Triangle && map.fill == OutsideFill::Nodata;
+}
+
+GrayDecoding DecodingOf(const Heightmap& map) {
+    const double range = map.highest - map.lowest;
+    return {map.lowest - range / GraySteps, range / GraySteps};
 }
 
 Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
@@ -200,27 +333,28 @@ Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
 
 std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uint16_t cells) {
     const auto grid = std::span(terrain::VertexGrid).first(terrain::VertexCount);
-    const auto [left, right] = std::ranges::minmax(grid, {}, &terrain::TVertex::X);
-    const auto [bottom, top] = std::ranges::minmax(grid, {}, &terrain::TVertex::Y);
-    const std::int64_t side =
-        std::max(std::int64_t{right.X} - left.X, std::int64_t{top.Y} - bottom.Y);
+    const GroundBounds bounds = BoundsOf(grid);
+    const std::int64_t side = bounds.side, left = bounds.left;
     if (side == 0) return std::nullopt;
-    const GroundGrid g{cells, side, left.X, std::int64_t{bottom.Y} + side};
+    const GroundGrid g{cells, side, left, bounds.bottom + side};
     const double cellSize = static_cast<double>(side) / cells;
-    Heightmap map{cells,
-                  {},
-                  lattice.Lowest(),
-                  lattice.Highest(),
-                  Layout::Ground,
-                  cellSize,
-                  {left.X + cellSize / 2, static_cast<double>(g.topY) - cellSize / 2},
-                  false};
+    Heightmap map{
+        cells,
+        {},
+        lattice.Lowest(),
+        lattice.Highest(),
+        Layout::Ground,
+        cellSize,
+        {static_cast<double>(left) + cellSize / 2, static_cast<double>(g.topY) - cellSize / 2},
+        false};
+    map.corner = {static_cast<double>(left), static_cast<double>(g.topY)};
     map.gray.assign(std::size_t{cells} * cells, 0);
 
     // Where facets overlap, as they may in a file made by hand, each cell has the height of the
     // last of them in the grid's order; they are drawn from the last to the first, and the first
     // to reach a cell keeps it.
     EmptyCells empty(cells);
+    TakeCellsOutsideTheHull(g, grid, empty);
     const std::int64_t stride = std::int64_t{1} << lattice.Levels();
     const std::int32_t n = terrain::GridSize;
     for (std::int32_t i = n - 1; i >= 0; --i) {
@@ -230,18 +364,68 @@ std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uin
                           {{GridVertex(i + 1, j + 1), GridVertex(i, j + 1), GridVertex(i + 1, j)},
                            (i + 1) * stride,
                            (j + 1) * stride,
-                           -1},
+                           -1,
+                           stride},
                           empty, map);
             }
             DrawFacet(lattice, g,
                       {{GridVertex(i, j), GridVertex(i + 1, j), GridVertex(i, j + 1)},
                        i * stride,
                        j * stride,
-                       1},
+                       1,
+                       stride},
                       empty, map);
         }
     }
     return map;
+}
+
+std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uint16_t cells) {
+    const terrain::TVertex a = terrain::GetVertex(terrain::CornerA);
+    const terrain::TVertex b = terrain::GetVertex(terrain::CornerB);
+    const terrain::TVertex c = terrain::GetVertex(terrain::CornerC);
+    const std::optional<GroundSquare> square = LargestSquareIn({a, b, c});
+    if (!square) return std::nullopt;
+    const double cellSize = square->side / cells;
+    const auto grid = std::span(terrain::VertexGrid).first(terrain::VertexCount);
+    Heightmap map{cells,
+                  {},
+                  lattice.Lowest(),
+                  lattice.Highest(),
+                  Layout::Ground,
+                  cellSize,
+                  {square->x + cellSize / 2, square->y + square->side - cellSize / 2},
+                  false,
+                  GroundArea::Square,
+                  OutsideFill::Nodata,
+                  static_cast<double>(BoundsOf(grid).side) / cellSize,
+                  {square->x, square->y + square->side}};
+    map.gray.resize(std::size_t{cells} * cells);
+    // The whole lattice as one triangle: from corner B, i toward C and j toward A. A centre Q is
+    // B + u (C - B) + v (A - B), u and v from cross products with the two sides.
+    const Facet whole{{b, c, a}, 0, 0, 1, lattice.Side()};
+    const auto span = static_cast<double>(lattice.Side());
+    const double cx = c.X - b.X, cy = c.Y - b.Y, ax = a.X - b.X, ay = a.Y - b.Y;
+    const double cross = cx * ay - cy * ax;
+    for (std::uint32_t r = 0; r < cells; ++r) {
+        const double qy = map.origin[1] - r * cellSize - b.Y;
+        std::uint16_t* row = &map.gray[std::size_t{r} * cells];
+        for (std::uint32_t k = 0; k < cells; ++k) {
+            const double qx = map.origin[0] + k * cellSize - b.X;
+            const double u = (qx * ay - qy * ax) / cross, v = (cx * qy - cy * qx) / cross;
+            row[k] =
+                GrayOf(SurfaceHeight(lattice, whole, u * span, v * span), map.lowest, map.highest);
+        }
+    }
+    return map;
+}
+
+void FillOutside(Heightmap& map, OutsideFill fill, double seaLevel) {
+    map.fill = fill;
+    if (fill == OutsideFill::Nodata) return;
+    const std::uint16_t gray =
+        fill == OutsideFill::Sea ? GrayOf(seaLevel, map.lowest, map.highest) : 1;
+    std::ranges::replace(map.gray, 0, gray);
 }
 
 std::string PgmBytes(const Heightmap& map) {
@@ -277,20 +461,32 @@ std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {
     key("width", std::to_string(map.side));
     key("height", std::to_string(map.side));
     key("layout", ground ? "\"ground\"" : "\"lattice\"");
+    // The area and the fill are named unless they are the triangle and gray 0, which every
+    // heightmap had before they could be chosen.
+    const bool square = map.area == GroundArea::Square;
+    const bool nodata = HasNodata(map);
+    if (!nodata) {
+        key("area", square ? "\"square\"" : "\"triangle\"");
+        key("fill", square ? "null" : "\"" + std::string(FillName(map.fill)) + "\"");
+    }
     key("cell_size", ground ? Decimal(map.cellSize) : "null");
     if (facts.longerSideMm) {
-        key("cell_size_mm", ground ? Decimal(*facts.longerSideMm / map.side) : "null");
+        key("cell_size_mm", ground ? Decimal(*facts.longerSideMm / map.cellsAcrossGround) : "null");
     }
     key("origin", "[" + Decimal(map.origin[0]) + ", " + Decimal(map.origin[1]) + "]");
-    key("nodata", "0");
-    key("offset", Decimal(map.lowest - range / GraySteps));
-    key("scale", Decimal(range / GraySteps));
+    key("nodata", nodata ? "0" : "null");
+    const GrayDecoding decoding = DecodingOf(map);
+    key("offset", Decimal(decoding.offset));
+    key("scale", Decimal(decoding.scale));
     out += "  \"gray_to_height\": \"";
     if (ground) {
         out += "pixel (row R, column C) is the ground cell whose centre lies at "
-               "X = origin[0] + C * cell_size, Y = origin[1] - R * cell_size; gray 0 lies outside "
-               "the triangle; otherwise height = offset + scale * gray, in world units, within "
-               "scale / 2 of the surface's height at the centre";
+               "X = origin[0] + C * cell_size, Y = origin[1] - R * cell_size; ";
+        out += OutsideText(map);
+        out += square ? "height = offset + scale * gray, in world units, within scale / 2 of the "
+                        "lattice's height at the centre's place between the three corners"
+                      : "height = offset + scale * gray, in world units, within scale / 2 of the "
+                        "surface's height at the centre";
     } else if (!map.wholeHeights) {
         out += "pixel (row I, column J) is the vertex of the lattice refined " +
                std::to_string(facts.refine) +

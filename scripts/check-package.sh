@@ -3,10 +3,11 @@
 #   scripts/check-package.sh [BUILD_DIR]     (default: build)
 # Installs into a temporary prefix and checks the layout and the files a desktop reads there: the
 # desktop entry, the AppStream metainfo (and the screenshot the build drew for it), the MIME type
-# and its icon, the icons' sizes and the manual pages. Then builds the Debian package into
-# BUILD_DIR/package, checks its fields and file list, runs lintian on it, and runs the programs
-# unpacked from it. The tools come from scripts/setup.sh's list: desktop-file-utils, appstream,
-# shared-mime-info, mandoc, man-db, lintian and dpkg-dev.
+# and its icon, the icons' sizes, the manual pages and the bash completion. Then builds the
+# Debian package into BUILD_DIR/package, checks its fields and file list, runs lintian on it, and
+# runs the programs unpacked from it. The tools come from scripts/setup.sh's list:
+# desktop-file-utils, appstream, shared-mime-info, mandoc, man-db, lintian, bash-completion and
+# dpkg-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -34,6 +35,8 @@ expected=(
   share/mime/packages/$app_id.xml
   share/man/man1/varnello.1.gz
   share/man/man1/varnello-cli.1.gz
+  share/bash-completion/completions/varnello-cli
+  share/zsh/vendor-completions/_varnello-cli
   share/icons/hicolor/scalable/apps/varnello.svg
   "share/icons/hicolor/scalable/mimetypes/$mime_icon.svg"
   share/doc/varnello/copyright
@@ -113,6 +116,16 @@ fi
 check_manual "$prefix/share/man/man1/varnello.1.gz"
 check_manual "$prefix/share/man/man1/varnello-cli.1.gz"
 
+# bash-completion finds a command's completion by the command's name under the data folders; the
+# file it loads from the prefix must register the completion function and define it.
+loaded=$(BASH_COMPLETION_USER_DIR=$work/none XDG_DATA_DIRS=$prefix/share bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion && __load_completion varnello-cli || exit 1
+    complete -p varnello-cli
+    shopt -s extdebug && set -- $(declare -F _varnello_cli) && echo "$3"') ||
+    fail "bash-completion finds no completion for varnello-cli in the install prefix"
+[ "$loaded" = "complete -F _varnello_cli varnello-cli"$'\n'"$prefix/share/bash-completion/completions/varnello-cli" ] ||
+    fail "bash-completion loads for varnello-cli: $loaded"
+
 echo "== cpack -G DEB"
 package_dir=$(cd "$build" && pwd)/package
 rm -f "$package_dir"/varnello_*.deb
@@ -125,6 +138,10 @@ echo "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = varnello ] || fail "the package is not named varnello"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "the package is not in section graphics"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the package names no runtime dependencies"
+for recommended in fonts-liberation qt6-wayland; do
+    dpkg-deb -f "$deb" Recommends | tr -d ' ' | tr ',' '\n' | grep -qx "$recommended" ||
+        fail "the package does not recommend $recommended"
+done
 apt-get install --simulate --quiet "$deb" >/dev/null || fail "apt cannot resolve the dependencies of $deb"
 
 listed=$work/listed

@@ -8,13 +8,15 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev
-  zlib1g-dev libdeflate-dev
+  qt6-base-dev qt6-svg-dev qt6-wayland
+  zlib1g-dev libdeflate-dev libtiff-dev libgeotiff-dev
   libxcb-damage0-dev
   fonts-liberation
+  xvfb weston
   dpkg-dev file desktop-file-utils man-db
   appstream shared-mime-info mandoc lintian
-  python3
+  bash-completion zsh
+  python3 gdal-bin
   clang-14 libclang-rt-14-dev clang-format-14
 )
 

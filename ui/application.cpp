@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <exception>
+#include <new>
 
 namespace ui {
 
@@ -21,12 +22,17 @@ void Application::ReportException(std::exception_ptr exception) {
     QString text = tr("An unexpected error occurred.");
     try {
         std::rethrow_exception(exception);
+    } catch (const std::bad_alloc&) {
+        text = tr("There is not enough memory to finish the command.");
     } catch (const std::exception& error) {
         if (*error.what() != '\0') text = QString::fromLocal8Bit(error.what());
     } catch (...) {}
+    QWidget* const active = activeWindow();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Varnello"), text, QMessageBox::Ok,
-                    activeWindow());
+                    active);
     dialogs_.Run(box);
+    // Without a window manager nothing else gives the keyboard back.
+    if (active && active->isVisible()) active->activateWindow();
 }
 
 }  // namespace ui

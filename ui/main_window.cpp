@@ -1,9 +1,12 @@
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
 #include <utility>
 
 #include "render/settings.h"
@@ -112,6 +116,17 @@ QFileDialog* MakeFileDialog(const char* name, QFileDialog::AcceptMode acceptMode
     dialog->setAcceptMode(acceptMode);
     dialog->setFileMode(fileMode);
     dialog->setNameFilters(filters);
+    // Return on a folder's name enters the folder, which the dialog's listing then takes as its
+    // root, and Qt leaves the list that completed the name on the screen, with nothing in it,
+    // until the dialog closes (the Qt assumption "file dialog's listing" in
+    // tests/support/qt_assumptions.h).
+    if (const auto* listing = dialog->findChild<QFileSystemModel*>()) {
+        QObject::connect(listing, &QFileSystemModel::rootPathChanged, dialog, [dialog] {
+            for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+                completer->popup()->hide();
+            }
+        });
+    }
     return dialog;
 }
 
@@ -339,6 +354,10 @@ void TVarnello::AttachWindows(TOptionsDlg& optionsDlg, QWidget& aboutBox, QWidge
     OptionsDlg = &optionsDlg;
     AboutBox = &aboutBox;
     KeyboardHelp = &keyboardHelp;
+    // When one of them closes, the keyboard comes back to this window.
+    for (QWidget* window : {static_cast<QWidget*>(OptionsDlg), AboutBox, KeyboardHelp}) {
+        window->installEventFilter(this);
+    }
 }
 
 void TVarnello::SetPlys(std::int16_t n) {
@@ -373,8 +392,13 @@ bool TVarnello::OpenLandscape(const QString& fileName) {
     // A failed load changes nothing, so the picture, the depth and the buttons stay.
     // A device or a FIFO is no landscape, and reading one could wait for ever.
     if (!terrain::LoadLandscape(ToPath(fileName), &error, terrain::LoadFrom::RegularFile)) {
-        ShowMessage(
-            tr("Cannot open %1: %2.").arg(Shown(fileName), QString::fromStdString(error.reason)));
+        // "Cannot open x.vn: No such file or directory.", the step said once.
+        constexpr std::string_view opening = "cannot open: ";
+        const std::string_view reason = error.reason;
+        ShowMessage(tr("Cannot open %1: %2.")
+                        .arg(Shown(fileName), QString::fromUtf8(reason.starts_with(opening)
+                                                                    ? reason.substr(opening.size())
+                                                                    : reason)));
         return false;
     }
     // Plys holds the loaded depth; this brings the panel and the ply buttons to it.
@@ -383,6 +407,7 @@ bool TVarnello::OpenLandscape(const QString& fileName) {
 }
 
 bool TVarnello::RunDialog(QDialog& dialog) {
+    QWidget* const active = QApplication::activeWindow();
     const bool confirmed = Dialogs.Run(dialog);
     // A dialog can end while a popup of its own is still open: a file name's completion list
     // stays on the screen when Return accepts the name that it shows, and it takes the next
@@ -390,6 +415,9 @@ bool TVarnello::RunDialog(QDialog& dialog) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->windowType() == Qt::Popup && widget->isVisible()) widget->hide();
     }
+    // The keyboard goes back to the window that had it, or else here: without a window manager
+    // nothing else would bring it back.
+    if (isVisible()) (active && active->isVisible() ? active : this)->activateWindow();
     return confirmed;
 }
 

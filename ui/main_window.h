@@ -112,6 +112,9 @@ protected:
 private:
     using Command = void (TVarnello::*)();
 
+    // The widest and tallest output 16-bit coordinates reach, on the screen and on the page.
+    static constexpr int MaxOutputSize = 32767;
+
     // Moves the gauge and lets the user's commands in when the pass has advanced a step.
     void StepProgress(std::uint16_t count) override;
 
@@ -138,7 +141,10 @@ private:
     // use from the printer, which keeps what was chosen in them for the session.
     void CreateDialogs();
 
-    // The size a screen pass draws at and its bitmap has: the picture's.
+    // The view's size in device pixels, which the picture is made for.
+    QSize ViewSize() const;
+    // The size a screen pass draws at and its bitmap has: the view's as the latest resize found
+    // it, or the last one a bitmap could be made for.
     QSize ScreenSize() const;
     // One pass's drawing on canvas, the window's own, through the factory's canvas when one is
     // set.
@@ -184,6 +190,8 @@ private:
     // Shared with the pass that draws on it, so a resize during a pass can replace it while the
     // pass still holds its painter on the old one.
     std::shared_ptr<QImage> Bitmap;
+    QSize BitmapSize;           // of the picture in Bitmap
+    bool PictureUnfit = false;  // the latest resize could not make a bitmap of the view's size
     std::array<QRgb, render::qt::GrayCount> BitmapPalette;
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs
 

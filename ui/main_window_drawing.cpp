@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <new>
 #include <utility>
 
 #include "render/colors.h"
@@ -25,6 +26,22 @@
 
 namespace ui {
 namespace {
+
+// A bitmap of the size in the button-face colour, or nothing when there is not the memory for
+// one. A bitmap is never empty, so a painter can begin on it even when the window leaves the
+// picture no room.
+std::shared_ptr<QImage> NewBitmap(QSize size) {
+    try {
+        auto bitmap = std::make_shared<QImage>(size.expandedTo({1, 1}), QImage::Format_RGB32);
+        // Qt gives a null image when it cannot allocate the pixels (the Qt assumption "image
+        // without memory" in tests/support/qt_assumptions.h).
+        if (bitmap->isNull()) return nullptr;
+        bitmap->fill(QGuiApplication::palette().color(QPalette::Button));
+        return bitmap;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // The busy cursor while a pass runs, taken down however the pass ends.
 class BusyCursor {
@@ -43,19 +60,40 @@ void TVarnello::ProcessEvents() {
                                         : QEventLoop::AllEvents);
 }
 
-QSize TVarnello::ScreenSize() const { return Image->size(); }
+QSize TVarnello::ViewSize() const {
+    // The view's logical size times the ratio of its device pixels, rounded: at a desktop scale of
+    // 150 % a view 400 wide is drawn 600 pixels wide, as sharp as the text beside it.
+    return Image->size() * Image->devicePixelRatioF();
+}
+
+QSize TVarnello::ScreenSize() const { return BitmapSize; }
 
 void TVarnello::FormResize() { Passes.PictureResized(); }
 
 void TVarnello::FitPicture() {
     DebugPnl->resize(StatusPnl->width() - DebugPnl->x() - 8, DebugPnl->height());
-    const QSize size = ScreenSize();
+    const QSize size = ViewSize();
+    const bool drawable = size.width() <= MaxOutputSize && size.height() <= MaxOutputSize;
+    std::shared_ptr<QImage> bitmap = drawable ? NewBitmap(size) : nullptr;
+    if (!bitmap) {
+        // The picture, the output size and the landscape stay as they were; the passes go on
+        // drawing at the old size. One warning for a run of resizes that all fail.
+        if (std::exchange(PictureUnfit, true)) return;
+        const QString reason =
+            drawable ? tr("not enough memory")
+                     : tr("a picture is at most %1 pixels wide and high").arg(MaxOutputSize);
+        ShowMessage(tr("Cannot draw the picture at %1 × %2 pixels: %3. It stays at %4 × %5.")
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(reason)
+                        .arg(BitmapSize.width())
+                        .arg(BitmapSize.height()));
+        return;
+    }
+    PictureUnfit = false;
+    BitmapSize = size;
     render::OutputHeight = terrain::Wrap16(size.height());
     render::OutputWidth = terrain::Wrap16(size.width());
-    // A bitmap is never empty, so a painter can begin on it even when the window leaves the
-    // picture no room.
-    auto bitmap = std::make_shared<QImage>(size.expandedTo({1, 1}), QImage::Format_RGB32);
-    bitmap->fill(QGuiApplication::palette().color(QPalette::Button));
     Bitmap = std::move(bitmap);
     Image->SetBitmap(Bitmap);
 }

@@ -14,6 +14,8 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "files/safe_file.h"
 #include "render/colors.h"
@@ -22,12 +24,10 @@
 #include "terrain/wrap16.h"
 #include "ui/file_names.h"
 #include "ui/main_window.h"
+#include "ui/qt_messages.h"
 
 namespace ui {
 namespace {
-
-// The widest output a 16-bit screen coordinate reaches.
-constexpr int MaxOutputSize = 32767;
 
 // What decides the kind of file Save As writes: the name's extension with its dot (none when
 // the last dot is not in the last part of the name), upper-cased and cut to five characters.
@@ -95,6 +95,19 @@ private:
     files::OutputFile output_;
 };
 
+// The page set-up dialog for printer, named for the tests. Here, unlike on Windows and macOS,
+// it serves the PDF printer as well as an installed one, yet as it is made it warns on standard
+// error that it cannot: that one message is dropped (the Qt assumption "page set-up warning" in
+// tests/support/qt_assumptions.h).
+std::unique_ptr<QPageSetupDialog> MakePageSetupDialog(QPrinter& printer, QWidget* parent) {
+    const QtMessageTap quiet([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        return text == QLatin1String("QPageSetupDialog: Cannot be used on non-native printers");
+    });
+    auto dialog = std::make_unique<QPageSetupDialog>(&printer, parent);
+    dialog->setObjectName(QStringLiteral("PrintSetupDialog"));
+    return dialog;
+}
+
 }  // namespace
 
 void TVarnello::FileNew() {
@@ -129,16 +142,25 @@ void TVarnello::FileSaveAs() {
     // The filter the user picked plays no part; the name's extension alone decides.
     const QString fileName = SaveDialog->selectedFiles().value(0);
     const QString extension = SaveExtension(fileName);
-    if (extension == QLatin1String(".VN")) {
+    const bool landscape = extension == QLatin1String(".VN");
+    if (!landscape && extension != QLatin1String(".BMP")) {
+        ShowMessage(QStringLiteral("Can't save ") + extension + QStringLiteral(" files."));
+        return;
+    }
+    // Only a regular file is written, as only one is opened: a FIFO that no one reads would hold
+    // the write, and the window with it, for ever.
+    if (NamesSpecialFile(fileName)) {
+        ShowMessage(tr("Cannot save %1: not a regular file.").arg(Shown(fileName)));
+        return;
+    }
+    if (landscape) {
         terrain::FileError error;
         if (!terrain::SaveLandscape(ToPath(fileName), &error)) {
             ShowMessage(tr("Cannot save %1: %2.")
                             .arg(Shown(fileName), QString::fromStdString(error.reason)));
         }
-    } else if (extension == QLatin1String(".BMP")) {
-        SavePicture(fileName);
     } else {
-        ShowMessage(QStringLiteral("Can't save ") + extension + QStringLiteral(" files."));
+        SavePicture(fileName);
     }
 }
 
@@ -200,6 +222,12 @@ void TVarnello::PrintPage() {
                          terrain::Wrap16(PagePrinter->width() / scale), QStringLiteral("Printing"));
             });
         });
+    } catch (const std::bad_alloc&) {
+        // Out of memory on the way: the page is abandoned as below, and the window goes on.
+        PagePrinter->abort();
+        EndPass();
+        ShowMessage(tr("Cannot print to %1: not enough memory.").arg(target));
+        return;
     } catch (...) {
         // A failed page is abandoned as far as the printer allows, and never lands in the file.
         PagePrinter->abort();
@@ -223,9 +251,9 @@ void TVarnello::FilePrintSetup() {
 #endif
     // Made at each use, so that it starts from the printer's page as the last print left it.
     // Qt keeps what is chosen in the printer for later printing, also on the PDF printer.
-    QPageSetupDialog printSetupDialog(PagePrinter.get(), this);
-    printSetupDialog.setObjectName(QStringLiteral("PrintSetupDialog"));
-    RunDialog(printSetupDialog);
+    const std::unique_ptr<QPageSetupDialog> printSetupDialog =
+        MakePageSetupDialog(*PagePrinter, this);
+    RunDialog(*printSetupDialog);
 }
 
 void TVarnello::FileExit() { close(); }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QWindow>
 
 #include "render/settings.h"
 #include "terrain/grid.h"
@@ -23,8 +24,13 @@ namespace ui {
 
 void TVarnello::keyPressEvent(QKeyEvent* event) {
     // Every control of the window refuses the focus, so each typed character comes here first.
-    // It is not consumed.
-    if (event->text().size() == 1) FormKeyPress(event->text().front());
+    // It is not consumed. A key held with Alt, Ctrl or Meta is a shortcut, not a typed character:
+    // Alt and a letter is for the menus alone, even when no menu has that letter.
+    constexpr Qt::KeyboardModifiers shortcut =
+        Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier;
+    if (event->text().size() == 1 && !(event->modifiers() & shortcut)) {
+        FormKeyPress(event->text().front());
+    }
     QMainWindow::keyPressEvent(event);
 }
 
@@ -111,6 +117,22 @@ bool TVarnello::eventFilter(QObject* watched, QEvent* event) {
     if (watched == menuBar() && event->type() == QEvent::FocusIn) {
         // Looked at once the menu bar has taken the focus and opened the menu it took it for.
         QMetaObject::invokeMethod(this, &TVarnello::ReleaseMenuBar, Qt::QueuedConnection);
+    }
+    if (watched == Image && event->type() == QEvent::Show) {
+        // The window is shown: it takes the keyboard, and on a screen of another pixel density
+        // the same view has another size in device pixels.
+        activateWindow();
+        if (windowHandle()) {
+            connect(windowHandle(), &QWindow::screenChanged, this, &TVarnello::FormResize,
+                    Qt::UniqueConnection);
+        }
+    }
+    const bool ownWindow = watched == OptionsDlg || watched == AboutBox || watched == KeyboardHelp;
+    if (ownWindow && event->type() == QEvent::Hide && isVisible() &&
+        (!QApplication::activeWindow() || QApplication::activeWindow() == watched)) {
+        // One of the program's windows closes while it has the keyboard: the keyboard comes back
+        // here, where nothing else would bring it without a window manager.
+        activateWindow();
     }
     if (event->type() == QEvent::Resize) {
         if (watched == Image) FormResize();

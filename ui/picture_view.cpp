@@ -1,6 +1,5 @@
 #include "ui/picture_view.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 namespace ui {
@@ -10,10 +9,13 @@ void PictureView::SetBitmap(std::shared_ptr<const QImage> bitmap) {
     update();
 }
 
-void PictureView::paintEvent(QPaintEvent* event) {
+void PictureView::paintEvent(QPaintEvent*) {
     if (!bitmap_) return;
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), *bitmap_, event->rect());
+    // The bitmap holds device pixels; drawn at its size in the view's logical units, each of its
+    // pixels lands on one pixel of the screen. The painter is clipped to the region to repaint.
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(bitmap_->size()) / devicePixelRatioF()),
+                      *bitmap_);
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 // The picture control: shows the window's bitmap at its top-left corner, as it stands, also
-// while a pass is still drawing on it.
+// while a pass is still drawing on it. The bitmap is in the view's device pixels, which it
+// shows one to one at any desktop scale.
 
 #include <QImage>
 #include <QWidget>

@@ -141,7 +141,7 @@ TEST(Cli, HelpFitsEightyColumns) {
         EXPECT_LE(line.size(), 80u) << line;
         // A help text that runs on continues in its column, below the first line's.
         if (line.starts_with("        ")) {
-            EXPECT_EQ(line.find_first_not_of(' '), 28u) << line;
+            EXPECT_EQ(line.find_first_not_of(' '), 29u) << line;
         }
     }
     EXPECT_GT(count, cli::OptionNames().size());

@@ -165,6 +165,29 @@ TEST(CliOutputs, OutputsMayShareADeviceThatKeepsNothing) {
     EXPECT_EQ(r.status, cli::ExitOk) << r.err;
 }
 
+// Only what a run really writes counts: a GeoTIFF has no sidecar, and an STL no material library,
+// so files of those names are free for other outputs.
+TEST(CliOutputs, NamesBesideAnOutputWithoutCompanionsAreFree) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* written;  // the file that the second option writes
+    };
+    const Case cases[] = {
+        {{"--heightmap", "@m.tif", "--heightmap-size", "4", "--save", "@m.json"}, "m.json"},
+        {{"--export", "@s.stl", "--trace", "@s.mtl"}, "s.mtl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        TerrainStateGuard guard;
+        TempDir dir;
+        std::vector<std::string> args = {"--plys", "2", "--seed", "1"};
+        for (const std::string& arg : InFolder(dir.path(), c.args)) args.push_back(arg);
+        const test_support::CliResult r = RunCliWith(args);
+        EXPECT_EQ(r.status, cli::ExitOk) << r.err;
+        EXPECT_TRUE(fs::exists(dir / c.written));
+    }
+}
+
 // A BMP is held to the most Qt writes (the Qt assumptions "BMP layout" and "BMP size limit",
 // which the next test holds to the installed Qt); PNG, and the image in memory, take every size
 // the options allow.
@@ -303,7 +326,7 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
         {{"-o", "p.svg", "--heightmap", "h.pgm"}, "-o svg --heightmap pgm", false},
         // a name --format does not know
         {{"--format", "jpg"},
-         "option --format: 'jpg' is not bmp, png, svg, pdf, stl, obj, ply, pgm or r16",
+         "option --format: 'jpg' is not bmp, png, svg, pdf, stl, obj, ply, pgm, r16 or tif",
          true},
         // no output to name the format of
         {{"--format", "png"}, "option --format needs -o, --export or --heightmap", true},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(EmptyCells, FindsTheFirstCellLeftInAStretch) {
@@ -33,6 +35,44 @@ TEST(EmptyCells, FindsTheFirstCellLeftInAStretch) {
         for (const std::uint32_t beside : {c.row - 1, c.row + 1}) {
             if (beside >= c.side) continue;  // no row there (the row before row 0 wraps)
             EXPECT_EQ(empty.First(beside, c.from, c.to), c.from);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A row is passed over once its every cell is taken, by single cells or by stretches, whatever
+// the bits past its last column; a row with one cell left is not.
+TEST(EmptyCells, RowsWithEveryCellTakenArePassedOver) {
+    struct Case {
+        std::uint32_t side;
+        std::vector<std::uint32_t> full;  // rows taken whole, by stretches
+        std::uint32_t oneLeft;            // a row taken but for its last cell (side: none)
+        std::uint32_t from, next;
+    };
+    const Case cases[] = {
+        {1, {0}, 1, 0, 1},            // the only row full: none left
+        {64, {0, 1, 2}, 64, 0, 3},    // rows of one whole word
+        {130, {5, 6, 7}, 8, 5, 8},    // a last word of two cells; row 8 keeps its last cell
+        {130, {5, 6, 7}, 130, 6, 8},  // from inside the full rows
+        {130, {5, 6, 7}, 130, 4, 4},  // a row before them
+        {8193, {8190, 8192}, 8191, 8190, 8191},  // three summary words a row
+        {8193, {8190, 8192}, 8193, 8192, 8193},  // the last row full
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << ", from row " << c.from);
+        exporter::EmptyCells empty(c.side);
+        for (const std::uint32_t r : c.full) {
+            // Half by single cells, half as one stretch.
+            for (std::uint32_t k = 0; k < c.side / 2; ++k) empty.Take(r, k);
+            empty.TakeStretch(r, c.side / 2, c.side - 1);
+        }
+        if (c.oneLeft < c.side) empty.TakeStretch(c.oneLeft, 0, c.side - 2);
+        EXPECT_EQ(empty.NextRow(c.from), c.next);
+        if (c.oneLeft < c.side) {
+            EXPECT_EQ(empty.First(c.oneLeft, 0, c.side - 1), c.side - 1);
         }
     }
 }

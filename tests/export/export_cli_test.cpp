@@ -9,13 +9,16 @@
 
 #include "cli/run.h"
 #include "cli/sweep.h"
+#include "export/geotiff.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/stl.h"
 #include "release/release.h"
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
+#include "tests/export/geotiff_reader.h"
 #include "tests/export/hand_grid.h"
+#include "tests/support/child_process.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +34,18 @@ using Result = test_support::CliResult;
 using test_support::RunCliWith;
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The number written right after the first marker in the text.
+double NumberAfter(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    return at == std::string::npos ? 0 : std::stod(text.substr(at + marker.size()));
+}
+
+// A number of a sidecar.
+double JsonValue(const std::string& json, const std::string& key) {
+    return NumberAfter(json, "\"" + key + "\": ");
+}
 
 TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
     struct Case {
@@ -48,9 +63,8 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --export: '.stl' is not a file name ending in .stl, .obj or .ply, or any name "
          "with --format"},
         {{"--heightmap", "hills.jpg"},
-         "option --heightmap: 'hills.jpg' is not a file name ending in .png, .pgm or .r16, or any "
-         "name "
-         "with --format"},
+         "option --heightmap: 'hills.jpg' is not a file name ending in .png, .pgm, .r16 or .tif, "
+         "or any name with --format"},
         {{"--refine", "6", "--export", "x.stl"},
          "option --refine: '6' is not a whole number from 0 to 5"},
         {{"--heightmap-size", "1", "--heightmap", "x.png"},
@@ -74,6 +88,32 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --heightmap-size needs --heightmap: it resamples heightmaps, and meshes keep the "
          "lattice"},
         {{"--z-scale", "2", "--heightmap", "x.png"}, "option --z-scale needs --export"},
+        {{"--heightmap-area", "round", "--heightmap-size", "64", "--heightmap", "x.png"},
+         "option --heightmap-area: 'round' is not triangle or square"},
+        {{"--heightmap-fill", "0", "--heightmap-size", "64", "--heightmap", "x.png"},
+         "option --heightmap-fill: '0' is not nodata, sea or lowest"},
+        {{"--heightmap-area", "square", "--heightmap", "x.png"},
+         "option --heightmap-area needs --heightmap with --heightmap-size: it places the "
+         "resampled cells, and the lattice has no others"},
+        {{"--heightmap-fill", "sea", "--heightmap-size", "64"},
+         "option --heightmap-size needs --heightmap: it resamples heightmaps, and meshes keep the "
+         "lattice"},
+        {{"--heightmap-fill", "sea", "-o", "x.png"},
+         "option --heightmap-fill needs --heightmap with --heightmap-size: it places the "
+         "resampled cells, and the lattice has no others"},
+        {{"--heightmap", "dem.tif"},
+         "option --heightmap: a GeoTIFF (.tif) needs --heightmap-size: it places square ground "
+         "cells, and the lattice's rows lie sheared on the ground"},
+        {{"--export", "dem.tif"},
+         "option --export: 'dem.tif' is not a file name ending in .stl, .obj or .ply, or any name "
+         "with --format"},
+        {{"-o", "dem.tif"},
+         "option --output: 'dem.tif' is not a file name ending in .bmp, .png, .svg or .pdf, or "
+         "any name with --format"},
+        {{"--heightmap-fill", "lowest", "--heightmap-area", "square", "--heightmap-size", "64",
+          "--heightmap", "x.png"},
+         "option --heightmap-fill needs --heightmap-area triangle: a square tile has no cell "
+         "outside the triangle"},
         {{"--base-depth", "50", "--heightmap", "x.png"}, "option --base-depth needs --export"},
         {{"--scale-to", "120"}, "option --scale-to needs --export or --heightmap"},
         {{"--sweep", "0:100"},
@@ -237,6 +277,126 @@ TEST(ExportCli, RefinedExportsAreTheSameEveryTime) {
                                " holds 4 plys, and refinement carries on from all of them, not "
                                "from --plys 3\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "c.stl"));
+}
+
+// The run's sea level fills the cells outside the triangle, and --scale-to sizes a square tile's
+// cells by the whole ground's longer side, 4318 units; a file whose corners lie on one line holds
+// no square, and nothing is written.
+TEST(ExportCli, TilesAndFillsFollowTheirOptions) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const auto json = [&](const std::string& name) { return AsText(ReadBytes(dir / name)); };
+    ASSERT_EQ(RunCliWith({"--plys", "5", "--seed", "8", "--sea-level", "300", "--heightmap-size",
+                          "40", "--heightmap-fill", "sea", "--heightmap", (dir / "f.pgm").string()})
+                  .status,
+              cli::ExitOk);
+    const std::vector<std::uint8_t> pgm = ReadBytes(dir / "f.pgm");
+    const std::string header = "P5\n40 40\n65535\n";
+    ASSERT_EQ(pgm.size(), header.size() + 40 * 40 * 2);
+    const double lowest = JsonValue(json("f.json"), "lowest");
+    const double highest = JsonValue(json("f.json"), "highest");
+    // The top right cell lies outside the triangle.
+    const int corner = pgm[header.size() + 78] << 8 | pgm[header.size() + 79];
+    EXPECT_EQ(corner, exporter::GrayOf(300, lowest, highest));
+
+    ASSERT_EQ(
+        RunCliWith({"--plys", "5", "--seed", "8", "--heightmap-size", "40", "--heightmap-area",
+                    "square", "--scale-to", "120", "--heightmap", (dir / "s.png").string()})
+            .status,
+        cli::ExitOk);
+    EXPECT_NEAR(JsonValue(json("s.json"), "cell_size_mm"),
+                JsonValue(json("s.json"), "cell_size") * 120 / 4318, 1e-12);
+
+    export_test::SetGrid(1, {terrain::MakeVertex(0, 0, 1), terrain::MakeVertex(10, 10, 2),
+                             terrain::MakeVertex(30, 30, 3)});
+    ASSERT_TRUE(terrain::SaveLandscape(dir / "line.vn"));
+    const Result line =
+        RunCliWith({"--load", (dir / "line.vn").string(), "--heightmap-size", "8",
+                    "--heightmap-area", "square", "--heightmap", (dir / "l.pgm").string()});
+    EXPECT_EQ(line.status, cli::ExitIoError);
+    EXPECT_EQ(line.err, "varnello-cli: cannot export " + (dir / "l.pgm").string() +
+                            ": the corners of the ground triangle lie on one line, so no square "
+                            "fits inside it\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "l.pgm"));
+}
+
+// The heights of a map's PGM through its sidecar, nodata where the gray is 0, as floats.
+std::vector<float> PgmHeights(const std::vector<std::uint8_t>& pgm, std::size_t header,
+                              const std::string& json) {
+    const double offset = JsonValue(json, "offset"), scale = JsonValue(json, "scale");
+    std::vector<float> heights;
+    for (std::size_t at = header; at + 1 < pgm.size(); at += 2) {
+        const int gray = pgm[at] << 8 | pgm[at + 1];
+        heights.push_back(gray == 0 ? exporter::GeoTiffNodata
+                                    : static_cast<float>(offset + scale * gray));
+    }
+    return heights;
+}
+
+// The GeoTIFF holds the heights the PGM of the same map decodes to through its sidecar, and no
+// sidecar of its own; standard output takes it too.
+TEST(ExportCli, GeoTiffHoldsTheHeightsThePgmDecodesTo) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> map = {"--plys",   "5", "--seed",           "8",
+                                          "--refine", "1", "--heightmap-size", "40"};
+    for (const char* name : {"h.pgm", "h.tif"}) {
+        std::vector<std::string> args = map;
+        args.insert(args.end(), {"--heightmap", (dir / name).string()});
+        ASSERT_EQ(RunCliWith(args).status, cli::ExitOk);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.tif.json"));
+    const std::vector<float> decoded =
+        PgmHeights(ReadBytes(dir / "h.pgm"), std::string("P5\n40 40\n65535\n").size(),
+                   AsText(ReadBytes(dir / "h.json")));
+    const auto tif = export_test::ReadGeoTiff(dir / "h.tif");
+    ASSERT_TRUE(tif.has_value());
+    EXPECT_EQ(tif->heights, decoded);
+    // The lowest float, written as the double it is.
+    EXPECT_EQ(tif->nodata, "-3.4028234663852886e+38");
+    EXPECT_EQ(tif->description, "Varnello " + std::string(release::Version) +
+                                    " landscape: plys 5, seed 8, sea level 100; refine 1, "
+                                    "heightmap-size 40");
+
+    std::vector<std::string> piped = map;
+    piped.insert(piped.end(), {"--heightmap", "-", "--format", "tif"});
+    const Result r = RunCliWith(piped);
+    ASSERT_EQ(r.status, cli::ExitOk);
+    EXPECT_EQ(r.out, AsText(ReadBytes(dir / "h.tif")));
+}
+
+// What a GIS tool makes of a small GeoTIFF: gdalinfo -stats (Debian's gdal-bin) finds the
+// ground's corner and cells, the nodata value, and the least and greatest height that the PGM of
+// the same map decodes to. The generated ground's square starts at X 248, Y 7 + 4318.
+TEST(ExportCli, GdalinfoReadsTheGeoTiff) {
+    const std::filesystem::path gdalinfo = "/usr/bin/gdalinfo";
+    if (!std::filesystem::exists(gdalinfo)) GTEST_SKIP() << "no gdalinfo (Debian's gdal-bin)";
+    TerrainStateGuard guard;
+    TempDir dir;
+    for (const char* name : {"dem.pgm", "dem.tif"}) {
+        ASSERT_EQ(RunCliWith({"--plys", "6", "--seed", "42", "--heightmap-size", "64",
+                              "--heightmap", (dir / name).string()})
+                      .status,
+                  cli::ExitOk);
+    }
+    std::vector<float> decoded =
+        PgmHeights(ReadBytes(dir / "dem.pgm"), std::string("P5\n64 64\n65535\n").size(),
+                   AsText(ReadBytes(dir / "dem.json")));
+    std::erase(decoded, exporter::GeoTiffNodata);
+    const auto [low, high] = std::ranges::minmax(decoded);
+    const test_support::ChildEnd end =
+        test_support::Child({gdalinfo.string(), "-stats", (dir / "dem.tif").string()}).Wait();
+    ASSERT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_NE(end.out.find("ENGCRS["), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find("Origin = (248.000000000000000,4325.000000000000000)"),
+              std::string::npos)
+        << end.out;
+    EXPECT_NE(end.out.find("Pixel Size = (67.468750000000000,-67.468750000000000)"),
+              std::string::npos)
+        << end.out;  // 4318 / 64
+    EXPECT_NE(end.out.find("NoData Value=-3.4028235e+38"), std::string::npos) << end.out;
+    EXPECT_NEAR(NumberAfter(end.out, "STATISTICS_MINIMUM="), low, 1e-9 * std::abs(low));
+    EXPECT_NEAR(NumberAfter(end.out, "STATISTICS_MAXIMUM="), high, 1e-9 * std::abs(high));
 }
 
 TEST(ExportCli, R16HoldsThePgmsGraysLittleEndian) {

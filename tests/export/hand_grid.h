@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "export/heightmap.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
 
@@ -15,6 +16,15 @@ inline void SetGrid(std::uint8_t plys, std::initializer_list<terrain::TVertex> v
     terrain::NewTerrain();
     std::size_t i = 0;
     for (const terrain::TVertex& v : vertices) terrain::VertexGrid[i++] = v;
+}
+
+// The plane z = 100 + x + 2y at 1 ply over the right triangle B (0, 0), A (1000, 0),
+// C (0, 1000), and its ground resampled onto 10 x 10 cells of 100: centre (row r, column k) at
+// X = 50 + 100 k, Y = 950 - 100 r, inside the triangle when k <= r.
+inline exporter::Heightmap PlaneGround() {
+    SetGrid(1, {terrain::MakeVertex(0, 0, 100), terrain::MakeVertex(1000, 0, 1100),
+                terrain::MakeVertex(0, 1000, 2100)});
+    return *exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 10);
 }
 
 }  // namespace export_test

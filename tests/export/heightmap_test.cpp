@@ -364,6 +364,125 @@ TEST(Heightmap, LandscapesAtTheLimitsResampleAndWrite) {
     }
 }
 
+// The plane z = 100 + x + 2y over B (0, 0), A (1000, 0), C (0, 1000) again: the largest square
+// inside is [0, 500] x [0, 500], on 10 x 10 cells of 50 whose centres lie at X = 25 + 50 k,
+// Y = 475 - 50 r. A file may move its vertices off the corners' triangle; at 2 plys, the midpoint
+// of the long side pulled in to (300, 300) leaves the square's upper right corner outside every
+// facet, yet each cell has the lattice's height at its place between the corners: the plane's
+// own, for the heights follow it.
+TEST(Heightmap, SquareTileIsTerrainInEveryCell) {
+    struct Case {
+        bool pulledIn;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {false, "the facets tile the triangle"},
+        {true, "a vertex leaves the triangle's edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TerrainStateGuard guard;
+        const auto plane = [](std::int16_t x, std::int16_t y) {
+            return static_cast<std::int16_t>(100 + x + 2 * y);
+        };
+        // In grid order B, (B + A) / 2, A, (B + C) / 2, (A + C) / 2, C, with the heights of the
+        // plane at the vertices' places in the triangle.
+        export_test::SetGrid(
+            2, {MakeVertex(0, 0, plane(0, 0)), MakeVertex(500, 0, plane(500, 0)),
+                MakeVertex(1000, 0, plane(1000, 0)), MakeVertex(0, 500, plane(0, 500)),
+                c.pulledIn ? MakeVertex(300, 300, plane(500, 500))
+                           : MakeVertex(500, 500, plane(500, 500)),
+                MakeVertex(0, 1000, plane(0, 1000))});
+        const auto map = exporter::SquareHeightmap(exporter::RefinedLattice(0, 0), 10);
+        ASSERT_TRUE(map.has_value());
+        EXPECT_EQ(map->cellSize, 50);
+        EXPECT_EQ(map->origin[0], 25);
+        EXPECT_EQ(map->origin[1], 475);
+        EXPECT_EQ(map->cellsAcrossGround, 20);  // the ground's 1000 over cells of 50
+        const std::string json = exporter::SidecarJson(*map, {2, std::nullopt, 100, 5000});
+        EXPECT_NE(json.find("\"area\": \"square\",\n  \"fill\": null,"), std::string::npos);
+        EXPECT_NE(json.find("\"nodata\": null,"), std::string::npos);
+        const Decoding decoded(json);
+        int wrong = 0;
+        for (int r = 0; r < 10; ++r) {
+            for (int k = 0; k < 10; ++k) {
+                const std::uint16_t gray = map->gray[static_cast<std::size_t>(r * 10 + k)];
+                const double x = 25 + 50 * k, y = 475 - 50 * r;
+                if (gray == 0 ||
+                    std::abs(decoded(gray) - (100 + x + 2 * y)) > decoded.scale / 2 + 1e-9) {
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The generated ground's largest square, 1975.6176 units a side (worked apart from our code in
+// exact fractions, over every choice of the square's corners that touch the three edges), is 469
+// of the 1025 cells that span the whole ground's 4318 units.
+// None of its cells is empty, refined or not, and every height decodes within the surface's
+// range.
+TEST(Heightmap, SquareTileOfTheGeneratedGroundHasNoNodata) {
+    TerrainStateGuard guard;
+    test_support::GenerateSeeded(8, 42);
+    for (const std::uint8_t refine : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(testing::Message() << "refine " << int{refine});
+        const exporter::RefinedLattice lattice(refine, 7);
+        const auto map = exporter::SquareHeightmap(lattice, 1025);
+        ASSERT_TRUE(map.has_value());
+        EXPECT_NEAR(map->cellSize * 1025, 1975.6176, 1e-4);
+        EXPECT_NEAR(1025 * 1025 / map->cellsAcrossGround, 469, 0.5);
+        EXPECT_EQ(std::ranges::count(map->gray, 0), 0);
+        const Decoding decoded(exporter::SidecarJson(*map, {8, 42, 100, 5000, refine}));
+        const auto [low, high] = std::ranges::minmax(map->gray);
+        EXPECT_GE(decoded(low), lattice.Lowest() - decoded.scale / 2);
+        EXPECT_LE(decoded(high), lattice.Highest() + decoded.scale / 2);
+    }
+}
+
+// On the plane's 10 x 10 cells the 45 outside the triangle take the fill, the 55 inside keep
+// their grays. The sea's gray is 1 + round((sea - 100) * 65534 / 2000), within the range.
+TEST(Heightmap, EachFillGivesItsGrayOutsideTheTriangle) {
+    struct Case {
+        exporter::OutsideFill fill;
+        double seaLevel;
+        std::uint16_t gray;
+        const char* name;  // as the sidecar names it
+    };
+    constexpr Case cases[] = {
+        {exporter::OutsideFill::Nodata, 600, 0, nullptr},   // as before: no key at all
+        {exporter::OutsideFill::Lowest, 600, 1, "lowest"},  // the lowest height
+        {exporter::OutsideFill::Sea, 600, 16385, "sea"},    // 16383.5, rounded up
+        {exporter::OutsideFill::Sea, 100, 1, "sea"},        // at the lowest height
+        {exporter::OutsideFill::Sea, 50, 1, "sea"},         // below the whole surface
+        {exporter::OutsideFill::Sea, 3000, 65535, "sea"},   // above it
+    };
+    TerrainStateGuard guard;
+    const exporter::Heightmap plain = export_test::PlaneGround();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sea level " << c.seaLevel << ", gray " << c.gray);
+        exporter::Heightmap map = plain;
+        exporter::FillOutside(map, c.fill, c.seaLevel);
+        int wrong = 0;
+        for (std::size_t k = 0; k < map.gray.size(); ++k) {
+            const bool outside = k % 10 > k / 10;
+            if (map.gray[k] != (outside ? c.gray : plain.gray[k])) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+        const std::string json = exporter::SidecarJson(map, {1, std::nullopt, 100, 5000});
+        if (c.name) {
+            EXPECT_NE(
+                json.find("\"area\": \"triangle\",\n  \"fill\": \"" + std::string(c.name) + "\","),
+                std::string::npos);
+            EXPECT_NE(json.find("\"nodata\": null,"), std::string::npos);
+        } else {
+            EXPECT_EQ(json, exporter::SidecarJson(plain, {1, std::nullopt, 100, 5000}));
+            EXPECT_EQ(json.find("\"area\""), std::string::npos);
+        }
+    }
+}
+
 TEST(Heightmap, GroundWithoutExtentHasNoCells) {
     TerrainStateGuard guard;
     export_test::SetGrid(1, {MakeVertex(5, 5, 1), MakeVertex(5, 5, 2), MakeVertex(5, 5, 3)});

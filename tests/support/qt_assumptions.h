@@ -26,6 +26,10 @@ enum class QtAssumption : std::uint8_t {
     PdfTable,
     PdfSameBytes,
     SvgSize,
+    ImageWithoutMemory,
+    NoDisplay,
+    PageSetUpWarning,
+    FileDialogListing,
 };
 
 struct QtAssumptionEntry {
@@ -96,6 +100,28 @@ inline constexpr QtAssumptionEntry QtAssumptions[] = {
      "the resolution it was given",
      "cli/output.cpp (PictureDrawing::Svg), whose resolution of 96 makes a picture show at its "
      "size in pixels in viewers that take 96 pixels to the inch"},
+    {QtAssumption::ImageWithoutMemory, "image without memory", "6.4.2",
+     "a QImage made at a size whose pixels cannot be allocated is a null image, and nothing is "
+     "thrown",
+     "ui/main_window_drawing.cpp (NewBitmap), by which a view too large for the memory keeps its "
+     "picture"},
+    {QtAssumption::NoDisplay, "no display", "6.4.2",
+     "a QGuiApplication that can open no platform, as where no display answers, says why in "
+     "warnings and then in a fatal message, each through the installed message handler, before "
+     "it aborts",
+     "ui/program.cpp (StartApplication), which answers the fatal message with a sentence of its "
+     "own and exit status 1"},
+    {QtAssumption::PageSetUpWarning, "page set-up warning", "6.4.2",
+     "QPageSetupDialog, made outside Windows and macOS for a printer that prints to PDF, warns "
+     "\"QPageSetupDialog: Cannot be used on non-native printers\" and sets up that printer's page "
+     "all the same",
+     "ui/main_window_file.cpp (MakePageSetupDialog), which drops that one message"},
+    {QtAssumption::FileDialogListing, "file dialog's listing", "6.4.2",
+     "Qt's own QFileDialog lists folders through a QFileSystemModel among its children, whose "
+     "root path changes when a folder is entered, also by its name and Return, and completes "
+     "typed names through a QCompleter among them, whose list it leaves on the screen, empty, "
+     "after a folder is entered by its name",
+     "ui/main_window.cpp (MakeFileDialog), which hides that list when the root path changes"},
 };
 
 inline constexpr std::size_t QtAssumptionCount = std::size(QtAssumptions);
@@ -108,7 +134,7 @@ constexpr bool ListedInOrder() {
     return true;
 }
 static_assert(ListedInOrder());
-static_assert(QtAssumptionCount == static_cast<std::size_t>(QtAssumption::SvgSize) + 1);
+static_assert(QtAssumptionCount == static_cast<std::size_t>(QtAssumption::FileDialogListing) + 1);
 
 // What the image canvas takes from QPainter, which every comparison of its pictures with the
 // painter's holds.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <new>
 #include <stdexcept>
 
 #include "tests/ui/window_fixture.h"
@@ -18,6 +19,7 @@ public:
         if (event->type() == QEvent::User) throw std::runtime_error("the handler failed");
         if (event->type() == QEvent::User + 1) throw 42;
         if (event->type() == QEvent::User + 2) ++handled;
+        if (event->type() == QEvent::User + 3) throw std::bad_alloc();
         return QObject::event(event);
     }
     int handled = 0;
@@ -30,13 +32,17 @@ TEST(Application, ReportsAnExceptionThatEscapesAHandlerAndGoesOn) {
     QCoreApplication::sendEvent(&failing, &failure);
     QEvent oddFailure(static_cast<QEvent::Type>(QEvent::User + 1));
     QCoreApplication::sendEvent(&failing, &oddFailure);
+    QEvent noMemory(static_cast<QEvent::Type>(QEvent::User + 3));
+    QCoreApplication::sendEvent(&failing, &noMemory);
     QCoreApplication::postEvent(&failing, new QEvent(static_cast<QEvent::Type>(QEvent::User + 2)));
     QCoreApplication::processEvents();
-    ASSERT_EQ(Dialogs().messages.size(), 2u);
+    ASSERT_EQ(Dialogs().messages.size(), 3u);
     EXPECT_EQ(Dialogs().messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(Dialogs().messages[0].text, "the handler failed");
     // An exception that carries no text still gets a message.
     EXPECT_EQ(Dialogs().messages[1].text, "An unexpected error occurred.");
+    // Memory that ran out is said in words, not as the exception's name.
+    EXPECT_EQ(Dialogs().messages[2].text, "There is not enough memory to finish the command.");
     EXPECT_EQ(failing.handled, 1);
     Dialogs().Reset();
 }

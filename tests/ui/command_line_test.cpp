@@ -160,7 +160,7 @@ TEST_F(StartFileTest, AFileThatFailsWarnsThenARandomLandscapeIsDrawn) {
         const char* reason;
     };
     const Case cases[] = {
-        {"missing.vn", {}, "cannot open: No such file or directory"},
+        {"missing.vn", {}, "No such file or directory"},  // "Cannot open" said once
         {"depth-byte-9.vn", std::vector<std::uint8_t>(60000, 9),
          "not a landscape file: depth byte 9 (must be 1 to 8)"},
     };

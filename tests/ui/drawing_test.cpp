@@ -1,10 +1,15 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "render/polygon.h"
@@ -18,8 +23,41 @@
 
 namespace {
 
+using ui_test::Dialogs;
 using ui_test::Post;
 using ui_test::WindowTest;
+
+// AddressSanitizer maps terabytes of shadow memory, which no limit on the address space leaves it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// While it lives, the process may map only headroom bytes more than it has mapped now, so a
+// larger allocation fails as on a machine without the memory.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t headroom) {
+        ::getrlimit(RLIMIT_AS, &before_);
+        const rlimit limit{Mapped() + headroom, before_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &before_); }
+
+private:
+    // The first field of /proc/self/statm: the pages mapped.
+    static rlim_t Mapped() {
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    }
+
+    rlimit before_{};
+};
 
 std::vector<int> Steps(int first, int last, int by) {
     std::vector<int> values;
@@ -279,6 +317,66 @@ TEST_F(WindowTest, PictureHasThePaintersPixelsWhateverCameBefore) {
         const QImage expected = test_support::PainterPicture(PictureSize(), window.Palette());
         EXPECT_EQ(test_support::FirstDifference(window.Picture(), expected), "")
             << test_support::QtAssumptionTrace(test_support::ImageCanvasAssumptions);
+    }
+}
+
+// A view too large for a picture, for 16-bit coordinates or for the memory there is, warns and
+// leaves the picture and the landscape as they were; the window draws on at the old size until a
+// resize fits.
+TEST_F(WindowTest, AViewTooLargeForAPictureWarnsAndKeepsThePictureAndTheLandscape) {
+    struct Case {
+        const char* why;
+        QSize window;
+        bool limitMemory;  // to less than the picture needs
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"wider than 16-bit coordinates reach",
+         {40000, 300},
+         false,
+         "a picture is at most 32767 pixels wide and high"},
+        {"more pixels than the memory holds", {16000, 12000}, true, "not enough memory"},
+    };
+    const QSize designed = window.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.limitMemory && Sanitized) continue;
+        Dialogs().messages.clear();
+        const QImage picture = window.Picture().copy();
+        const auto grid = terrain::VertexGrid;
+        // Also over the redraws that follow: the window of the platform, as large, cannot be
+        // allocated either, and must not be once the limit is lifted.
+        std::optional<AddressSpaceLimit> limit;
+        if (c.limitMemory) limit.emplace(rlim_t{512} << 20);
+        window.resize(c.window);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Dialogs().messages.size(), 1u)
+            << test_support::QtAssumptionTrace(test_support::QtAssumption::ImageWithoutMemory);
+        EXPECT_EQ(Dialogs().messages[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(
+            Dialogs().messages[0].text,
+            QStringLiteral("Cannot draw the picture at %1 × %2 pixels: %3. It stays at %4 × %5.")
+                .arg(PictureSize().width())
+                .arg(PictureSize().height())
+                .arg(QLatin1String(c.reason))
+                .arg(picture.width())
+                .arg(picture.height()));
+        EXPECT_TRUE(window.Picture() == picture);
+        EXPECT_TRUE(terrain::VertexGrid == grid);
+        EXPECT_FALSE(render::Drawing);
+
+        QTest::keyClick(&window, 'f');
+        EXPECT_EQ(
+            test_support::FirstDifference(
+                window.Picture(), test_support::PainterPicture(picture.size(), window.Palette())),
+            "");
+        window.resize(designed);
+        QCoreApplication::processEvents();
+        limit.reset();
+        EXPECT_EQ(window.Picture().size(), PictureSize());
+        EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+        EXPECT_EQ(Dialogs().messages.size(), 1u);
+        QTest::keyClick(&window, 'o');
     }
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
@@ -17,19 +19,25 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "render/colors.h"
 #include "render/settings.h"
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/image_difference.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/qt_assumptions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/qt_messages.h"
 
 namespace {
 
@@ -205,28 +213,53 @@ TEST_F(FileCommandTest, BrokenFilesWarnAndChangeNothing) {
     }
 }
 
-// A device or a FIFO is refused unread: reading a FIFO that no one writes would wait for ever.
-TEST_F(FileCommandTest, OpenRefusesWhatIsNotARegularFile) {
+// Open and Save As take only a regular file: a device or a FIFO is refused untouched, since a
+// FIFO that no one writes, or reads, would hold the window for ever. The FIFO here has a reader,
+// so that a save that should not have come cannot hang the test.
+TEST_F(FileCommandTest, OpenAndSaveAsRefuseWhatIsNotARegularFile) {
+    enum class Command { Open, SaveAs };
     struct Case {
+        Command command;
         const char* name;
         bool fifo;  // a FIFO, else a link to /dev/null
     };
-    constexpr Case cases[] = {{"pipe.vn", true}, {"null.vn", false}};
+    constexpr Case cases[] = {
+        {Command::Open, "pipe.vn", true},
+        {Command::Open, "null.vn", false},
+        {Command::SaveAs, "pipe.vn", true},    // a landscape
+        {Command::SaveAs, "null.bmp", false},  // a picture
+    };
     const auto grid = terrain::VertexGrid;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message()
+                     << (c.command == Command::Open ? "Open " : "Save As ") << c.name);
+        TempDir fresh;
+        const QString name = QString::fromStdString((fresh / c.name).string());
         Dialogs().messages.clear();
+        int reader = -1;
         if (c.fifo) {
-            ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0644), 0);
+            ASSERT_EQ(::mkfifo((fresh / c.name).c_str(), 0644), 0);
+            reader = ::open((fresh / c.name).c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
         } else {
-            std::filesystem::create_symlink("/dev/null", dir / c.name);
+            std::filesystem::create_symlink("/dev/null", fresh / c.name);
         }
-        AnswerFileDialog(InDir(c.name));
-        window.FileOpen();
-        EXPECT_EQ(Messages(),
-                  std::vector<QString>{"Cannot open " + InDir(c.name) + ": not a regular file."});
+        AnswerFileDialog(name);
+        if (c.command == Command::Open) {
+            window.FileOpen();
+        } else {
+            window.FileSaveAs();
+        }
+        const QString verb = c.command == Command::Open ? "Cannot open " : "Cannot save ";
+        EXPECT_EQ(Messages(), std::vector<QString>{verb + name + ": not a regular file."});
         EXPECT_TRUE(terrain::VertexGrid == grid);
         EXPECT_EQ(passes.size(), 1u);
+        EXPECT_EQ(fresh.Entries(), std::vector<std::string>{c.name});
+        if (c.fifo) {
+            char byte = 0;
+            EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO was written";
+            ::close(reader);
+        }
     }
 }
 
@@ -366,6 +399,42 @@ TEST_F(TypedFileNameTest, NoPopupOutlivesTheFileDialog) {
     }
 }
 
+// Return on a folder's name enters the folder and leaves the dialog open; the list that completed
+// the name has nothing left to offer there and must not stay on the screen.
+TEST_F(TypedFileNameTest, EnteringAFolderByItsNameLeavesNoCompletionListOpen) {
+    std::filesystem::create_directory(dir / "valleys");
+    std::string popupInFolder = "(not looked at)";
+    Dialogs().Answer = [&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        // The dialog lists each folder in a thread of its own, and the completion list might
+        // show again once it has listed the folder entered.
+        QSignalSpy listed(dialog.findChild<QFileSystemModel*>(),
+                          &QFileSystemModel::directoryLoaded);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : InDir("valleys")) QTest::keyClick(dialog.windowHandle(), c.toLatin1());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !OpenPopup().empty(); }, 2000));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(files.directory().dirName(), "valleys");
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::any_of(listed.begin(), listed.end(), [&](const QList<QVariant>& loaded) {
+                return loaded.value(0).toString() == InDir("valleys");
+            });
+        }));
+        popupInFolder = OpenPopup();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+        return false;
+    };
+    window.FileOpen();
+    EXPECT_EQ(popupInFolder, "") << test_support::QtAssumptionTrace(
+        test_support::QtAssumption::FileDialogListing);
+    EXPECT_EQ(OpenPopup(), "");
+}
+
 TEST_F(FileCommandTest, PrintDrawsOnePageInThePrinterColours) {
     struct Case {
         std::uint8_t mode;
@@ -442,24 +511,48 @@ TEST_F(FileCommandTest, PrintIsNotAbandonedForARestartLeftByAFailedPass) {
 }
 
 TEST_F(FileCommandTest, FailedPrintIsReportedAndAbandoned) {
-    OnShape = [&](std::size_t pass, int shapes) {
-        if (pass == 1 && shapes == 20) throw std::runtime_error("the printer jammed");
+    struct Case {
+        const char* why;
+        std::function<void()> fail;  // at the page's 20th shape
+        QMessageBox::Icon icon;
+        const char* message;  // after the name of the file
+    };
+    const Case cases[] = {
+        {"a failure of its own", [] { throw std::runtime_error("the printer jammed"); },
+         QMessageBox::Critical, nullptr},
+        // The window's warning, with the gauge and the status text taken down.
+        {"memory that runs out", [] { throw std::bad_alloc(); }, QMessageBox::Warning,
+         ": not enough memory."},
     };
     const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
     WriteBytes(dir / "page.pdf", earlier);
-    AnswerPrintDialog(InDir("page.pdf"));
-    Click("SpeedButton4");
-    // No partial page in the file, and the earlier file as it was.
-    EXPECT_EQ(ReadBytes(dir / "page.pdf"), earlier);
-    EXPECT_EQ(dir.Entries().size(), 1u);
-    ASSERT_EQ(Dialogs().messages.size(), 1u);
-    EXPECT_EQ(Dialogs().messages[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(Dialogs().messages[0].text, "the printer jammed");
-    // The window goes on: the next redraw runs at once.
-    OnShape = nullptr;
-    window.DrawLandscape();
-    EXPECT_EQ(passes.size(), 3u);
-    EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Dialogs().messages.clear();
+        const std::size_t page = passes.size();
+        OnShape = [&](std::size_t pass, int shapes) {
+            if (pass == page && shapes == 20) c.fail();
+        };
+        AnswerPrintDialog(InDir("page.pdf"));
+        Click("SpeedButton4");
+        // No partial page in the file, and the earlier file as it was.
+        EXPECT_EQ(ReadBytes(dir / "page.pdf"), earlier);
+        EXPECT_EQ(dir.Entries().size(), 1u);
+        ASSERT_EQ(Dialogs().messages.size(), 1u);
+        EXPECT_EQ(Dialogs().messages[0].icon, c.icon);
+        EXPECT_EQ(Dialogs().messages[0].text,
+                  c.message ? "Cannot print to " + InDir("page.pdf") + c.message
+                            : QStringLiteral("the printer jammed"));
+        if (c.message) {
+            EXPECT_FALSE(Find("DrawProgress")->isVisible());
+            EXPECT_EQ(Text("DebugPnl"), "");
+        }
+        // The window goes on: the next redraw runs at once.
+        OnShape = nullptr;
+        window.DrawLandscape();
+        EXPECT_EQ(passes.size(), page + 2);
+        EXPECT_TRUE(ui_test::SameTrace(LastTrace(), FreshScreenTrace()));
+    }
 }
 
 TEST_F(FileCommandTest, PrintToAnUnwritableFileIsReported) {
@@ -600,6 +693,13 @@ TEST_F(PrintDialogsTest, PageSetUpChoosesThePageOfLaterPrints) {
         {nullptr, true, {842, 1191}},  // cancelled: the page stays as it was chosen last
         {"A4", false, {595, 842}},     // back to the sheet a new printer starts with
     };
+    // Nothing of the page set-up's on standard error, which the PDF printer it sets up here would
+    // have Qt warn of.
+    std::vector<QString> printed;
+    const ui::QtMessageTap tap([&](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.startsWith(QLatin1String("QPageSetupDialog"))) printed.push_back(text);
+        return false;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size ? c.size : "cancelled");
         AnswerModally([&](QDialog& dialog) {
@@ -625,6 +725,8 @@ TEST_F(PrintDialogsTest, PageSetUpChoosesThePageOfLaterPrints) {
         EXPECT_EQ(render::OutputWidth > render::OutputHeight, c.page.width() > c.page.height());
     }
     EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(printed, std::vector<QString>{})
+        << test_support::QtAssumptionTrace(test_support::QtAssumption::PageSetUpWarning);
 }
 
 TEST_F(FileCommandTest, CopyPutsTheWholePictureOnTheClipboard) {
@@ -634,6 +736,42 @@ TEST_F(FileCommandTest, CopyPutsTheWholePictureOnTheClipboard) {
     EXPECT_EQ(copied.size(), PictureSize());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), Picture());
     EXPECT_EQ(passes.size(), 1u);
+}
+
+// The picture is drawn in the device pixels of the view, so at a desktop scale of 200 % it has
+// four times the pixels of the view's logical size, the same view as the command line draws at
+// that size. CTest runs the window tests at device pixel ratios 1, 1.5 and 2.
+TEST_F(FileCommandTest, PictureShownSavedAndCopiedIsTheCommandLinesAtTheDeviceSize) {
+    const QSize device = PictureSize();
+    ASSERT_TRUE(terrain::SaveLandscape(dir / "land.vn"));
+    window.SetDrawMode(render::RenderedMode);
+    window.DrawLandscape();
+    ASSERT_EQ(window.Picture().size(), device);
+
+    const std::string size = std::to_string(device.width()) + "x" + std::to_string(device.height());
+    const test_support::CliResult drawn = test_support::RunCliWith(
+        {"--load", (dir / "land.vn").string(), "--mode", "rendered", "--sea-level",
+         std::to_string(terrain::SeaLevel), "--size", size, "-o", (dir / "cli.bmp").string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const QImage cli = QImage(InDir("cli.bmp")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(cli.size(), device);
+    EXPECT_EQ(test_support::FirstDifference(Picture(), cli), "");
+
+    AnswerFileDialog(InDir("window.bmp"));
+    window.FileSaveAs();
+    EXPECT_EQ(ReadBytes(dir / "window.bmp"), ReadBytes(dir / "cli.bmp"));
+    QGuiApplication::clipboard()->clear();
+    window.EditCopy();
+    const QImage copied =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), device);
+    EXPECT_EQ(test_support::FirstDifference(copied, cli), "");
+    // The view shows each of the picture's pixels on one device pixel.
+    const QImage shown =
+        Find(QStringLiteral("Image"))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), device);
+    EXPECT_EQ(test_support::FirstDifference(shown, cli), "");
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(FileCommandTest, NewMakesALandscapeAtTheSameDepthAndDrawsIt) {

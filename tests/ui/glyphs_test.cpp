@@ -72,7 +72,8 @@ TEST(VarnelloIcon, ComesAtEveryWindowSizeInTheLandscapeColours) {
         SCOPED_TRACE(testing::Message() << "size " << size);
         // The larger installed pictures are the theme's to show.
         EXPECT_EQ(icon.availableSizes().contains(QSize(size, size)), size <= ui::WindowIconSize);
-        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size));
+        // At a device pixel ratio of 1: the application's own would scale the picture asked for.
+        EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).size(), QSize(size, size));
     }
     // At the largest size the flat fills show their exact colours between the outlines.
     const QImage image = ui::VarnelloIconImage(256).convertToFormat(QImage::Format_ARGB32);

@@ -262,6 +262,77 @@ TEST_F(MenuKeysTest, AltAndAnAccessKeyOpenTheMenu) {
     EXPECT_FALSE(Regenerated());
 }
 
+// Without a window manager (a kiosk, some remote desktops, Xvfb) no one but the program makes its
+// window the active one, and only the active window's menu bar takes Alt and an access key.
+// CTest runs this under Xvfb too, with no window manager; nothing here activates the window.
+TEST_F(MenuKeysTest, KeysDoWhatTheySayAtStartAndAfterEachWindowOfTheProgram) {
+    struct Case {
+        const char* why;
+        std::function<void()> before;  // what was done first
+    };
+    // A dialog run as the user runs it, left with Esc once it has the keyboard.
+    const auto leftWithEsc = [](QDialog& dialog) {
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog] {
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+            },
+            Qt::QueuedConnection);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    // A window shown by the program, and closed once it has the keyboard.
+    const auto shownAndClosed = [this](void (ui::TVarnello::*show)(), QWidget& shown) {
+        (window.*show)();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &shown; }));
+        shown.close();
+    };
+    const Case cases[] = {
+        {"at start", [] {}},
+        {"after the open dialog",
+         [&] {
+             ui_test::Dialogs().Answer = leftWithEsc;
+             window.FileOpen();
+         }},
+        {"after the about box", [&] { shownAndClosed(&ui::TVarnello::HelpAbout, aboutBox); }},
+        {"after the options dialog",
+         [&] { shownAndClosed(&ui::TVarnello::DisplayOptions1Click, options); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.before();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        Start(5, 0);
+        // Alt and a letter open its menu.
+        for (const auto& [keys, menu] :
+             {std::pair{"Alt+F", "FileMenu"}, std::pair{"Alt+E", "EditMenu"},
+              std::pair{"Alt+O", "Options1"}, std::pair{"Alt+H", "HelpMenu"}}) {
+            SCOPED_TRACE(keys);
+            Do(keys);
+            EXPECT_EQ(OpenMenu(), menu);
+            Do("Esc");
+            EXPECT_EQ(OpenMenu(), QString());
+        }
+        // A key typed with Alt is never a view command: no menu has 3, and the depth stays.
+        Do("Alt+3");
+        EXPECT_EQ(OpenMenu(), QString());
+        EXPECT_EQ(Redraws(), 0u);
+        // After a tap of Alt the plain letters choose the modes, also those that menus share.
+        for (const auto& [steps, mode] :
+             {std::pair{"Alt F", render::FilledMode}, std::pair{"Alt O", render::OutlinedMode},
+              std::pair{"Alt R", render::RenderedMode}}) {
+            SCOPED_TRACE(steps);
+            Do(steps);
+            EXPECT_EQ(OpenMenu(), QString());
+            EXPECT_EQ(render::DrawMode, mode);
+        }
+        EXPECT_EQ(Redraws(), 3u);
+        ExpectShowing(5, render::RenderedMode);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+}
+
 // The sea-level slider, driven with the mouse as a user drives it.
 class SeaLevelSliderTest : public ViewCommandTest {
 protected:

@@ -171,7 +171,11 @@ protected:
         QAbstractButton* button = Find<QButtonGroup>(QLatin1String(group))->checkedButton();
         return button ? button->objectName() : QString();
     }
-    QSize PictureSize() const { return Find(QStringLiteral("Image"))->size(); }
+    // The picture control's size in device pixels, which the window draws its picture at.
+    QSize PictureSize() const {
+        const QWidget* image = Find(QStringLiteral("Image"));
+        return image->size() * image->devicePixelRatioF();
+    }
     std::string LastTrace() const { return passes.back()->trace.str(); }
     // The trace a screen pass of the current state writes now, the clear before it included.
     std::string FreshScreenTrace() const {
