@@ -203,12 +203,16 @@ BENCHMARK(BM_PassAndReplay)
     ->ArgsProduct({{5, 6, 7, 8}, {0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
-// The picture drawn as the window draws it, through the image canvas, beside the replay of the
-// same operations into QPainter twice: as Qt is used plainly, and at its best, with a clip
-// rectangle equal to the image that keeps its outlines on their direct path. The window's size
-// and a full-HD screen, outlined and rendered, 8 plys. Counters: pass_ms, replay_ms and
-// clipped_ms (CPU time per pass), and the ratios pass / replay and pass / clipped replay.
-constexpr std::array<PictureSize, 2> RasterSizes{{{588, 336}, {1920, 1080}}};
+// The picture drawn as the window and the command line draw it, through the image canvas, beside
+// the replay of the same operations into QPainter twice: as Qt is used plainly, and at its best,
+// with a clip rectangle equal to the image that keeps its outlines on their direct path. Every
+// mode, 8 plys, from a small window to a 4K screen. Counters: pass_ms, replay_ms and clipped_ms
+// (CPU time per pass), and the ratios pass / replay and pass / clipped replay.
+constexpr std::array<PictureSize, 5> RasterSizes{
+    {{320, 240}, {588, 336}, {1280, 720}, {1920, 1080}, {3840, 2160}}};
+
+// The window's picture as the program first shows it, and a full-HD screen.
+constexpr std::int64_t WindowSize = 1, FullHdSize = 3;
 
 // The scene of the first two arguments on a picture of the raster size of the third.
 class RasterPicture {
@@ -258,7 +262,9 @@ void BM_RasterPass(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterPass)
     ->ArgNames({"plys", "mode", "size"})
-    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}})
+    ->ArgsProduct({{8},
+                   {render::OutlinedMode, render::FilledMode, render::RenderedMode},
+                   benchmark::CreateDenseRange(0, RasterSizes.size() - 1, 1)})
     ->Unit(benchmark::kMillisecond);
 
 // Writing a picture as PNG beside drawing it, as the command line does both: the pass through
@@ -304,7 +310,7 @@ void BM_PngWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PngWrite)
     ->ArgNames({"plys", "mode", "size"})
-    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {0, 1}})
+    ->ArgsProduct({{8}, {render::OutlinedMode, render::RenderedMode}, {WindowSize, FullHdSize}})
     ->Unit(benchmark::kMillisecond);
 
 // The ways of drawing the same pixels through Qt that the picture's canvas could take:

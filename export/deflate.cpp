@@ -1,12 +1,15 @@
-// Each row is compressed as literals and matches of two distances only: the run distance (the
-// bytes of a pixel), which continues a run of one pixel, and the length of a row, which repeats
-// the row above. At each byte the longer of the two is taken when it is long enough, the run when
-// both are as long, for its distance costs no extra bits; else the byte goes as a literal. A
-// repeat is not taken where a literal and a run from the next byte would cover as much. A match
-// ends with its row. Bytes are compared eight at a time. The literals and matches of a
-// block, BlockTokens or a row more, are kept and then sent with Huffman codes made for their
-// counts, the lengths of the codes themselves sent as runs. The stream ends with the rows'
-// Adler-32 checksum.
+// Each row is compressed as literals and matches. Two distances are always tried: the run
+// distance (the bytes of a pixel), which continues a run of one pixel, and the length of a row,
+// which repeats the row above. At each byte the longer of the two is taken when it is long enough,
+// the run when both are as long, for its distance costs no extra bits; else the byte goes as a
+// literal. A repeat is not taken where a literal and a run from the next byte would cover as much.
+// With AnyEarlier, a pixel that no match covers to the end of the row is also looked up in a
+// table of the two latest pixels seen for each hash of six bytes, and the longer match with them
+// is taken where it is longer still: a greedy search over a hash table, of pixels only, two to a
+// slot, with fewer lookups where they keep missing. A match ends with its row. Bytes are compared
+// eight at a time. The literals and matches of a block, BlockTokens or a row more, are kept and
+// then sent with Huffman codes made for their counts, the lengths of the codes themselves sent as
+// runs. The stream ends with the rows' Adler-32 checksum.
 
 #include "export/deflate.h"
 
@@ -27,6 +30,18 @@ constexpr std::size_t MaxMatch = 258;
 constexpr std::size_t MinRepeat = 6;
 // The farthest back a match may reach.
 constexpr std::size_t Window = 32768;
+// The bytes whose hash finds earlier pixels (AnyEarlier): three pixels. A shorter match found
+// there comes from another six bytes of the same hash.
+constexpr std::size_t HashedBytes = 6;
+// The pixels that begin in this many last bytes of a match are entered into the table of pixels
+// seen, so that what follows the match is found again; entering every pixel of a long match would
+// cost more time than it saves bytes.
+constexpr std::size_t EnteredTail = 8;
+// AnyEarlier's pixels, 16-bit grays, which begin at the odd bytes of a row, after its filter byte.
+constexpr std::size_t PixelBytes = 2;
+// Lookups that keep missing, as on rough ground, are spread out: after 16 k misses in a row the
+// next lookup waits until k pixels on.
+constexpr std::size_t MissesPerPixelOn = 16;
 
 constexpr std::size_t EndOfBlock = 256;
 constexpr std::size_t SymbolCount = 286;  // literals, the end of the block, lengths
@@ -50,13 +65,14 @@ constexpr std::array<std::uint8_t, 30> DistanceExtra = {0, 0, 0,  0,  1,  1,  2,
 constexpr std::array<std::uint8_t, 19> LengthCodeOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-// A literal or match as a token: its symbol in bits 0-8, a length's extra bits in 9-13, and in
-// 14-15 the kind of its distance: none for a literal, the run distance, or the row above.
+// A literal or match as a token: its symbol in bits 0-8, a length's extra bits in 9-13, its
+// distance's symbol in 14-18 (NoDistance for a literal) and the distance's extra bits in 19-31.
 constexpr std::uint32_t SymbolMask = 0x1FF;
 constexpr std::uint32_t ExtraShift = 9;
-constexpr std::uint32_t KindShift = 14;
-constexpr std::uint32_t RunBefore = 1;
-constexpr std::uint32_t RowAbove = 2;
+constexpr std::uint32_t DistanceShift = 14;
+constexpr std::uint32_t DistanceSymbolMask = 0x1F;
+constexpr std::uint32_t DistanceExtraShift = 19;
+constexpr std::uint32_t NoDistance = DistanceSymbolCount;
 
 // The symbol of each length of a match and the value of its extra bits.
 struct LengthCode {
@@ -87,16 +103,53 @@ constexpr std::array<std::uint8_t, SymbolCount> MakeSymbolExtra() {
 }
 constexpr std::array<std::uint8_t, SymbolCount> SymbolExtra = MakeSymbolExtra();
 
-std::size_t DistanceSymbol(std::size_t distance) {
-    std::size_t symbol = 0;
-    while (symbol + 1 < DistanceBase.size() && DistanceBase[symbol + 1] <= distance) ++symbol;
-    return symbol;
+// The symbol of each distance: of 1 to 256 at distance - 1, of the longer ones, whose symbols
+// change every 128 or more, at 256 + (distance - 1) / 128.
+constexpr std::array<std::uint8_t, 512> MakeDistanceSymbols() {
+    std::array<std::uint8_t, 512> symbols{};
+    for (std::size_t code = 0; code < DistanceBase.size(); ++code) {
+        const std::size_t end =
+            code + 1 < DistanceBase.size() ? DistanceBase[code + 1] : Window + 1;
+        for (std::size_t distance = DistanceBase[code]; distance < end; ++distance) {
+            const std::size_t at = distance <= 256 ? distance - 1 : 256 + (distance - 1) / 128;
+            symbols[at] = static_cast<std::uint8_t>(code);
+        }
+    }
+    return symbols;
+}
+constexpr std::array<std::uint8_t, 512> DistanceSymbols = MakeDistanceSymbols();
+
+// A token's bits for a distance of 1 to Window: its symbol and extra bits.
+std::uint32_t DistanceBits(std::size_t distance) {
+    const std::size_t symbol =
+        DistanceSymbols[distance <= 256 ? distance - 1 : 256 + (distance - 1) / 128];
+    return static_cast<std::uint32_t>(symbol << DistanceShift | (distance - DistanceBase[symbol])
+                                                                    << DistanceExtraShift);
 }
 
 std::uint64_t Load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// The eight bytes at p as a number, the first lowest, whatever the machine's byte order.
+std::uint64_t LoadLittle64(const std::uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return Load64(p);
+    } else {
+        std::uint64_t v = 0;
+        for (unsigned i = 0; i < 8; ++i) v |= std::uint64_t{p[i]} << 8 * i;
+        return v;
+    }
+}
+
+// The slot of the HashedBytes at p in the table of pixels seen, by Fibonacci hashing, which
+// spreads numbers that differ in any of their bytes; reads 8 bytes.
+constexpr unsigned SlotBits = 15;
+std::size_t SeenSlot(const std::uint8_t* p) {
+    const std::uint64_t hashed = LoadLittle64(p) << (64 - 8 * HashedBytes);
+    return static_cast<std::size_t>((hashed * 0x9E3779B97F4A7C15u) >> (64 - SlotBits));
 }
 
 // How many bytes from p on repeat those distance bytes before, at most limit; reads up to 8
@@ -207,14 +260,24 @@ void RowDeflater::Bits::Put(std::uint64_t bits, unsigned count) {
     pendingCount -= 8 * whole;
 }
 
-RowDeflater::RowDeflater(std::size_t rowBytes, std::size_t runDistance)
+RowDeflater::RowDeflater(std::size_t rowBytes, std::size_t runDistance, RowMatches matches)
     : rowBytes_(rowBytes),
       runDistance_(runDistance),
+      matches_(matches),
       aboveInReach_(rowBytes <= Window),
-      window_(2 * rowBytes + 8),
-      tokens_(BlockTokens + rowBytes),
+      reach_(matches == RowMatches::AnyEarlier ? Window : rowBytes),
+      // The room holds one row where matches reach the row above only, and that row moves to the
+      // front after each. With AnyEarlier it holds three windows or a row, whichever is more, so
+      // that the bytes in reach move at most once for every three times as many compressed.
+      window_(reach_ +
+              (matches == RowMatches::AnyEarlier ? std::max(rowBytes, 3 * Window) : rowBytes) + 8),
+      rowAt_(reach_),
+      rowPosition_(0),
+      lastSeen_(matches == RowMatches::AnyEarlier ? 2 * (std::size_t{1} << SlotBits) : 0),
+      tokens_(BlockTokens(matches) + rowBytes),
       symbolCounts_(SymbolCount),
-      buffer_(BlockTokens),
+      distanceCounts_(DistanceSymbolCount),
+      buffer_(BlockTokens(RowMatches::RunsAndAbove)),
       bits_{buffer_.data()} {
     // Deflate with a window of 32 KiB, compressed for speed; the check bits make the two bytes a
     // multiple of 31.
@@ -222,19 +285,25 @@ RowDeflater::RowDeflater(std::size_t rowBytes, std::size_t runDistance)
     bits_.Put(0x01, 8);
 }
 
-std::span<std::uint8_t> RowDeflater::NextRow() { return {window_.data() + rowBytes_, rowBytes_}; }
+std::span<std::uint8_t> RowDeflater::NextRow() { return {window_.data() + rowAt_, rowBytes_}; }
 
 void RowDeflater::CompressRow(std::string& out) {
     const std::span<const std::uint8_t> row = NextRow();
     adler_ = Adler32(adler_, row);
-    if (aboveInReach_ && !firstRow_) {
-        Tokenize<true>(row.data());
+    const bool above = aboveInReach_ && !firstRow_;
+    if (matches_ == RowMatches::AnyEarlier) {
+        above ? Tokenize<true, true>(row.data()) : Tokenize<false, true>(row.data());
     } else {
-        Tokenize<false>(row.data());
+        above ? Tokenize<true, false>(row.data()) : Tokenize<false, false>(row.data());
     }
-    std::memcpy(window_.data(), row.data(), rowBytes_);
     firstRow_ = false;
-    if (tokenCount_ >= BlockTokens) WriteBlock(false);
+    rowAt_ += rowBytes_;
+    rowPosition_ += static_cast<std::uint32_t>(rowBytes_);
+    if (rowAt_ + rowBytes_ + 8 > window_.size()) {
+        std::memmove(window_.data(), window_.data() + rowAt_ - reach_, reach_);
+        rowAt_ = reach_;
+    }
+    if (tokenCount_ >= BlockTokens(matches_)) WriteBlock(false);
     MoveBytes(out);
 }
 
@@ -253,18 +322,63 @@ void RowDeflater::Finish(std::string& out) {
     MoveBytes(out);
 }
 
-template <bool Above>
+std::uint32_t* RowDeflater::SlotOf(const std::uint8_t* pixel) {
+    return &lastSeen_[2 * SeenSlot(pixel)];
+}
+
+void RowDeflater::Enter(std::uint32_t* slot, std::size_t i) const {
+    slot[1] = slot[0];
+    slot[0] = rowPosition_ + static_cast<std::uint32_t>(i);
+}
+
+// Inlined into Tokenize's loop, where its arguments stay in registers; as a call it cost a
+// twentieth of a heightmap's time.
+[[gnu::always_inline]] inline bool RowDeflater::FindEarlier(const std::uint8_t* row, std::size_t i,
+                                                            std::size_t limit, std::size_t& length,
+                                                            std::uint32_t& distance) {
+    const std::uint32_t here = rowPosition_ + static_cast<std::uint32_t>(i);
+    std::uint32_t* slot = SlotOf(row + i);
+    const std::uint32_t latest = slot[0];
+    const std::uint32_t before = slot[1];
+    Enter(slot, i);
+    bool found = false;
+    const auto tryPosition = [&](std::uint32_t position) {
+        // An empty entry holds the stream's first byte, in reach for the first 32 KiB. Positions
+        // wrap at 2^32, and so do their differences: an entry from 4 GiB back may seem near, but
+        // its bytes are compared like any other's, so it can only give a true match.
+        const std::uint32_t back = here - position;
+        if (back - 1 >= Window) return;
+        const std::size_t matched = MatchLength(row + i, back, limit);
+        if (matched >= HashedBytes && matched > length) {
+            length = matched;
+            distance = DistanceBits(back);
+            found = true;
+        }
+    };
+    tryPosition(latest);
+    tryPosition(before);
+    if (found) ++distanceCounts_[distance >> DistanceShift & DistanceSymbolMask];
+    return found;
+}
+
+template <bool Above, bool Earlier>
 void RowDeflater::Tokenize(const std::uint8_t* row) {
+    constexpr std::uint32_t Literal = NoDistance << DistanceShift;
     const std::size_t size = rowBytes_;
     std::uint32_t* token = tokens_.data() + tokenCount_;
     std::uint32_t* counts = symbolCounts_.data();
+    // Runs and repeats, whose distances are the same all along, are counted at the end.
+    const std::uint32_t runBits = DistanceBits(runDistance_);
+    const std::uint32_t repeatBits = Above ? DistanceBits(size) : 0;
     std::uint32_t runs = 0;
     std::uint32_t repeats = 0;
     std::size_t i = 0;
+    std::size_t misses = 0;      // lookups of earlier pixels that found nothing since one did
+    std::size_t nextLookup = 0;  // the first byte where the next one may be
     // The stream's first pixel has none before it.
     if (firstRow_) {
         for (; i < std::min(runDistance_, size); ++i) {
-            *token++ = row[i];
+            *token++ = row[i] | Literal;
             ++counts[row[i]];
         }
     }
@@ -279,25 +393,47 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
             repeat = 0;
         }
         if (repeat < MinRepeat) repeat = 0;
-        const std::size_t length = std::max(run, repeat);
+        std::size_t length = std::max(run, repeat);
+        bool earlier = false;
+        std::uint32_t earlierDistance = 0;
+        if constexpr (Earlier) {
+            if (length < limit && i % PixelBytes == 1 && i >= nextLookup) {
+                earlier = FindEarlier(row, i, limit, length, earlierDistance);
+                misses = earlier ? 0 : misses + 1;
+                nextLookup = i + PixelBytes * (misses / MissesPerPixelOn);
+            }
+        }
         if (length < MinMatch) {
-            *token++ = row[i];
+            *token++ = row[i] | Literal;
             ++counts[row[i]];
             ++i;
             continue;
         }
         const LengthCode code = LengthCodes[length];
-        const bool isRun = run >= repeat;
-        *token++ = code.symbol | std::uint32_t{code.extra} << ExtraShift |
-                   (isRun ? RunBefore : RowAbove) << KindShift;
+        std::uint32_t match = code.symbol | std::uint32_t{code.extra} << ExtraShift;
+        if (earlier) {
+            match |= earlierDistance;
+        } else {
+            const bool isRun = run >= repeat;
+            match |= isRun ? runBits : repeatBits;
+            runs += isRun ? 1 : 0;
+            repeats += isRun ? 0 : 1;
+        }
+        *token++ = match;
         ++counts[code.symbol];
-        runs += isRun ? 1 : 0;
-        repeats += isRun ? 0 : 1;
+        if constexpr (Earlier) {
+            // From the first pixel after the match's start among its last bytes.
+            const std::size_t end = i + length;
+            for (std::size_t j = std::max(i + 1, end - std::min(length, EnteredTail)) | 1; j < end;
+                 j += PixelBytes) {
+                Enter(SlotOf(row + j), j);
+            }
+        }
         i += length;
     }
     tokenCount_ = static_cast<std::size_t>(token - tokens_.data());
-    runs_ += runs;
-    repeats_ += repeats;
+    distanceCounts_[runBits >> DistanceShift & DistanceSymbolMask] += runs;
+    distanceCounts_[repeatBits >> DistanceShift & DistanceSymbolMask] += repeats;
 }
 
 void RowDeflater::Reserve(std::size_t bytes) {
@@ -317,15 +453,12 @@ void RowDeflater::MoveBytes(std::string& out) {
 
 void RowDeflater::WriteBlock(bool last) {
     symbolCounts_[EndOfBlock] = 1;
-    std::array<std::uint32_t, DistanceSymbolCount> distanceCounts{};
-    distanceCounts[DistanceSymbol(runDistance_)] += runs_;
-    if (aboveInReach_) distanceCounts[DistanceSymbol(rowBytes_)] += repeats_;
 
     std::array<std::uint8_t, SymbolCount + DistanceSymbolCount> lengths{};
     const std::span<std::uint8_t> symbolLengths = std::span(lengths).first(SymbolCount);
     const std::span<std::uint8_t> distanceLengths = std::span(lengths).subspan(SymbolCount);
     LimitedCodeLengths(symbolCounts_, MaxCodeLength, symbolLengths);
-    LimitedCodeLengths(distanceCounts, MaxCodeLength, distanceLengths);
+    LimitedCodeLengths(distanceCounts_, MaxCodeLength, distanceLengths);
     std::size_t symbolsSent = SymbolCount;
     while (symbolLengths[symbolsSent - 1] == 0) --symbolsSent;
     std::size_t distancesSent = DistanceSymbolCount;
@@ -370,39 +503,40 @@ void RowDeflater::WriteBlock(bool last) {
                   word.length + unsigned{LengthSymbolExtraBits[r.symbol]});
     }
 
-    // The distance's word and extra bits for each kind of token.
-    struct Distance {
-        std::uint64_t bits;
-        unsigned count;
+    // Each distance symbol's word and how many bits it takes with its extra bits, and none for a
+    // literal.
+    struct DistanceWord {
+        std::uint16_t bits;
+        std::uint8_t length;
+        std::uint8_t count;
     };
-    const auto distanceOf = [&distanceWords](std::size_t distance) {
-        const std::size_t symbol = DistanceSymbol(distance);
+    std::array<DistanceWord, DistanceSymbolCount + 1> distances{};
+    for (std::size_t symbol = 0; symbol < DistanceSymbolCount; ++symbol) {
         const CodeWord word = distanceWords[symbol];
-        return Distance{word.bits | std::uint64_t{distance - DistanceBase[symbol]} << word.length,
-                        word.length + unsigned{DistanceExtra[symbol]}};
-    };
-    std::array<Distance, 3> distances{};
-    distances[RunBefore] = distanceOf(runDistance_);
-    if (aboveInReach_) distances[RowAbove] = distanceOf(rowBytes_);
-    // The tokens go through a copy of the writer, whose fields then stay in registers.
+        distances[symbol] = {word.bits, word.length,
+                             static_cast<std::uint8_t>(word.length + DistanceExtra[symbol])};
+    }
+    // The tokens go through a copy of the writer, whose fields then stay in registers, as do the
+    // tokens' place and count, which the writer's stores would otherwise make the loop read again.
     Bits bits = bits_;
-    for (std::size_t t = 0; t < tokenCount_; ++t) {
-        const std::uint32_t token = tokens_[t];
+    const std::span<const std::uint32_t> tokens = std::span(tokens_).first(tokenCount_);
+    for (const std::uint32_t token : tokens) {
         const std::uint32_t symbol = token & SymbolMask;
         const CodeWord word = symbolWords[symbol];
-        const Distance& distance = distances[token >> KindShift];
+        const DistanceWord distance = distances[token >> DistanceShift & DistanceSymbolMask];
         const unsigned lengthCount = word.length + unsigned{SymbolExtra[symbol]};
         const std::uint64_t extra = token >> ExtraShift & 0x1Fu;
-        bits.Put(word.bits | extra << word.length | distance.bits << lengthCount,
+        const std::uint64_t distanceBits =
+            distance.bits | std::uint64_t{token >> DistanceExtraShift} << distance.length;
+        bits.Put(word.bits | extra << word.length | distanceBits << lengthCount,
                  lengthCount + distance.count);
     }
     bits.Put(symbolWords[EndOfBlock].bits, symbolWords[EndOfBlock].length);
     bits_ = bits;
 
     tokenCount_ = 0;
-    runs_ = 0;
-    repeats_ = 0;
     std::fill(symbolCounts_.begin(), symbolCounts_.end(), 0u);
+    std::fill(distanceCounts_.begin(), distanceCounts_.end(), 0u);
 }
 
 }  // namespace exporter

@@ -1,6 +1,7 @@
 #pragma once
 // A zlib stream of rows of one length, compressed for what pictures and heightmaps are made of:
-// runs of one pixel, and rows much like the row above.
+// runs of one pixel, rows much like the row above, and for heightmaps the short patterns that
+// repeat along a row and from row to row.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,23 @@
 
 namespace exporter {
 
+// The matches a stream looks for.
+enum class RowMatches : std::uint8_t {
+    // Runs of the pixel before and repeats of the row above, which suit a picture's spans of one
+    // colour.
+    RunsAndAbove,
+    // Those, and for rows of 16-bit grays (a filter byte, then two bytes a pixel: runDistance 2)
+    // the two latest earlier pixels within reach whose next six bytes have the same hash as this
+    // pixel's: the short patterns that the differences of flat facets repeat along a row and from
+    // row to row.
+    AnyEarlier,
+};
+
 class RowDeflater {
 public:
     // Rows of rowBytes bytes, at least one, whose runs repeat every runDistance bytes: the bytes
     // of a pixel, 1 to 4 and at most rowBytes.
-    RowDeflater(std::size_t rowBytes, std::size_t runDistance);
+    RowDeflater(std::size_t rowBytes, std::size_t runDistance, RowMatches matches);
     RowDeflater(const RowDeflater&) = delete;
     RowDeflater& operator=(const RowDeflater&) = delete;
 
@@ -25,8 +38,12 @@ public:
     // Ends the stream after the last row, appending the rest of its bytes to out.
     void Finish(std::string& out);
 
-    // Literals and matches in a block, after which it is sent at the end of a row.
-    static constexpr std::size_t BlockTokens = 16384;
+    // Literals and matches in a block, after which it is sent at the end of a row. A heightmap's
+    // rows make many more literals than a picture's, and their counts change little from block to
+    // block, so that larger blocks save the time of making codes for hardly a byte more.
+    static constexpr std::size_t BlockTokens(RowMatches matches) {
+        return matches == RowMatches::AnyEarlier ? 65536 : 16384;
+    }
 
 private:
     // The bits of a stream, lowest first, stored eight bytes at a time into a buffer with room.
@@ -39,8 +56,17 @@ private:
         void Put(std::uint64_t bits, unsigned count);
     };
 
-    template <bool Above>
+    template <bool Above, bool Earlier>
     void Tokenize(const std::uint8_t* row);
+    // The slot in the table of pixels seen of the pixel that begins there.
+    std::uint32_t* SlotOf(const std::uint8_t* pixel);
+    // Enters the pixel at this row's byte i into its slot, as the latest of the two.
+    void Enter(std::uint32_t* slot, std::size_t i) const;
+    // Enters the pixel at row[i] into its slot; where one of the two pixels the slot held begins a
+    // match of at least six bytes and longer than length, makes length and distance (a token's
+    // bits for it) those of the longer of them, counts the distance and gives true.
+    bool FindEarlier(const std::uint8_t* row, std::size_t i, std::size_t limit, std::size_t& length,
+                     std::uint32_t& distance);
     // Makes room in the buffer for this many more bytes.
     void Reserve(std::size_t bytes);
     void WriteBlock(bool last);
@@ -48,15 +74,23 @@ private:
 
     std::size_t rowBytes_;
     std::size_t runDistance_;
+    RowMatches matches_;
     bool aboveInReach_;  // whether a match can reach back to the row above
     bool firstRow_ = true;
-    std::vector<std::uint8_t> window_;  // the row above, this row, slack for 8-byte reads
+    // The bytes a match may reach back to, this row after them, room for more rows and slack for
+    // 8-byte reads; when the room is used up, the bytes in reach move to the front.
+    std::size_t reach_;
+    std::vector<std::uint8_t> window_;
+    std::size_t rowAt_;          // where this row begins in the window
+    std::uint32_t rowPosition_;  // where it begins in the stream, modulo 2^32
+    // For each hash of six bytes, where in the stream, modulo 2^32, the two latest pixels that
+    // begin with bytes of that hash were seen, the latest first (AnyEarlier).
+    std::vector<std::uint32_t> lastSeen_;
     // The block's literals and matches, packed by Tokenize, and the counts of their symbols.
     std::vector<std::uint32_t> tokens_;
     std::size_t tokenCount_ = 0;
     std::vector<std::uint32_t> symbolCounts_;
-    std::uint32_t runs_ = 0;     // matches in the block that continue a run
-    std::uint32_t repeats_ = 0;  // matches in the block that repeat the row above
+    std::vector<std::uint32_t> distanceCounts_;
     std::uint32_t adler_ = 1;
     std::vector<std::uint8_t> buffer_;  // the compressed bytes not yet handed on
     Bits bits_;

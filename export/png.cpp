@@ -2,8 +2,8 @@
 // in the file's own layout, a filter byte first, and hands on the compressed bytes in IDAT
 // chunks as they fill; the end of the last row finishes the stream and the file. A picture is
 // first turned into palette indices, one byte a pixel, so that its colour count, and with it the
-// bits a pixel, is known before the header. A heightmap whose rows libdeflate compresses better
-// is filtered whole first and compressed in one call, which is how that library works.
+// bits a pixel, is known before the header. A heightmap's rows are filtered one at a time, from
+// its grays and the row above, straight into the encoder's window.
 
 #include "export/png.h"
 
@@ -13,8 +13,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,9 +114,10 @@ bool Begin(Chunks& chunks, const Header& header, std::span<const std::uint32_t> 
 // The pixels and the end of the file: rows of rowBytes, each its filter byte and then the bytes
 // that fill(y, bytes) puts after it, compressed with runs that repeat every runDistance bytes.
 template <typename Fill>
-bool WriteRows(Chunks& chunks, std::size_t rowBytes, std::size_t runDistance, std::int32_t height,
-               std::uint8_t filter, const PngOutput& output, Fill fill, std::string& why) {
-    RowDeflater deflater(rowBytes, runDistance);
+bool WriteRows(Chunks& chunks, std::size_t rowBytes, std::size_t runDistance, RowMatches matches,
+               std::int32_t height, std::uint8_t filter, const PngOutput& output, Fill fill,
+               std::string& why) {
+    RowDeflater deflater(rowBytes, runDistance, matches);
     std::string idat;
     idat.reserve(IdatBytes + 4096);
     for (std::int32_t y = 0; y < height; ++y) {
@@ -313,7 +312,8 @@ bool WriteIndexed(const RgbPixels& picture, std::span<const std::uint32_t> colou
     }
     const auto width = static_cast<std::size_t>(picture.width);
     return WriteRows(
-        chunks, RowBytes(picture.width, bits), 1, picture.height, Unfiltered, output,
+        chunks, RowBytes(picture.width, bits), 1, RowMatches::RunsAndAbove, picture.height,
+        Unfiltered, output,
         [&](std::int32_t y, std::span<std::uint8_t> row) {
             Pack(indices.subspan(width * static_cast<std::size_t>(y), width), bits, row);
         },
@@ -329,7 +329,8 @@ bool WriteRgb(const RgbPixels& picture, std::span<const PngText> texts, const Pn
     }
     // A span of one colour repeats every three bytes.
     return WriteRows(
-        chunks, RowBytes(picture.width, 24), 3, picture.height, Unfiltered, output,
+        chunks, RowBytes(picture.width, 24), 3, RowMatches::RunsAndAbove, picture.height,
+        Unfiltered, output,
         [&](std::int32_t y, std::span<std::uint8_t> row) {
             const std::uint32_t* pixel = picture.pixels + picture.stride * y;
             for (std::size_t x = 0; x < static_cast<std::size_t>(picture.width); ++x) {
@@ -342,133 +343,50 @@ bool WriteRgb(const RgbPixels& picture, std::span<const PngText> texts, const Pn
 }
 
 // The Paeth filter's guess of a byte from the byte one sample to its left, the one above and the
-// one above that left one: whichever is nearest to left + above - aboveLeft.
-std::uint8_t PaethGuess(int left, int above, int aboveLeft) {
-    const int leftDistance = std::abs(above - aboveLeft);
-    const int aboveDistance = std::abs(left - aboveLeft);
-    const int aboveLeftDistance = std::abs(left + above - 2 * aboveLeft);
-    if (leftDistance <= aboveDistance && leftDistance <= aboveLeftDistance) {
-        return static_cast<std::uint8_t>(left);
-    }
-    return static_cast<std::uint8_t>(aboveDistance <= aboveLeftDistance ? above : aboveLeft);
+// one above that left one: whichever is nearest to left + above - aboveLeft. In 16 bits and
+// without branches, so that the compiler computes a row's guesses many at a time.
+std::uint8_t PaethGuess(std::int16_t left, std::int16_t above, std::int16_t aboveLeft) {
+    const auto leftDistance = static_cast<std::int16_t>(std::abs(above - aboveLeft));
+    const auto aboveDistance = static_cast<std::int16_t>(std::abs(left - aboveLeft));
+    const auto aboveLeftDistance =
+        static_cast<std::int16_t>(std::abs(left + above - 2 * aboveLeft));
+    const std::int16_t guess = leftDistance <= aboveDistance && leftDistance <= aboveLeftDistance
+                                   ? left
+                                   : (aboveDistance <= aboveLeftDistance ? above : aboveLeft);
+    return static_cast<std::uint8_t>(guess);
 }
 
-// A heightmap's rows as its file holds them, one at a time, in any order: the filter byte, then
-// the grays, most significant byte first, each byte less the Paeth guess of it.
+// A heightmap's rows as its file holds them after their filter bytes, one at a time, in any order:
+// each gray most significant byte first, each byte less the Paeth guess of it.
 class GrayRows {
 public:
     GrayRows(std::span<const std::uint16_t> grays, std::size_t width)
-        : grays_(grays), width_(width), above_(2 + 2 * width), current_(2 + 2 * width) {}
-
-    // A row of the file, its filter byte included.
-    std::size_t Bytes() const { return 1 + 2 * width_; }
-
-    void FileRow(std::size_t y, std::span<std::uint8_t> row) {
-        row[0] = Paeth;
-        Filter(y, row.subspan(1));
-    }
+        : grays_(grays.data()), width_(width), zeros_(width) {}
 
     // Row y's filtered grays, into 2 * width bytes.
-    void Filter(std::size_t y, std::span<std::uint8_t> filtered) {
-        // The row above is at hand when the rows come in order.
-        if (y == 0) {
-            std::fill(above_.begin(), above_.end(), 0);
-        } else if (y != next_) {
-            Split(y - 1, above_);
+    void Filter(std::size_t y, std::uint8_t* filtered) const {
+        const std::uint16_t* gray = grays_ + y * width_;
+        // Above the first row are zeros.
+        const std::uint16_t* above = y == 0 ? zeros_.data() : gray - width_;
+        const auto high = [](std::uint16_t g) { return static_cast<std::int16_t>(g >> 8); };
+        const auto low = [](std::uint16_t g) { return static_cast<std::int16_t>(g & 0xFFu); };
+        // The first gray has zeros to its left.
+        filtered[0] = static_cast<std::uint8_t>(high(gray[0]) - PaethGuess(0, high(above[0]), 0));
+        filtered[1] = static_cast<std::uint8_t>(low(gray[0]) - PaethGuess(0, low(above[0]), 0));
+        for (std::size_t x = 1; x < width_; ++x) {
+            const std::uint16_t left = gray[x - 1], up = above[x], upLeft = above[x - 1];
+            filtered[2 * x] = static_cast<std::uint8_t>(
+                high(gray[x]) - PaethGuess(high(left), high(up), high(upLeft)));
+            filtered[2 * x + 1] = static_cast<std::uint8_t>(
+                low(gray[x]) - PaethGuess(low(left), low(up), low(upLeft)));
         }
-        Split(y, current_);
-        for (std::size_t i = 0; i < 2 * width_; ++i) {
-            const std::uint8_t guess = PaethGuess(current_[i], above_[i + 2], above_[i]);
-            filtered[i] = static_cast<std::uint8_t>(current_[i + 2] - guess);
-        }
-        above_.swap(current_);
-        next_ = y + 1;
     }
 
 private:
-    // Row y's bytes after one sample of zeros, the left neighbour of the first.
-    void Split(std::size_t y, std::vector<std::uint8_t>& bytes) const {
-        const std::uint16_t* gray = grays_.data() + width_ * y;
-        for (std::size_t x = 0; x < width_; ++x) {
-            bytes[2 + 2 * x] = static_cast<std::uint8_t>(gray[x] >> 8);
-            bytes[3 + 2 * x] = static_cast<std::uint8_t>(gray[x] & 0xFFu);
-        }
-    }
-
-    std::span<const std::uint16_t> grays_;
+    const std::uint16_t* grays_;
     std::size_t width_;
-    std::size_t next_ = 0;  // the row whose row above is in above_
-    std::vector<std::uint8_t> above_, current_;
+    std::vector<std::uint16_t> zeros_;
 };
-
-struct FreeCompressor {
-    void operator()(libdeflate_compressor* compressor) const {
-        libdeflate_free_compressor(compressor);
-    }
-};
-
-// A zlib stream as libdeflate leaves it: its bytes, in a buffer with room to spare.
-struct ZlibStream {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size;
-};
-
-// The rows compressed whole by libdeflate at its fastest level, 1.
-ZlibStream LibraryCompressed(std::span<const std::uint8_t> rows) {
-    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-        libdeflate_alloc_compressor(1));
-    if (!compressor) throw std::bad_alloc();
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rows.size());
-    // Left uninitialised: only the pages the stream fills are ever touched.
-    ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
-    // The bound leaves room for any rows, so the call cannot run out of it.
-    stream.size = libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(),
-                                           stream.bytes.get(), bound);
-    return stream;
-}
-
-// Rows of a gray map handed to a compressor at a time, from the middle of the map, to choose it.
-constexpr std::size_t SampleRows = 8;
-
-// Whether libdeflate compresses a band of rows from the middle of the map enough smaller than our
-// encoder does to be worth its time, which is about a quarter more. Smooth ground made of
-// flat facets wider than a cell repeats its differences along the rows, which only the library's
-// matches find; rough ground leaves little to match, and our encoder does as well.
-bool LibraryIsSmaller(GrayRows& rows, std::size_t side) {
-    const std::size_t count = std::min(side, SampleRows), first = (side - count) / 2;
-    std::vector<std::uint8_t> band(count * rows.Bytes());
-    RowDeflater deflater(rows.Bytes(), 1);
-    std::string ours;
-    for (std::size_t y = 0; y < count; ++y) {
-        const std::span<std::uint8_t> row = std::span(band).subspan(y * rows.Bytes(), rows.Bytes());
-        rows.FileRow(first + y, row);
-        std::copy(row.begin(), row.end(), deflater.NextRow().begin());
-        deflater.CompressRow(ours);
-    }
-    deflater.Finish(ours);
-    // At least 2 % smaller.
-    return LibraryCompressed(band).size * 50 < ours.size() * 49;
-}
-
-// The rows filtered whole, compressed in one call, and handed on in IDAT chunks; the rows are
-// told once all are written.
-bool WriteRowsWhole(Chunks& chunks, std::span<const std::uint16_t> grays, std::int32_t side,
-                    const PngOutput& output, std::string& why) {
-    ZlibStream stream;
-    {
-        const std::size_t size = static_cast<std::size_t>(side) * RowBytes(side, 16);
-        const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        FilterGrayRows(grays, side, std::span(filtered.get(), size));
-        stream = LibraryCompressed(std::span(filtered.get(), size));
-    }
-    for (std::size_t at = 0; at < stream.size; at += IdatBytes) {
-        const std::size_t piece = std::min(IdatBytes, stream.size - at);
-        const auto* bytes = reinterpret_cast<const char*>(stream.bytes.get() + at);
-        if (!chunks.Chunk("IDAT", std::string_view(bytes, piece), why)) return false;
-    }
-    output.rowsDone(side);
-    return chunks.Chunk("IEND", {}, why);
-}
 
 }  // namespace
 
@@ -488,9 +406,12 @@ bool WritePicturePng(const RgbPixels& picture, std::span<const PngText> texts,
 
 void FilterGrayRows(std::span<const std::uint16_t> grays, std::int32_t side,
                     std::span<std::uint8_t> rows) {
-    GrayRows filter(grays, static_cast<std::size_t>(side));
-    for (std::size_t y = 0; y < static_cast<std::size_t>(side); ++y) {
-        filter.FileRow(y, rows.subspan(y * filter.Bytes(), filter.Bytes()));
+    const auto width = static_cast<std::size_t>(side);
+    const GrayRows filter(grays, width);
+    for (std::size_t y = 0; y < width; ++y) {
+        std::uint8_t* row = rows.data() + y * (1 + 2 * width);
+        row[0] = Paeth;
+        filter.Filter(y, row + 1);
     }
 }
 
@@ -506,15 +427,14 @@ bool WriteGrayPng(std::span<const std::uint16_t> grays, std::int32_t side,
         return false;
     }
     const auto width = static_cast<std::size_t>(side);
-    GrayRows rows(grays, width);
-    if (LibraryIsSmaller(rows, width)) return WriteRowsWhole(chunks, grays, side, output, why);
-    // Rough ground: the Paeth filter turns it into small differences, which repeat too little
-    // for matches to find and are left to the Huffman codes, but for runs of bytes where the
-    // ground is flat. Runs of pairs of bytes, one sample each, make files no smaller.
+    const GrayRows rows(grays, width);
+    // Runs of one pixel, two bytes, where the ground is flat; matches with earlier pixels where
+    // flat facets repeat their differences; elsewhere small differences, left to the Huffman
+    // codes.
     return WriteRows(
-        chunks, rows.Bytes(), 1, side, Paeth, output,
-        [&](std::int32_t y, std::span<std::uint8_t> row) {
-            rows.Filter(static_cast<std::size_t>(y), row);
+        chunks, RowBytes(side, 16), 2, RowMatches::AnyEarlier, side, Paeth, output,
+        [&rows](std::int32_t y, std::span<std::uint8_t> row) {
+            rows.Filter(static_cast<std::size_t>(y), row.data());
         },
         why);
 }

@@ -5,10 +5,9 @@
 // compress; its rows go unfiltered, and our own deflate encoder compresses them by runs and by
 // repeats of the row above, which suits the long spans of one colour a picture is made of. A
 // picture of more than 256 colours is written as 8-bit RGB. A heightmap, smooth 16-bit grays, has
-// each row filtered to its differences from the rows around it first, and goes to our encoder or
-// to libdeflate, whichever compresses a band of its rows better: libdeflate's matches find the
-// differences that flat facets wider than a cell repeat along a row, and on rough ground our
-// encoder makes files as small in less time.
+// each row filtered to its differences from the rows around it first; our encoder then also
+// matches each pixel with earlier ones of the same hash, which finds the differences that flat
+// facets wider than a cell repeat along a row and from row to row.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +33,7 @@ struct PngText {
 };
 
 // What a write is given: where the bytes go, in pieces (false when a piece could not be taken,
-// which ends the write), and what to tell after each row is written (the rows so far); a
-// heightmap compressed by libdeflate is compressed whole, and tells all its rows at once.
+// which ends the write), and what to tell after each row is written (the rows so far).
 struct PngOutput {
     std::function<bool(std::string_view bytes)> write;
     std::function<void(std::int32_t rows)> rowsDone = [](std::int32_t) {};

@@ -24,6 +24,12 @@ terrain::TVertex VectorDiff(const terrain::TVertex& a, const terrain::TVertex& b
 // a hostile file can produce).
 std::int32_t DotProduct(const terrain::TVertex& a, const terrain::TVertex& b);
 
+// The angle whose cosine is c in steps of half a degree, 0 to 180:
+// Round(|ArcTan(sqrt(1 - c^2) / c)| / (pi/2) x 180), the arctangent stored as a double and the
+// rest evaluated in extended precision; 180, a right angle, where the arctangent fails (c is 0,
+// or |c| exceeds 1 and the root has no value).
+std::int32_t AngleSteps(double c);
+
 // Palette-relative gray g (bytes g, g, g, 2 from the lowest): 55..235, or 255 after a failure.
 // The order matters: v1 is the vertex the in-facet direction points to.
 TColor ShadeColor(const terrain::TVertex& v1, const terrain::TVertex& v2,

@@ -6,8 +6,10 @@
 # the refined heightmap's command beside its PNG alone, and the mesh exports of the command line
 # beside its .r16 heightmap of the same refinement. Each figure is the median of five
 # repetitions, interleaved so that a busy moment of the machine does not fall on one side of a
-# ratio only; the table of figures and ratios goes to standard output.
+# ratio only; they run pinned to one core, so that the scheduler does not move them between the
+# two sides of a ratio. The table of figures and ratios goes to standard output.
 #   scripts/bench.sh [extra Google Benchmark options, e.g. --benchmark_min_time=0.1]
+#   (CORE=N pins to core N, default the last)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,8 +23,10 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$out}
 options=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
          --benchmark_enable_random_interleaving=true --benchmark_format=json "$@")
 
-echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p')" >&2
-build/bench/terrain_bench "${options[@]}" >"$out/terrain.json"
-build/bench/render_bench "${options[@]}" >"$out/render.json"
-build/bench/export_bench "${options[@]}" >"$out/export.json"
+core=${CORE:-$(($(nproc) - 1))}
+
+echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p'); pinned to core $core" >&2
+taskset -c "$core" build/bench/terrain_bench "${options[@]}" >"$out/terrain.json"
+taskset -c "$core" build/bench/render_bench "${options[@]}" >"$out/render.json"
+taskset -c "$core" build/bench/export_bench "${options[@]}" >"$out/export.json"
 python3 scripts/bench_table.py "$out/terrain.json" "$out/render.json" "$out/export.json"

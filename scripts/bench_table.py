@@ -9,7 +9,10 @@ import sys
 
 MODES = {0: "outlined", 1: "filled", 2: "rendered"}
 SIZES = {0: "640x480", 1: "1920x1080", 2: "4961x7016"}
-RASTER_SIZES = {0: "588x336", 1: "1920x1080"}
+RASTER_SIZES = {0: "320x240", 1: "588x336", 2: "1280x720", 3: "1920x1080", 4: "3840x2160"}
+PNG_SIZES = {1: "588x336", 3: "1920x1080"}
+# The most a pass through the image canvas may take of the plain replay of its operations.
+RASTER_TARGETS = {0: 0.30, 1: 0.25, 2: 0.25}
 MESH_FORMATS = ("stl", "obj", "ply")
 HEIGHTMAPS = ["lattice 1025 (refine 3)", "lattice 4097 (refine 5)", "ground 1025",
               "ground 4097", "ground 4097 (refine 5)"]
@@ -70,6 +73,10 @@ def main(paths):
     print(f"target: pass / replay <= 1.10 at 1920x1080, 8 plys, every mode: worst {worst:.2f}, "
           f"{verdict(worst <= 1.10)}\n")
 
+    scene = [f[f"BM_DrawScene/8/{mode}"]["ms"] for mode in MODES]
+    print("Our own code of a pass alone, on a canvas that keeps nothing, 8 plys at 640x480, CPU ms:")
+    print("  " + ", ".join(f"{MODES[mode]} {ms:.3f}" for mode, ms in zip(MODES, scene)) + "\n")
+
     print("Heap allocations per pass at 1920x1080: picture canvas / its replay / trace canvas")
     print(f"{'mode':<9}" + "".join(f" {f'{p} plys':>17}" for p in range(5, 9)))
     ours_constant = True
@@ -89,27 +96,30 @@ def main(paths):
     print("plain and clipped to the image (Qt at its best)")
     print(f"{'size':<9} {'mode':<9} {'pass':>6} {'replay':>7} {'clipped':>7} "
           f"{'ratio':>5} {'to clipped':>10}")
-    worst = worst_clipped = 0.0
-    for size, size_name in RASTER_SIZES.items():
-        for mode in (0, 2):
+    over = []
+    worst_clipped = 0.0
+    for mode in MODES:
+        for size, size_name in RASTER_SIZES.items():
             b = f[f"BM_RasterPass/plys:8/mode:{mode}/size:{size}"]
-            worst = max(worst, b["ratio"])
+            if b["ratio"] > RASTER_TARGETS[mode]:
+                over.append(f"{MODES[mode]} {size_name} {b['ratio']:.2f}")
             worst_clipped = max(worst_clipped, b["ratio_clipped"])
             print(f"{size_name:<9} {MODES[mode]:<9} {b['pass_ms']:>6.2f} "
                   f"{b['replay_ms']:>7.2f} {b['clipped_ms']:>7.2f} {b['ratio']:>5.2f} "
                   f"{b['ratio_clipped']:>10.2f}")
-    print(f"target: pass / replay <= 0.30: worst {worst:.2f}, {verdict(worst <= 0.30)}; "
-          f"pass / clipped replay <= 0.80: worst {worst_clipped:.2f}, "
+    print("target: pass / replay <= 0.30 outlined, <= 0.25 filled and rendered, at every size: "
+          + ("met" if not over else "NOT met (" + ", ".join(over) + ")")
+          + f"; pass / clipped replay <= 0.80: worst {worst_clipped:.2f}, "
           f"{verdict(worst_clipped <= 0.80)}\n")
 
     print("PNG writing beside the pass, as the command line draws and writes, 8 plys, CPU ms")
     print(f"{'size':<9} {'mode':<9} {'pass':>6} {'write':>6} {'ratio':>5} {'Qt write':>8} {'KiB':>6}")
-    for size, size_name in RASTER_SIZES.items():
+    for size, size_name in PNG_SIZES.items():
         for mode in (0, 2):
             b = f[f"BM_PngWrite/plys:8/mode:{mode}/size:{size}"]
             print(f"{size_name:<9} {MODES[mode]:<9} {b['pass_ms']:>6.2f} {b['write_ms']:>6.2f} "
                   f"{b['ratio']:>5.2f} {b['qt_write_ms']:>8.2f} {b['bytes'] / 1024:>6.0f}")
-    ratio = f["BM_PngWrite/plys:8/mode:2/size:1"]["ratio"]
+    ratio = f["BM_PngWrite/plys:8/mode:2/size:3"]["ratio"]
     print(f"target: write / pass <= 1 for a rendered 1920x1080 PNG: {ratio:.2f}, "
           f"{verdict(ratio <= 1.0)}\n")
 

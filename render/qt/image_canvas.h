@@ -41,6 +41,7 @@ private:
     TColor penColor_ = 0;        // black, as a fresh PainterCanvas starts
     bool painterHasPen_ = true;  // painter_'s pen is penColor_
     std::uint32_t penPixel_;
+    TColor brushColor_ = 0x00FFFFFF;  // white, as a fresh PainterCanvas starts
     std::uint32_t brushPixel_;
 };
 

@@ -3,7 +3,6 @@
 #include <QPen>
 #include <QPoint>
 #include <QVarLengthArray>
-#include <array>
 #include <limits>
 
 namespace render::qt {
@@ -95,21 +94,23 @@ PainterCanvas::PainterCanvas(QPainter& painter, std::span<const QRgb> palette)
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(ToolsFor(qRgb(0, 0, 0)).pen);
     painter_.setBrush(ToolsFor(qRgb(255, 255, 255)).brush);
-    if (palette_.empty()) return;
-    for (std::uint32_t level = 0; level < nearestGray_.size(); ++level) {
-        nearestGray_[level] = Nearest(palette_, GrayOf(level));
-    }
 }
 
 QRgb PainterCanvas::Rgb(TColor color) const {
     if ((color & RelativeMask) == PaletteRelative && !palette_.empty()) {
         const TColor rgb = color & ~RelativeMask;
-        return rgb == GrayOf(rgb & 0xFF) ? nearestGray_[rgb & 0xFF] : Nearest(palette_, color);
+        return rgb == GrayOf(rgb & 0xFF) ? NearestGray(rgb & 0xFF) : Nearest(palette_, color);
     }
     return qRgb(Red(color), Green(color), Blue(color));
 }
 
-QColor PainterCanvas::ToQColor(TColor color) const { return QColor(Rgb(color)); }
+QRgb PainterCanvas::NearestGray(std::uint32_t level) const {
+    if (!grayFound_[level]) {
+        nearestGray_[level] = Nearest(palette_, GrayOf(level));
+        grayFound_[level] = true;
+    }
+    return nearestGray_[level];
+}
 
 void PainterCanvas::SetPenColor(TColor color) { painter_.setPen(ToolsFor(Rgb(color)).pen); }
 

@@ -6,8 +6,8 @@
 //
 // A pass sets a colour once or twice for every facet, so colour changes are made cheap: pens and
 // brushes are made once per colour for the whole run and handed to the painter ready-made, and a
-// gray's nearest palette entry is looked up in a table. The canvas owns the painter's pen and
-// brush while it lives, and only one thread draws.
+// gray's nearest palette entry is found once, when the gray is first drawn, and kept in a table.
+// The canvas owns the painter's pen and brush while it lives, and only one thread draws.
 
 #include <QPainter>
 #include <QRgb>
@@ -31,15 +31,17 @@ public:
     void Polygon(std::span<const ScreenPoint> points) override;
     void FillRect(int left, int top, int right, int bottom) override;
 
-    // The Qt colour for a colour value on this canvas.
-    QColor ToQColor(TColor color) const;
+    // The opaque Qt colour for a colour value on this canvas.
+    QRgb Rgb(TColor color) const;
 
 private:
-    QRgb Rgb(TColor color) const;
+    // The palette entry nearest to the gray of this level, 0 to 255; the canvas has a palette.
+    QRgb NearestGray(std::uint32_t level) const;
 
     QPainter& painter_;
     std::span<const QRgb> palette_;
-    std::array<QRgb, 256> nearestGray_{};  // the palette entry nearest to each gray, given one
+    mutable std::array<QRgb, 256> nearestGray_{};  // valid where grayFound_ is set
+    mutable std::array<bool, 256> grayFound_{};
 };
 
 }  // namespace render::qt

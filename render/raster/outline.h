@@ -12,18 +12,17 @@
 
 namespace render::raster {
 
-// Whether every point lies at most one pixel outside the buffer. Qt clips lines that reach
-// further out and starts their walk again where they enter, which moves pixels inside; the
-// outlines below are Qt's only for points that fit.
-bool OutlineFits(const PixelBuffer& buffer, std::span<const ScreenPoint> points);
-
 // Through the points in order; closed, without ends, when the last point is the first. Pixels
-// outside the buffer are left out.
-void StrokePolyline(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
+// outside the buffer are left out. Returns false, drawing nothing, where a point lies more than
+// one pixel outside the buffer: Qt clips lines that reach further out and starts their walk again
+// where they enter, which moves pixels inside, so the outlines here are Qt's only for points that
+// fit.
+bool StrokePolyline(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                     std::uint32_t pixel);
 
 // Around the polygon through points: the polyline through them and back to the first point.
-void StrokePolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
+// False, drawing nothing, as for StrokePolyline.
+bool StrokePolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                    std::uint32_t pixel);
 
 }  // namespace render::raster

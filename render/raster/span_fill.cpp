@@ -40,11 +40,57 @@ void FillSpan(const PixelBuffer& buffer, std::uint32_t* row, Fixed from, Fixed t
     if (left < right) std::fill(row + left, row + right, pixel);
 }
 
+// Where an edge crosses a row, and how far it moves to the next.
+struct Crossing {
+    Fixed x;
+    Fixed slope;
+};
+
+// The crossing with row of the edge from top down to bottom, which lies lower.
+Crossing CrossingOf(ScreenPoint top, ScreenPoint bottom, std::int32_t row) {
+    const Fixed slope = SlopeOf(bottom.X - top.X, bottom.Y - top.Y);
+    return {(Fixed{top.X} << FractionBits) + (slope >> 1) + slope * (row - top.Y), slope};
+}
+
+// Rows first to last, excluded, between two edges that cross every one of them, a and b given at
+// row first. The two may change places within the band.
+void FillBand(const PixelBuffer& buffer, std::int32_t first, std::int32_t last, Crossing a,
+              Crossing b, std::uint32_t pixel) {
+    for (std::int32_t y = first; y < last; ++y) {
+        FillSpan(buffer, buffer.pixels + buffer.stride * y, std::min(a.x, b.x), std::max(a.x, b.x),
+                 pixel);
+        a.x += a.slope;
+        b.x += b.slope;
+    }
+}
+
+void FillTriangle(const PixelBuffer& buffer, ScreenPoint p0, ScreenPoint p1, ScreenPoint p2,
+                  std::uint32_t pixel) {
+    // From the top down; a horizontal edge is no band's.
+    if (p1.Y < p0.Y) std::swap(p0, p1);
+    if (p2.Y < p1.Y) std::swap(p1, p2);
+    if (p1.Y < p0.Y) std::swap(p0, p1);
+    const std::int32_t top = std::max<std::int32_t>(p0.Y, 0);
+    const std::int32_t middle = std::clamp<std::int32_t>(p1.Y, 0, buffer.height);
+    const std::int32_t bottom = std::min<std::int32_t>(p2.Y, buffer.height);
+    if (top < middle) {
+        FillBand(buffer, top, middle, CrossingOf(p0, p2, top), CrossingOf(p0, p1, top), pixel);
+    }
+    if (middle < bottom) {
+        FillBand(buffer, middle, bottom, CrossingOf(p0, p2, middle), CrossingOf(p1, p2, middle),
+                 pixel);
+    }
+}
+
 }  // namespace
 
 bool FillPolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
                  std::uint32_t pixel) {
     if (points.size() > MaxFillCorners) return false;
+    if (points.size() == 3) {
+        FillTriangle(buffer, points[0], points[1], points[2], pixel);
+        return true;
+    }
     // Only the first edgeCount entries (and 2 edgeCount band ends) are written and read.
     std::array<Edge, MaxFillCorners> edges;
     std::array<std::int32_t, 2 * MaxFillCorners> ends;
@@ -75,6 +121,11 @@ bool FillPolygon(const PixelBuffer& buffer, std::span<const ScreenPoint> points,
             crossings[count] = edge.x + edge.slope * (first - edge.top);
             slopes[count] = edge.slope;
             ++count;
+        }
+        if (count == 2) {
+            FillBand(buffer, first, last, {crossings[0], slopes[0]}, {crossings[1], slopes[1]},
+                     pixel);
+            continue;
         }
         for (std::int32_t y = first; y < last; ++y) {
             // Edges of a self-crossing polygon may change places within a band, so the few

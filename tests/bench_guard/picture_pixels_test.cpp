@@ -132,7 +132,7 @@ TEST(PicturePixels, EveryGrayTakesItsNearestPaletteEntry) {
     for (int g = 0; g < 256; ++g) {
         SCOPED_TRACE(testing::Message() << "gray " << g);
         const auto level = static_cast<render::TColor>(g);
-        EXPECT_EQ(canvas.ToQColor(render::PaletteRelative | level << 16 | level << 8 | level).rgb(),
+        EXPECT_EQ(canvas.Rgb(render::PaletteRelative | level << 16 | level << 8 | level),
                   NearestEntryByHand(g));
     }
 }

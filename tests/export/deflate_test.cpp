@@ -16,6 +16,7 @@
 namespace {
 
 using exporter::RowDeflater;
+using exporter::RowMatches;
 
 // What the rows are made of.
 enum class Kind : std::uint8_t {
@@ -24,6 +25,10 @@ enum class Kind : std::uint8_t {
     Runs,       // runs of 1 to 300 bytes of four values
     Pixels,     // runs of 1 to 60 pixels of runDistance bytes, of four pixel values
     LikeAbove,  // noise in the first row, each row after it the row above with a few bytes changed
+    // A heightmap's rows of flat facets after its filter: a filter byte, then two bytes a pixel, a
+    // zero and the rounded slope of the facet, which alternates between two values as a plane
+    // of a fractional slope does. Facets 16 pixels wide; each row starts its slopes elsewhere.
+    Facets,
 };
 
 std::vector<std::uint8_t> MakeBytes(Kind kind, std::size_t rowBytes, std::size_t rows,
@@ -62,14 +67,28 @@ std::vector<std::uint8_t> MakeBytes(Kind kind, std::size_t rowBytes, std::size_t
             bytes[i] = changed ? static_cast<std::uint8_t>(below(256)) : bytes[i - rowBytes];
         }
         break;
+    case Kind::Facets:
+        for (std::size_t y = 0; y < rows; ++y) {
+            std::uint8_t* row = bytes.data() + y * rowBytes;
+            row[0] = 4;
+            for (std::size_t i = 1; i < rowBytes; ++i) {
+                const std::size_t x = (i - 1) / 2;
+                const double slope = 3.0 + 0.37 * static_cast<double>((x / 16 + y / 16) % 7);
+                const auto height = [&](std::size_t at) {
+                    return static_cast<long>(slope * static_cast<double>(at) + 0.71 * double(y));
+                };
+                row[i] = i % 2 == 1 ? 0 : static_cast<std::uint8_t>(height(x + 1) - height(x));
+            }
+        }
+        break;
     }
     return bytes;
 }
 
 // The stream of these rows.
 std::string Deflate(const std::vector<std::uint8_t>& bytes, std::size_t rowBytes,
-                    std::size_t runDistance) {
-    RowDeflater deflater(rowBytes, runDistance);
+                    std::size_t runDistance, RowMatches matches) {
+    RowDeflater deflater(rowBytes, runDistance, matches);
     std::string stream;
     for (std::size_t at = 0; at < bytes.size(); at += rowBytes) {
         const std::span<std::uint8_t> row = deflater.NextRow();
@@ -120,18 +139,18 @@ struct Case {
     std::size_t rowBytes, runDistance, rows;
 };
 
-void ExpectRoundTrip(const Case& c, std::uint32_t seed) {
+void ExpectRoundTrip(const Case& c, std::uint32_t seed, RowMatches matches) {
     const std::vector<std::uint8_t> bytes =
         MakeBytes(c.kind, c.rowBytes, c.rows, c.runDistance, seed);
     const std::vector<std::uint8_t> back =
-        Inflate(Deflate(bytes, c.rowBytes, c.runDistance), bytes.size());
+        Inflate(Deflate(bytes, c.rowBytes, c.runDistance, matches), bytes.size());
     ASSERT_EQ(back.size(), bytes.size());
     const auto differ = std::mismatch(bytes.begin(), bytes.end(), back.begin());
     EXPECT_TRUE(differ.first == bytes.end())
         << "first difference at byte " << (differ.first - bytes.begin());
 }
 
-constexpr std::size_t Block = RowDeflater::BlockTokens;
+constexpr std::size_t Block = RowDeflater::BlockTokens(RowMatches::RunsAndAbove);
 
 TEST(RowDeflater, InflatesToItsRowsAtEveryEdge) {
     constexpr Case cases[] = {
@@ -163,47 +182,91 @@ TEST(RowDeflater, InflatesToItsRowsAtEveryEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectRoundTrip(c, 1);
+        ExpectRoundTrip(c, 1, RowMatches::RunsAndAbove);
+    }
+}
+
+// Heightmap rows, whose pixels also match earlier ones found by their hash.
+TEST(RowDeflater, InflatesToItsGrayRowsAtEveryEdgeOfTheEarlierMatches) {
+    constexpr std::size_t GrayBlock = RowDeflater::BlockTokens(RowMatches::AnyEarlier);
+    constexpr Case cases[] = {
+        {"one pixel", Kind::Facets, 3, 2, 1},
+        {"rows of one pixel, each a match of the pixels before", Kind::Facets, 3, 2, 50},
+        {"facets: matches along the rows and with the rows above", Kind::Facets, 501, 2, 40},
+        // The window moves to the front of its room after three times its bytes.
+        {"rows that move the window again and again", Kind::Facets, 2 * 4097 + 1, 2, 60},
+        {"rows as long as the window's room, which moves after each", Kind::Facets, 98305, 2, 3},
+        // Every pixel's hash finds the same pixel of the row above, a window or a byte more back.
+        {"the row above as far back as a match reaches", Kind::LikeAbove, 32768, 2, 4},
+        {"the row above a byte out of reach", Kind::LikeAbove, 32769, 2, 4},
+        {"runs of pixels", Kind::Filled, 1001, 2, 30},
+        // Every lookup misses, and the lookups thin out along the row.
+        {"noise", Kind::Noise, 6001, 2, 10},
+        {"a block one token short", Kind::Noise, GrayBlock - 1, 2, 3},
+        {"a block exactly", Kind::Noise, GrayBlock, 2, 3},
+        {"a block and a token", Kind::Noise, GrayBlock + 1, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRoundTrip(c, 1, RowMatches::AnyEarlier);
     }
 }
 
 TEST(RowDeflater, InflatesToItsRowsForRandomSmallInputs) {
-    constexpr Kind kinds[] = {Kind::Noise, Kind::Filled, Kind::Runs, Kind::Pixels, Kind::LikeAbove};
+    constexpr Kind kinds[] = {Kind::Noise,     Kind::Filled, Kind::Runs,
+                              Kind::LikeAbove, Kind::Pixels, Kind::Facets};
     std::mt19937 random(4);
     const auto between = [&random](std::size_t low, std::size_t high) {
         return std::uniform_int_distribution<std::size_t>(low, high)(random);
     };
     for (std::uint32_t round = 0; round < 400; ++round) {
-        const std::size_t rowBytes = between(1, 64);
-        const Case c{"", kinds[between(0, 4)], rowBytes,
-                     between(1, std::min<std::size_t>(4, rowBytes)), between(0, 12)};
+        // Every other round a heightmap's, of two-byte pixels.
+        const RowMatches matches =
+            round % 2 == 0 ? RowMatches::RunsAndAbove : RowMatches::AnyEarlier;
+        const std::size_t rowBytes = between(2, 64);
+        const std::size_t runDistance =
+            matches == RowMatches::AnyEarlier ? 2 : between(1, std::min<std::size_t>(4, rowBytes));
+        const Case c{"", kinds[between(0, matches == RowMatches::AnyEarlier ? 5 : 4)], rowBytes,
+                     runDistance, between(0, 12)};
         SCOPED_TRACE(testing::Message()
                      << "round " << round << ": kind " << int(c.kind) << ", " << c.rows
                      << " rows of " << c.rowBytes << " bytes, runs every " << c.runDistance);
-        ExpectRoundTrip(c, round);
+        ExpectRoundTrip(c, round, matches);
     }
 }
 
-TEST(RowDeflater, CompressesRunsAndRepeatedRowsAsWellAsZlib) {
+TEST(RowDeflater, CompressesRunsRepeatedRowsAndFacetsAsWellAsZlib) {
     struct SizeCase {
         const char* name;
         Case input;
+        RowMatches matches;
         int strategy;  // zlib's at level 1, to compare with
     };
     constexpr SizeCase cases[] = {
         // A palette picture's rows.
-        {"runs of bytes", {"", Kind::Runs, 1921, 1, 100}, Z_RLE},
+        {"runs of bytes", {"", Kind::Runs, 1921, 1, 100}, RowMatches::RunsAndAbove, Z_RLE},
         // An RGB picture's rows, whose runs zlib finds by its ordinary matches.
-        {"runs of RGB pixels", {"", Kind::Pixels, 3 * 640 + 1, 3, 60}, Z_DEFAULT_STRATEGY},
+        {"runs of RGB pixels",
+         {"", Kind::Pixels, 3 * 640 + 1, 3, 60},
+         RowMatches::RunsAndAbove,
+         Z_DEFAULT_STRATEGY},
         // Rows repeating the one above, which zlib finds by its ordinary matches too.
-        {"rows like the row above", {"", Kind::LikeAbove, 800, 1, 60}, Z_DEFAULT_STRATEGY},
+        {"rows like the row above",
+         {"", Kind::LikeAbove, 800, 1, 60},
+         RowMatches::RunsAndAbove,
+         Z_DEFAULT_STRATEGY},
+        // A heightmap's flat facets, whose differences repeat at distances zlib's matches find.
+        {"flat facets",
+         {"", Kind::Facets, 2 * 1000 + 1, 2, 60},
+         RowMatches::AnyEarlier,
+         Z_DEFAULT_STRATEGY},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Case& in = c.input;
         const std::vector<std::uint8_t> bytes =
             MakeBytes(in.kind, in.rowBytes, in.rows, in.runDistance, 7);
-        const std::size_t ours = Deflate(bytes, in.rowBytes, in.runDistance).size();
+        const std::size_t ours = Deflate(bytes, in.rowBytes, in.runDistance, c.matches).size();
         const std::size_t zlibs = ZlibSize(bytes, c.strategy);
         EXPECT_LE(static_cast<double>(ours), 1.1 * static_cast<double>(zlibs))
             << ours << " bytes against zlib's " << zlibs;

@@ -195,20 +195,19 @@ TEST(GrayPng, KeepsEverySixteenBitGray) {
     EXPECT_EQ(refused.bytes, "");
 }
 
-// Rough ground, as a refined lattice is, goes to our encoder, which tells each row as it is
-// written; flat facets wider than a cell, as the ground of an unrefined landscape is made of,
-// repeat their rounded differences along the rows, and go to libdeflate, which compresses the
-// whole and tells all the rows at once. Both keep every gray.
-TEST(GrayPng, LeavesFlatFacetsToTheLibraryAndRoughGroundToOurEncoder) {
+// Rough ground, as a refined lattice is, leaves mostly literals; flat facets wider than a cell, as
+// the ground of an unrefined landscape is made of, repeat their rounded differences along the
+// rows and from row to row, which matches with earlier pixels take. Both keep every gray, and
+// each row is told as it is written.
+TEST(GrayPng, KeepsTheGraysOfFlatFacetsAndRoughGroundTellingEachRow) {
     constexpr std::int32_t side = 200;
     struct Case {
         const char* name;
         bool rough;
-        std::size_t reports;
     };
     constexpr Case cases[] = {
-        {"rough ground: our encoder, row by row", true, side},
-        {"flat facets: libdeflate, at the end", false, 1},
+        {"rough ground", true},
+        {"flat facets of fractional slopes", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +228,7 @@ TEST(GrayPng, LeavesFlatFacetsToTheLibraryAndRoughGroundToOurEncoder) {
         Written written;
         std::string why;
         ASSERT_TRUE(exporter::WriteGrayPng(grays, side, {}, written.Output(), why)) << why;
-        EXPECT_EQ(written.rows.size(), c.reports);
+        ASSERT_EQ(written.rows.size(), static_cast<std::size_t>(side));
         EXPECT_EQ(written.rows.back(), side);
         const QImage decoded = written.Decoded();
         ASSERT_EQ(decoded.format(), QImage::Format_Grayscale16);

@@ -67,6 +67,9 @@ public:
         return FirstDifference(area);
     }
 
+    // Where the whole pictures first differ, so that a pixel set far from its shape shows too.
+    std::string DifferenceAnywhere() const { return FirstDifference(reference_.rect()); }
+
 private:
     // The shape's corners and the pixel around them that a joint may reach, inside the picture.
     QRect AreaOf(std::span<const ScreenPoint> points) const {
@@ -262,6 +265,79 @@ TEST(Outline, SetsThePixelsOfQtsPenForRandomShapes) {
             const std::vector<ScreenPoint> points = maker.Corners(c.family, maker.Between(1, 5));
             ASSERT_EQ(pictures.Draw(stroke, points), "")
                 << "shape " << k << ": " << Describe(stroke, points);
+        }
+    }
+}
+
+// A small closed triangle is walked the first time its shape comes and stamped from that shape's
+// pixels after, wherever it lies: whole in the picture or cut by an edge, each drawing must be
+// Qt's. Each shape is drawn first in the middle, then at every place of the table.
+TEST(Outline, DrawsASmallTriangleOfAShapeSeenBeforeAsQtDoes) {
+    // Where the corners' box lies on an axis: a pixel past the low edge, on it, inside, on the
+    // high edge, a pixel past it.
+    enum class At : std::uint8_t { PastLow, OnLow, Middle, OnHigh, PastHigh };
+    struct Case {
+        const char* name;
+        At x, y;
+    };
+    constexpr Case cases[] = {
+        {"inside again", At::Middle, At::Middle},  // the stamp alone, nothing cut
+        // On an edge: a joint's pixel a step outside the corners falls off the picture.
+        {"on the left edge", At::OnLow, At::Middle},
+        {"on the top edge", At::Middle, At::OnLow},
+        {"on the right edge", At::OnHigh, At::Middle},
+        {"on the bottom edge", At::Middle, At::OnHigh},
+        // A pixel past an edge, as far out as a stroked point may lie.
+        {"over the left edge", At::PastLow, At::Middle},
+        {"over the top edge", At::Middle, At::PastLow},
+        {"over the right edge", At::PastHigh, At::Middle},
+        {"over the bottom edge", At::Middle, At::PastHigh},
+        {"over the top left corner", At::PastLow, At::PastLow},
+        {"over the bottom right corner", At::PastHigh, At::PastHigh},
+    };
+    constexpr int Width = 30, Height = 24, Span = 8;
+    const auto place = [](At at, int extent, int size) {
+        switch (at) {
+        case At::PastLow:
+            return -1;
+        case At::OnLow:
+            return 0;
+        case At::OnHigh:
+            return size - 1 - extent;
+        case At::PastHigh:
+            return size - extent;
+        default:
+            return (size - extent) / 2;
+        }
+    };
+    SCOPED_TRACE(test_support::QtAssumptionTrace(
+        {test_support::QtAssumption::CosmeticOutline, test_support::QtAssumption::OutlineClip}));
+    TwoPictures pictures(Width, Height);
+    std::mt19937 rng(10);
+    std::uniform_int_distribution<int> offset(-Span, Span);
+    for (int k = 0; k < 3000; ++k) {
+        const int dx1 = offset(rng), dy1 = offset(rng), dx2 = offset(rng), dy2 = offset(rng);
+        const int left = std::min({0, dx1, dx2}), top = std::min({0, dy1, dy2});
+        const int width = std::max({0, dx1, dx2}) - left, height = std::max({0, dy1, dy2}) - top;
+        if (width > Span || height > Span) continue;
+        const Stroke stroke = k % 2 == 0 ? Stroke::Polyline : Stroke::Polygon;
+        const auto pointsAt = [&](At x, At y) {
+            const int ax = place(x, width, Width) - left, ay = place(y, height, Height) - top;
+            const auto point = [](int px, int py) {
+                return ScreenPoint{static_cast<std::int16_t>(px), static_cast<std::int16_t>(py)};
+            };
+            std::vector<ScreenPoint> points{point(ax, ay), point(ax + dx1, ay + dy1),
+                                            point(ax + dx2, ay + dy2)};
+            if (stroke == Stroke::Polyline) points.push_back(points.front());
+            return points;
+        };
+        const std::vector<ScreenPoint> first = pointsAt(At::Middle, At::Middle);
+        ASSERT_EQ(pictures.Draw(stroke, first), "") << Describe(stroke, first);
+        for (const Case& c : cases) {
+            const std::vector<ScreenPoint> points = pointsAt(c.x, c.y);
+            pictures.Draw(stroke, points);
+            ASSERT_EQ(pictures.DifferenceAnywhere(), "")
+                << c.name << ": " << Describe(stroke, points);
         }
     }
 }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "terrain/rounding.h"
+#include "terrain/wrap16.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/render_state_guard.h"
 
@@ -10,6 +16,27 @@ namespace {
 using render::Project;
 using render::ScreenPoint;
 using terrain::TVertex;
+
+// The screen point as the view defines it: the scaled point, the scaled eye and t stored as
+// doubles, each coordinate evaluated from them in extended precision and rounded once.
+ScreenPoint ThroughDoubles(const TVertex& v) {
+    const render::TRealVector p = render::ScaleVertex(v);
+    const render::TRealVector e = render::ScaleVertex(render::EyePoint);
+    const auto t = static_cast<double>(static_cast<long double>(p.Y) / e.Y);
+    const auto toward = [t](std::int16_t size, double point, double eye) {
+        return terrain::RoundEven(static_cast<long double>(size) *
+                                  ((static_cast<long double>(eye) - point) * t + point));
+    };
+    return {terrain::Wrap16(toward(render::OutputWidth, p.X, e.X)),
+            terrain::Wrap16(std::int32_t{render::OutputHeight} -
+                            toward(render::OutputHeight, p.Z, e.Z))};
+}
+
+std::string Describe(const TVertex& v) {
+    std::ostringstream text;
+    text << v.X << ", " << v.Y << ", " << v.Z;
+    return text.str();
+}
 
 TEST(Project, PlacesPointsOfTheFixedView) {
     struct Case {
@@ -38,6 +65,56 @@ TEST(Project, PlacesPointsOfTheFixedView) {
         render::OutputHeight = c.height;
         EXPECT_EQ(Project(c.v), c.expected);
     }
+}
+
+// Project rounds the exact fraction that the evaluation through doubles approximates, and goes
+// through the doubles only at exact halves; the two must agree for every vertex and size. Every X
+// and Z of the 16-bit range, at depths across it, and vertices and sizes at random.
+TEST(Project, RoundsAsTheEvaluationThroughDoubles) {
+    struct Case {
+        const char* name;
+        std::int16_t width, height;
+    };
+    constexpr Case cases[] = {
+        {"one pixel, where X of 2500 at the front is a half", 1, 1},
+        {"two pixels, where quarters are halves", 2, 2},
+        {"the window", 588, 336},
+        {"full HD", 1920, 1080},
+        {"odd sizes", 12345, 777},
+        {"the largest size, where the doubles' errors are largest", 32767, 32767},
+    };
+    constexpr std::int16_t depths[] = {-32768, -25000, -1,    0,     1,    7,
+                                       2500,   3908,   24999, 25000, 32767};
+    test_support::RenderStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        render::OutputWidth = c.width;
+        render::OutputHeight = c.height;
+        std::string mismatch;
+        for (const std::int16_t depth : depths) {
+            for (std::int32_t x = -32768; x <= 32767 && mismatch.empty(); ++x) {
+                // Z runs through the range in another order than X.
+                const TVertex v{static_cast<std::int16_t>(x), depth,
+                                static_cast<std::int16_t>(x * 7919)};
+                if (Project(v) != ThroughDoubles(v)) mismatch = Describe(v);
+            }
+        }
+        EXPECT_EQ(mismatch, "");
+    }
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<std::int32_t> any(-32768, 32767), size(1, 32767);
+    std::string mismatch;
+    for (int k = 0; k < 300000 && mismatch.empty(); ++k) {
+        render::OutputWidth = static_cast<std::int16_t>(size(rng));
+        render::OutputHeight = static_cast<std::int16_t>(size(rng));
+        const TVertex v{static_cast<std::int16_t>(any(rng)), static_cast<std::int16_t>(any(rng)),
+                        static_cast<std::int16_t>(any(rng))};
+        if (Project(v) != ThroughDoubles(v)) {
+            mismatch = Describe(v) + " on " + std::to_string(render::OutputWidth) + " x " +
+                       std::to_string(render::OutputHeight);
+        }
+    }
+    EXPECT_EQ(mismatch, "");
 }
 
 TEST(Project, LeavesTheFrontUndisplaced) {

@@ -37,10 +37,10 @@ public:
             QtOp q{op.kind, {}, {}, {}};
             switch (op.kind) {
             case CanvasOp::Kind::Pen:
-                q.pen = makePen(canvas.ToQColor(op.color));
+                q.pen = makePen(QColor(canvas.Rgb(op.color)));
                 break;
             case CanvasOp::Kind::Brush:
-                brush.setColor(canvas.ToQColor(op.color));
+                brush.setColor(QColor(canvas.Rgb(op.color)));
                 q.brush = brush;
                 break;
             case CanvasOp::Kind::SolidBrush:

@@ -58,7 +58,7 @@ inline constexpr QtAssumptionEntry QtAssumptions[] = {
      "QPainter walks an outline whose points lie at most a pixel outside the image as if nothing "
      "were clipped, and clips one that reaches further, walking it again from where it enters, "
      "which moves pixels; a clip rectangle equal to the image changes no pixel",
-     "render/raster/outline.h (OutlineFits) and render/qt/image_canvas.cpp, which leaves the "
+     "render/raster/outline.h (StrokePolyline) and render/qt/image_canvas.cpp, which leaves the "
      "outlines that reach further to a painter clipped to the image"},
     {QtAssumption::PainterOnImageBits, "painting in place", "6.4.2",
      "a QPainter on a QImage draws at once into the pixel buffer that bits() gave before it "
