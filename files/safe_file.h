@@ -61,6 +61,8 @@ public:
 private:
     friend bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed,
                               WriteError& error);
+    friend bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed,
+                               WriteError& error);
     // Syncs and closes every output, then renames the regular ones under their folders' locks.
     static bool CommitAll(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error);
 
@@ -87,5 +89,9 @@ bool WriteWhole(const std::filesystem::path& file, std::string_view bytes, Write
 // file system has none, those renames stay). Only a folder that cannot be synced after the
 // renames fails the group with its new files in place, whose names may then not survive a crash.
 bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed, WriteError& error);
+
+// Commits outputs that belong together, each open and written in full, as WriteTogether does:
+// for a file too large to hold in memory, written in pieces (a mesh beside its materials).
+bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error);
 
 }  // namespace files
