@@ -8,6 +8,7 @@
 
 #include "cli/formats.h"
 #include "export/ground_area.h"
+#include "export/mesh.h"
 #include "terrain/settings.h"
 
 namespace cli {
@@ -35,6 +36,7 @@ struct CliOptions {
     std::optional<std::int32_t> baseDepth;  // from the lowest surface point down
     std::optional<double> scaleTo;          // the longer ground side of a mesh, in millimetres
     std::optional<double> zScale;           // multiplies a mesh's heights, sea level and base depth
+    std::optional<exporter::Up> up;         // the axis up in an .obj or .ply
     std::optional<SeaSweep> sweep;
     bool info = false;
     std::uint8_t mode = 0;                   // render::DrawMode: outlined, filled, rendered

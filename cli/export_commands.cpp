@@ -47,16 +47,23 @@ bool WriteOutput(const OutputFiles& outputs, std::ostream& out, CliFailure& fail
     return false;
 }
 
+// What a mesh file says of itself and how it stands.
+struct MeshFacts {
+    std::string description;
+    exporter::Up up;
+};
+
 bool StreamMesh(FileFormat format, const exporter::Solid& solid,
-                const std::filesystem::path& library, const std::string& description,
+                const std::filesystem::path& library, const MeshFacts& facts,
                 const exporter::WriteBytes& write) {
     switch (format) {
     case FileFormat::Stl:
-        return exporter::WriteStl(solid, description, write);
+        return exporter::WriteStl(solid, facts.description, write);
     case FileFormat::Ply:
-        return exporter::WritePly(solid, description, write);
+        return exporter::WritePly(solid, facts.description, facts.up, write);
     default:
-        return exporter::WriteObj(solid, library.filename().string(), description, write);
+        return exporter::WriteObj(solid, library.filename().string(), facts.description, facts.up,
+                                  write);
     }
 }
 
@@ -64,7 +71,7 @@ bool StreamMesh(FileFormat format, const exporter::Solid& solid,
 // beside it, or to out for standard output: a mesh can be far larger than memory would hold
 // whole. An .obj names its library only where one is written.
 bool WriteMesh(const std::filesystem::path& file, FileFormat format, const exporter::Solid& solid,
-               const std::string& description, std::ostream& out, CliFailure& failure) {
+               const MeshFacts& facts, std::ostream& out, CliFailure& failure) {
     const bool library = format == FileFormat::Obj && HasFilesBeside(file);
     const std::filesystem::path libraryFile = library ? MaterialLibraryOf(file) : "";
     if (KindOf(file) == TargetKind::StandardOutput) {
@@ -72,7 +79,7 @@ bool WriteMesh(const std::filesystem::path& file, FileFormat format, const expor
             return static_cast<bool>(
                 out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
         };
-        if (StreamMesh(format, solid, libraryFile, description, write) && out.flush()) return true;
+        if (StreamMesh(format, solid, libraryFile, facts, write) && out.flush()) return true;
         failure = {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError};
         return false;
     }
@@ -90,7 +97,7 @@ bool WriteMesh(const std::filesystem::path& file, FileFormat format, const expor
         return fail(1);
     }
     const auto write = [&](std::string_view bytes) { return outputs[0].Write(bytes, error); };
-    if (!StreamMesh(format, solid, libraryFile, description, write)) return fail(0);
+    if (!StreamMesh(format, solid, libraryFile, facts, write)) return fail(0);
     std::size_t failed = 0;
     return files::CommitTogether(outputs, failed, error) || fail(failed);
 }
@@ -163,9 +170,10 @@ bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, Shared
         return CannotExport(file, "the ground triangle of the landscape has no area", failure);
     }
     const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
-    const std::string description = DescribeExport(origin, depth, terrain::SeaLevel,
-                                                   {refine, {}, options.zScale, options.scaleTo});
-    return WriteMesh(file, options.exportFormat, *solid, description, out, failure);
+    const MeshFacts facts{DescribeExport(origin, depth, terrain::SeaLevel,
+                                         {refine, {}, options.zScale, options.scaleTo}),
+                          options.up.value_or(exporter::Up::Z)};
+    return WriteMesh(file, options.exportFormat, *solid, facts, out, failure);
 }
 
 bool ExportHeightmap(const CliOptions& options, const LandscapeOrigin& origin,

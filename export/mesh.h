@@ -30,6 +30,17 @@ struct MeshPoint {
 
 enum class Units : std::uint8_t { World, Millimetres };
 
+// The axis that points up in a file: Z, as the landscape has it, or Y, as most 3-D tools and
+// engines take it.
+enum class Up : std::uint8_t { Z, Y };
+
+// A point as a file with that axis up holds it. Y up turns the solid a quarter about the X axis,
+// (x, y, z) to (x, z, -y): a rotation, so the solid stays right-handed and every triangle keeps
+// its winding, facing out.
+constexpr MeshPoint Oriented(const MeshPoint& p, Up up) {
+    return up == Up::Z ? p : MeshPoint{p.X, p.Z, -p.Y};
+}
+
 // The screen's fill colour of each part (green, navy, silver) as 0xRRGGBB; a TColor keeps red in
 // its low byte.
 constexpr std::uint32_t PartColor(Part part) {

@@ -37,7 +37,8 @@ char* PutText(char* at, std::string_view text) {
 }
 
 // Every coordinate is exact as a float, as in the binary formats.
-void PutPoint(BlockOutput& out, const MeshPoint& p, double step) {
+void PutPoint(BlockOutput& out, const MeshPoint& point, Up up, double step) {
+    const MeshPoint p = Oriented(point, up);
     char* at = PutText(out.Room(3 * DecimalRoom + 8), "v");
     for (const std::int32_t v : {p.X, p.Y, p.Z}) {
         *at++ = ' ';
@@ -58,14 +59,14 @@ char* PutFace(char* at, const std::array<std::uint32_t, 3>& points) {
     return at;
 }
 
-bool WritePoints(const Solid& solid, BlockOutput& out) {
+bool WritePoints(const Solid& solid, Up up, BlockOutput& out) {
     PointNumbers numbers = solid.Numbers(1);
     const double step = solid.Step();
     return solid.Walk([&](const SolidBlock& block) {
         numbers.Begin(block);
         for (const SolidTriangle& t : block.triangles) {
             for (const SolidCorner& c : t.corners) {
-                if (numbers.Number(c.id).first) PutPoint(out, c.point, step);
+                if (numbers.Number(c.id).first) PutPoint(out, c.point, up, step);
             }
         }
         return out.Flush();
@@ -94,19 +95,19 @@ bool WriteFaces(const Solid& solid, Part part, BlockOutput& out, std::string* wa
 
 }  // namespace
 
-bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view description,
+bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view description, Up up,
               const WriteBytes& write) {
     BlockOutput out(write);
     out.Append("# ");
     out.Append(description);
     out.Append(solid.UnitsOf() == Units::Millimetres ? "\n# Millimetres" : "\n# World units");
-    out.Append(": X and Y on the ground, Z up\n");
+    out.Append(up == Up::Z ? ": X and Y on the ground, Z up\n" : ": X and Z on the ground, Y up\n");
     if (!mtlFileName.empty()) {
         out.Append("mtllib ");
         out.Append(mtlFileName);
         out.Append("\n");
     }
-    if (!WritePoints(solid, out)) return false;
+    if (!WritePoints(solid, up, out)) return false;
     // A part without faces needs no walk; the walls' faces are few, and the first walk keeps them.
     std::string walls;
     bool wallsKept = false;

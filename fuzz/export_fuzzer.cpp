@@ -9,10 +9,11 @@
 // 16-bit little-endian value, the depth the mesh follows, the refinement (0 to 2 levels, which
 // keeps an 8-ply input quick), the base depth (16-bit), the height scale, the longer side in
 // millimetres (16-bit, 0 for world units), the heightmap's ground cells (0 for the lattice, else 2
-// to 33), whether the plan counts the part vertices (odd) or a walk does (even), and a byte whose
+// to 33), whether the plan counts the part vertices (odd) or a walk does (even), a byte whose
 // lowest bit chooses the ground's square tile over its triangle and whose next bits the fill of the
-// cells outside it. Each is taken into the range the command line accepts; what is missing keeps
-// the command line's default. A ground heightmap is written as a GeoTIFF too.
+// cells outside it, and whether the OBJ and PLY stand Y up (odd) or Z up. Each is taken into the
+// range the command line accepts; what is missing keeps the command line's default. A ground
+// heightmap is written as a GeoTIFF too.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,7 @@ struct ExportSettings {
     exporter::Counting counting = exporter::Counting::PartVertices;
     exporter::GroundArea area = exporter::GroundArea::Triangle;
     std::optional<exporter::OutsideFill> fill;
+    exporter::Up up = exporter::Up::Z;
 };
 
 ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t depth) {
@@ -72,16 +74,17 @@ ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t de
             s.fill = static_cast<exporter::OutsideFill>(fill - 1);
         }
     }
+    if (reader.Has(1) && reader.Byte() % 2 == 1) s.up = exporter::Up::Y;
     return s;
 }
 
 // A writer that takes every byte and keeps none.
 bool Discard(std::string_view) { return true; }
 
-void ExportMeshes(const exporter::Solid& solid) {
+void ExportMeshes(const exporter::Solid& solid, exporter::Up up) {
     exporter::WriteStl(solid, "fuzz", Discard);
-    exporter::WriteObj(solid, "fuzz.mtl", "fuzz", Discard);
-    exporter::WritePly(solid, "fuzz", Discard);
+    exporter::WriteObj(solid, "fuzz.mtl", "fuzz", up, Discard);
+    exporter::WritePly(solid, "fuzz", up, Discard);
 }
 
 void ExportHeightmap(const exporter::RefinedLattice& lattice, const ExportSettings& s) {
@@ -126,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<exporter::Solid> solid =
         s.refine > 0 ? exporter::Solid::Over(lattice, s.shape, s.counting)
                      : exporter::Solid::Over(exporter::MeshDepth(), s.shape, s.counting);
-    if (solid) ExportMeshes(*solid);
+    if (solid) ExportMeshes(*solid, s.up);
     ExportHeightmap(lattice, s);
     return 0;
 }

@@ -116,6 +116,14 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --heightmap-fill needs --heightmap-area triangle: a square tile has no cell "
          "outside the triangle"},
         {{"--base-depth", "50", "--heightmap", "x.png"}, "option --base-depth needs --export"},
+        {{"--up", "x", "--export", "x.obj"}, "option --up: 'x' is not y or z"},
+        {{"--up", "Y", "--export", "x.ply"}, "option --up: 'Y' is not y or z"},
+        // an axis for a file that has none to choose, or for no mesh at all
+        {{"--up", "z", "--export", "x.stl"},
+         "option --up needs an .obj or .ply export: an STL is always Z up, as slicers take it"},
+        {{"--up", "y", "--export", "-", "--format", "stl"},
+         "option --up needs an .obj or .ply export: an STL is always Z up, as slicers take it"},
+        {{"--up", "y", "-o", "x.png"}, "option --up needs an .obj or .ply --export"},
         {{"--scale-to", "120"}, "option --scale-to needs --export or --heightmap"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
@@ -160,6 +168,17 @@ TEST(ExportCli, WritesTheMeshOfTheLandscape) {
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"HILLS.STL", "hills.mtl", "hills.obj"}));
     EXPECT_NE(AsText(ReadBytes(dir / "hills.obj")).find("mtllib hills.mtl\n"), std::string::npos);
+
+    // --up reaches the writer.
+    ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--sea-level", "300", "--up", "y",
+                          "--export", (dir / "up.ply").string()})
+                  .status,
+              cli::ExitOk);
+    EXPECT_EQ(AsText(ReadBytes(dir / "up.ply")),
+              export_test::PlyText(*exporter::Solid::Over(4, {}),
+                                   "Varnello " + std::string(release::Version) +
+                                       " landscape: plys 4, seed 31, sea level 300",
+                                   exporter::Up::Y));
 }
 
 // The PNG holds the same 16-bit grays as the PGM; both get their sidecar.

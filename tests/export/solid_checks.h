@@ -81,15 +81,17 @@ inline std::string StlText(const exporter::Solid& solid, std::string_view descri
 }
 
 inline std::string ObjText(const exporter::Solid& solid, std::string_view mtl,
-                           std::string_view description) {
+                           std::string_view description, exporter::Up up = exporter::Up::Z) {
     return Gathered([&](const exporter::WriteBytes& w) {
-        return exporter::WriteObj(solid, mtl, description, w);
+        return exporter::WriteObj(solid, mtl, description, up, w);
     });
 }
 
-inline std::string PlyText(const exporter::Solid& solid, std::string_view description) {
-    return Gathered(
-        [&](const exporter::WriteBytes& w) { return exporter::WritePly(solid, description, w); });
+inline std::string PlyText(const exporter::Solid& solid, std::string_view description,
+                           exporter::Up up = exporter::Up::Z) {
+    return Gathered([&](const exporter::WriteBytes& w) {
+        return exporter::WritePly(solid, description, up, w);
+    });
 }
 
 // Six times the volume, by the divergence theorem over triangles from the origin.
