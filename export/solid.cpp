@@ -242,16 +242,18 @@ std::array<LatticeEdge, 6> EdgesAt(const Node& n) {
              {{n.i, n.j - 1}, PointKind::Diagonal}}};
 }
 
-// Where the points go in the file: X and Y times xy, Z times z, counted in whole steps.
+// Where the points go in the file: their offsets from the origin, X and Y times xy, Z times z,
+// counted in whole steps.
 class Placement {
 public:
-    Placement(double xy, double z, double step) : xy_(xy / step), z_(z / step) {}
+    Placement(const RealVertex& origin, double xy, double z, double step)
+        : origin_(origin), xy_(xy / step), z_(z / step) {}
 
     template <typename Vertex>
     MeshPoint operator()(const Vertex& v) const {
-        return {Steps(v.X * xy_), Steps(v.Y * xy_), Height(v.Z)};
+        return {Steps((v.X - origin_.X) * xy_), Steps((v.Y - origin_.Y) * xy_), Height(v.Z)};
     }
-    std::int32_t Height(double z) const { return Steps(z * z_); }
+    std::int32_t Height(double z) const { return Steps((z - origin_.Z) * z_); }
     // A height difference in whole steps, at least one.
     std::int32_t Depth(double units) const { return std::max(1, Steps(units * z_)); }
 
@@ -261,6 +263,7 @@ private:
         return static_cast<std::int32_t>(terrain::RoundHalfAway(v));
     }
 
+    RealVertex origin_;
     double xy_;
     double z_;
 };
@@ -697,11 +700,21 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const double xy =
         shape.longerSideMm ? *shape.longerSideMm / std::max(e.maxX - e.minX, e.maxY - e.minY) : 1;
     const double z = xy * shape.zScale;
+    // A sized solid is moved to the origin, its least X and Y at 0 and its base at Z 0, so it
+    // lands on a print bed or at a CAD origin as it is; one in world units stays where the
+    // landscape has it. The base's depth takes at least 6 steps, so the base, the lowest point
+    // less that depth, is exactly 0: the step is at most a 2^22nd of the reach, and the reach at
+    // most 655350 times the depth (a ground side of 65535 over a depth of 1 at a height scale of
+    // 0.1).
+    const RealVertex origin =
+        shape.longerSideMm ? RealVertex{e.minX, e.minY, lowest - shape.baseDepth} : RealVertex{};
     const double reach = std::max(
-        {std::abs(e.minX) * xy, std::abs(e.maxX) * xy, std::abs(e.minY) * xy, std::abs(e.maxY) * xy,
-         std::abs(e.maxZ) * z, std::abs(lowest - shape.baseDepth) * z, std::abs(e.minZ) * z});
+        {std::abs(e.minX - origin.X) * xy, std::abs(e.maxX - origin.X) * xy,
+         std::abs(e.minY - origin.Y) * xy, std::abs(e.maxY - origin.Y) * xy,
+         std::abs(e.maxZ - origin.Z) * z, std::abs(lowest - shape.baseDepth - origin.Z) * z,
+         std::abs(e.minZ - origin.Z) * z});
     const double step = steps == StepRule::WholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
-    const Placement place(xy, z, step);
+    const Placement place(origin, xy, z, step);
 
     auto plan = std::make_unique<PlanOver<View>>(view, place);
     plan->step = step;

@@ -1,7 +1,8 @@
 // The mesh files of small landscapes with the description "fixture", kept in fixtures/: every
 // export must give these bytes, but for the order of an OBJ's points where a sliver is repaired.
-// The landscapes have coasts, refinement from 0 to 2 levels, sized solids, two coastline points
-// that land on one, and slivers whose neighbour is split, once a wall and once a surface triangle.
+// The landscapes have coasts, refinement from 0 to 2 levels, sized solids (at the origin, as
+// every sized solid starts), two coastline points that land on one, and slivers whose neighbour
+// is split, once a wall and once a surface triangle.
 
 #include <gtest/gtest.h>
 
