@@ -170,8 +170,12 @@ bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, Shared
         return CannotExport(file, "the ground triangle of the landscape has no area", failure);
     }
     const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
-    const MeshFacts facts{DescribeExport(origin, depth, terrain::SeaLevel,
-                                         {refine, {}, options.zScale, options.scaleTo}),
+    const ExportShaping shaping{refine, {}, options.zScale, options.scaleTo};
+    // An STL's description is its 80-byte header, shortened by whole words where it runs over.
+    const MeshFacts facts{options.exportFormat == FileFormat::Stl
+                              ? DescribeExportWithin(exporter::StlHeaderSize, origin, depth,
+                                                     terrain::SeaLevel, shaping)
+                              : DescribeExport(origin, depth, terrain::SeaLevel, shaping),
                           options.up.value_or(exporter::Up::Z)};
     return WriteMesh(file, options.exportFormat, *solid, facts, out, failure);
 }

@@ -487,12 +487,35 @@ TEST(ExportCli, ScaleToSizesTheSolidInMillimetresAndZScaleDoublesItsHeight) {
     EXPECT_NEAR(SpanOf(print, 2), SpanOf(world, 2) * 120 / 4318, 1e-3);
     EXPECT_NEAR(SpanOf(tall, 2), 2 * SpanOf(print, 2), 1e-3);
     EXPECT_NEAR(SpanOf(tall, 0), 120, 1e-3);
-    // The header says the units right after the landscape, so they fit in its 80 bytes; the
-    // rest of the shaping is cut where it runs over.
+    // The header is the description, the word "landscape" left out so that it fits whole.
     const std::string description = "Varnello " + std::string(release::Version) +
-                                    " landscape: plys 5, seed 42, sea level 100; units mm; "
+                                    ": plys 5, seed 42, sea level 100; units mm; "
                                     "refine 1, scale-to 120";
     EXPECT_EQ(AsText(printBytes).substr(0, 80), (description + std::string(80, ' ')).substr(0, 80));
+}
+
+// An STL header too short for the description ends on a whole word, and keeps the landscape's
+// facts; the OBJ and the PLY keep the whole line.
+TEST(ExportCli, HeadersHoldWholeWords) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> landscape = {"--plys",      "8",    "--seed",      "4294967295",
+                                                "--sea-level", "5000", "--roughness", "0.25"};
+    const auto exported = [&](const std::string& name) {
+        std::vector<std::string> args = landscape;
+        args.insert(args.end(), {"--export", (dir / name).string()});
+        EXPECT_EQ(RunCliWith(args).status, cli::ExitOk);
+        return AsText(ReadBytes(dir / name));
+    };
+    const std::string facts = "plys 8, seed 4294967295, roughness 0.25, sea level 5000";
+    const std::string full = "Varnello " + std::string(release::Version) + " landscape: " + facts;
+    ASSERT_GT(full.size(), 80u);
+    const std::string header = exported("full.stl").substr(0, 80);
+    const std::string text = header.substr(0, header.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(text.starts_with("Varnello ")) << text;
+    EXPECT_TRUE(text.ends_with(": " + facts)) << text;
+    EXPECT_NE(exported("full.obj").find("# " + full + "\n"), std::string::npos);
+    EXPECT_NE(exported("full.ply").find("comment " + full + "\n"), std::string::npos);
 }
 
 }  // namespace
