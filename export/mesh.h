@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "render/colors.h"
 
@@ -26,6 +27,12 @@ struct MeshPoint {
     std::int32_t Y;
     std::int32_t Z;
     friend constexpr bool operator==(const MeshPoint&, const MeshPoint&) = default;
+};
+
+// The least and the greatest coordinate on each axis of a solid's points.
+struct MeshBox {
+    MeshPoint least;
+    MeshPoint most;
 };
 
 enum class Units : std::uint8_t { World, Millimetres };
@@ -48,6 +55,11 @@ constexpr std::uint32_t PartColor(Part part) {
                              : part == Part::Water ? render::ScreenWater.Brush
                                                    : render::ScreenWall.Brush;
     return (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// The name of each part's material in the formats that name them.
+constexpr std::string_view MaterialName(Part part) {
+    return part == Part::Land ? "land" : part == Part::Water ? "water" : "walls";
 }
 
 inline constexpr std::int32_t DefaultBaseDepth = 200;

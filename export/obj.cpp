@@ -17,15 +17,14 @@ namespace {
 
 struct Material {
     Part part;
-    std::string_view name;
     std::string_view group;
 };
 
 // In this order in the file: the surface's two materials, then the walls.
 constexpr std::array<Material, 3> Materials{{
-    {Part::Land, "land", "surface"},
-    {Part::Water, "water", "surface"},
-    {Part::Wall, "walls", "walls"},
+    {Part::Land, "surface"},
+    {Part::Water, "surface"},
+    {Part::Wall, "walls"},
 }};
 
 // Room for "f" and three numbers of up to ten digits.
@@ -119,7 +118,7 @@ bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view
             out.Append("\n");
         }
         out.Append("usemtl ");
-        out.Append(m.name);
+        out.Append(MaterialName(m.part));
         out.Append("\n");
         if (m.part == Part::Wall && wallsKept) {
             out.Append(walls);
@@ -138,7 +137,7 @@ std::string MtlText() {
         << std::fixed << std::setprecision(4);
     for (const Material& m : Materials) {
         const std::uint32_t rgb = PartColor(m.part);
-        out << "newmtl " << m.name << "\nKd " << ((rgb >> 16) & 0xFFu) / 255.0 << " "
+        out << "newmtl " << MaterialName(m.part) << "\nKd " << ((rgb >> 16) & 0xFFu) / 255.0 << " "
             << ((rgb >> 8) & 0xFFu) / 255.0 << " " << (rgb & 0xFFu) / 255.0 << "\n";
     }
     return out.str();

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -307,6 +308,19 @@ void AddPolygon(const Piece<SolidCorner>& piece, Add&& add) {
         AddTriangle(*p[1], *p[2], *p[3], piece.part, add);
         AddTriangle(*p[1], *p[3], *p[0], piece.part, add);
     }
+}
+
+// The box of no point, which the first point included replaces.
+constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
+constexpr MeshBox NoBox{{Most, Most, Most}, {Least, Least, Least}};
+
+[[gnu::always_inline]] inline void Include(MeshBox& box, const SolidTriangle& t) {
+    const MeshPoint &a = t.corners[0].point, &b = t.corners[1].point, &c = t.corners[2].point;
+    box.least = {std::min({box.least.X, a.X, b.X, c.X}), std::min({box.least.Y, a.Y, b.Y, c.Y}),
+                 std::min({box.least.Z, a.Z, b.Z, c.Z})};
+    box.most = {std::max({box.most.X, a.X, b.X, c.X}), std::max({box.most.Y, a.Y, b.Y, c.Y}),
+                std::max({box.most.Z, a.Z, b.Z, c.Z})};
 }
 
 // The vertices of a lattice with so many cells a side.
@@ -759,12 +773,19 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
             }
         }
     };
+    // Kept apart from the plan until the walk ends, so that it can stay in registers.
+    const bool bounding = counting == Counting::Bounds;
+    MeshBox box = NoBox;
+    const auto bound = [bounding, &box](const SolidTriangle& t) {
+        if (bounding) Include(box, t);
+    };
     std::vector<Located> slivers;
     beginRow(0);
     lattice.WalkSurface(
         [&](Position position, const SolidTriangle& t) {
             ++plan->counts[static_cast<std::size_t>(t.part)];
             number(t);
+            bound(t);
             const auto& [p, q, r] = t.corners;
             if (InOneLine(p.point, q.point, r.point)) slivers.push_back({position, t});
         },
@@ -773,6 +794,8 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
             return true;
         });
     std::ranges::for_each(walls, number);
+    std::ranges::for_each(walls, bound);
+    if (bounding) plan->bounds = box;
     plan->counts[static_cast<std::size_t>(Part::Wall)] += walls.size();
 
     SliverRepairs repairs = RepairSlivers(
@@ -862,6 +885,16 @@ bool Solid::WalkPartVertices(const std::function<bool(std::span<const PartVertex
         }
         return visit(vertices);
     });
+}
+
+MeshBox Solid::Bounds() const {
+    if (plan_->bounds) return *plan_->bounds;
+    MeshBox box = NoBox;
+    Walk([&box](const SolidBlock& block) {
+        for (const SolidTriangle& t : block.triangles) Include(box, t);
+        return true;
+    });
+    return box;
 }
 
 double Solid::Step() const { return plan_->step; }
