@@ -27,9 +27,10 @@ struct CliOptions {
     std::optional<double> roughness;  // the factor on a generated landscape's displacement
     std::optional<std::filesystem::path> load;
     std::optional<std::filesystem::path> save;
-    std::optional<std::filesystem::path> exportFile;  // .stl, .obj or .ply; "-" standard output
-    std::optional<std::filesystem::path> heightmap;   // .png, .pgm or .r16, with a .json beside it
-    std::optional<std::uint16_t> heightmapSize;       // ground cells per side of a resampled one
+    std::optional<std::filesystem::path>
+        exportFile;  // .stl, .obj, .ply or .glb; "-" standard output
+    std::optional<std::filesystem::path> heightmap;  // .png, .pgm or .r16, with a .json beside it
+    std::optional<std::uint16_t> heightmapSize;      // ground cells per side of a resampled one
     std::optional<exporter::GroundArea> heightmapArea;   // where the resampled cells lie
     std::optional<exporter::OutsideFill> heightmapFill;  // what the cells outside the triangle hold
     std::optional<std::uint8_t> refine;  // levels of displacement past the landscape, for exports

@@ -8,6 +8,7 @@
 #include "cli/standard_output.h"
 #include "cli/target_kind.h"
 #include "export/geotiff.h"
+#include "export/gltf.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
@@ -61,6 +62,8 @@ bool StreamMesh(FileFormat format, const exporter::Solid& solid,
         return exporter::WriteStl(solid, facts.description, write);
     case FileFormat::Ply:
         return exporter::WritePly(solid, facts.description, facts.up, write);
+    case FileFormat::Glb:
+        return exporter::WriteGlb(solid, {Software(), facts.description}, write);
     default:
         return exporter::WriteObj(solid, library.filename().string(), facts.description, facts.up,
                                   write);
@@ -159,10 +162,12 @@ bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, Shared
     const std::filesystem::path& file = *options.exportFile;
     const exporter::SolidShape shape{options.baseDepth.value_or(exporter::DefaultBaseDepth),
                                      options.zScale.value_or(1), options.scaleTo};
-    // A PLY gives each point a vertex per part, which the plan counts on its own walk.
-    const exporter::Counting counting = options.exportFormat == FileFormat::Ply
-                                            ? exporter::Counting::PartVertices
-                                            : exporter::Counting::Triangles;
+    // A PLY gives each point a vertex per part, and a glTF declares the bounds of its points
+    // before them, which the plan finds on its own walk.
+    const exporter::Counting counting =
+        options.exportFormat == FileFormat::Ply   ? exporter::Counting::PartVertices
+        : options.exportFormat == FileFormat::Glb ? exporter::Counting::Bounds
+                                                  : exporter::Counting::Triangles;
     const std::optional<exporter::Solid> solid =
         refine > 0 ? exporter::Solid::Over(lattice.Get(), shape, counting)
                    : exporter::Solid::Over(exporter::MeshDepth(), shape, counting);

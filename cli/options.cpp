@@ -53,7 +53,7 @@ const std::vector<OptionRow>& OptionTable() {
          FileName(&CliOptions::save, "a file name", {LandscapeExtension})},
         {"--export", "", "FILE",
          "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
-         "(a closed solid), .obj or .ply",
+         "(a closed solid), .obj or .ply; or .glb, glTF, Y up in metres",
          OutputFile(&CliOptions::exportFile, OutputKind::Mesh)},
         {"--heightmap", "", "FILE",
          "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
@@ -240,6 +240,11 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
         return Refuse(failure,
                       "option --up needs an .obj or .ply export: an STL is always Z up, as "
                       "slicers take it");
+    }
+    if (options.up && options.exportFormat == FileFormat::Glb) {
+        return Refuse(failure,
+                      "option --up needs an .obj or .ply export: a glTF (.glb) is always Y up, as "
+                      "its format has it");
     }
     return true;
 }

@@ -342,9 +342,7 @@ TEST(Formats, GiveTheSameTrianglesForAnyLandscape) {
         terrain::SeaLevel = 100;
         c.landscape();
         const exporter::RefinedLattice lattice(c.refine, 9);
-        const std::optional<exporter::Solid> solid =
-            c.refine > 0 ? exporter::Solid::Over(lattice, {})
-                         : exporter::Solid::Over(exporter::MeshDepth(), {});
+        const std::optional<exporter::Solid> solid = export_test::ExportedSolid(lattice, {});
         ASSERT_TRUE(solid);
         const std::vector<Coloured> ply = PlyTriangles(export_test::PlyText(*solid, "x"));
         std::vector<Corners> plyCorners;

@@ -183,14 +183,13 @@ TEST(Solid, LandscapesAtTheLimitsOfAFileExport) {
         c.landscape();
         terrain::SeaLevel = c.seaLevel;
         const exporter::RefinedLattice lattice(c.levels, 5);
-        const std::optional<exporter::Solid> solid =
-            c.levels > 0 ? exporter::Solid::Over(lattice, c.shape)
-                         : exporter::Solid::Over(exporter::MeshDepth(), c.shape);
+        const std::optional<exporter::Solid> solid = export_test::ExportedSolid(lattice, c.shape);
         ASSERT_TRUE(solid);
         if (c.facets == Facets::Apart) ExpectClosedSolid(export_test::Collected(solid));
         EXPECT_EQ(export_test::StlText(*solid, "x").size(), 84 + 50 * solid->TriangleCount());
         EXPECT_FALSE(export_test::ObjText(*solid, "x.mtl", "x").empty());
         EXPECT_FALSE(export_test::PlyText(*solid, "x").empty());
+        EXPECT_FALSE(export_test::GlbText(*solid, "x").empty());
     }
 }
 
@@ -316,7 +315,7 @@ TEST(Solid, ScaledSolidsStartAtTheOrigin) {
         c.landscape();
         const exporter::RefinedLattice lattice(c.levels, 3);
         const auto mesh = [&](const exporter::SolidShape& shape) {
-            return c.levels > 0 ? SolidMesh(lattice, shape) : SolidMesh(terrain::Plys, shape);
+            return export_test::Collected(export_test::ExportedSolid(lattice, shape));
         };
         const Mesh sized = mesh(c.shape);
         const Mesh world = mesh({c.shape.baseDepth, c.shape.zScale});
