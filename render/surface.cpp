@@ -25,39 +25,54 @@
 namespace render {
 namespace {
 
+using terrain::TVertexAddr;
+
 // The level whose triangles each report their 16 facets to the progress gauge.
 constexpr std::int16_t ProgressLevel = 3;
 constexpr std::uint16_t FacetsPerProgressLevelTriangle = 16;
 
-}  // namespace
+// What every triangle of one walk shares, passed down as one pointer so that each call's six
+// arguments travel in registers. A seventh goes on the stack, where the caller writes the
+// orientation as a byte and the callee reads it back as a word: a load that cannot take its
+// value from the store, which stalled each of a pass's 21845 calls.
+struct Walk {
+    Canvas& canvas;
+    Progress& progress;
+};
 
-void DrawSurface(Canvas& canvas, Progress& progress, const terrain::TVertexAddr& a,
-                 const terrain::TVertexAddr& b, const terrain::TVertexAddr& c, std::int16_t level,
-                 Orientation orientation) {
+void DrawTriangle(const Walk& walk, const TVertexAddr& a, const TVertexAddr& b,
+                  const TVertexAddr& c, std::int16_t level, Orientation orientation) {
     // Level is at least 1; anything lower is taken as a finest triangle rather than recursing on.
     if (level <= 1) {
         // In outlined mode an inverted facet that lies wholly on one side of the sea level adds
         // nothing: each of its edges belongs to an upright facet as well.
         const bool adds = DrawMode != OutlinedMode || orientation == Orientation::Upright;
-        DrawFacet(canvas, a, b, c, adds ? UncutFacet::Draw : UncutFacet::Skip);
+        DrawFacet(walk.canvas, a, b, c, adds ? UncutFacet::Draw : UncutFacet::Skip);
         return;
     }
-    const terrain::TVertexAddr ab = terrain::MidAddr(a, b);
-    const terrain::TVertexAddr bc = terrain::MidAddr(b, c);
-    const terrain::TVertexAddr ca = terrain::MidAddr(c, a);
-    if (level == ProgressLevel) progress.StepProgress(FacetsPerProgressLevelTriangle);
+    const TVertexAddr ab = terrain::MidAddr(a, b);
+    const TVertexAddr bc = terrain::MidAddr(b, c);
+    const TVertexAddr ca = terrain::MidAddr(c, a);
+    if (level == ProgressLevel) walk.progress.StepProgress(FacetsPerProgressLevelTriangle);
     const auto child = static_cast<std::int16_t>(level - 1);
     if (orientation == Orientation::Upright) {
-        DrawSurface(canvas, progress, ca, bc, c, child, Orientation::Upright);
-        DrawSurface(canvas, progress, ab, b, bc, child, Orientation::Upright);
-        DrawSurface(canvas, progress, bc, ca, ab, child, Orientation::Inverted);
-        DrawSurface(canvas, progress, a, ab, ca, child, Orientation::Upright);
+        DrawTriangle(walk, ca, bc, c, child, Orientation::Upright);
+        DrawTriangle(walk, ab, b, bc, child, Orientation::Upright);
+        DrawTriangle(walk, bc, ca, ab, child, Orientation::Inverted);
+        DrawTriangle(walk, a, ab, ca, child, Orientation::Upright);
     } else {
-        DrawSurface(canvas, progress, a, ca, ab, child, Orientation::Inverted);
-        DrawSurface(canvas, progress, bc, ca, ab, child, Orientation::Upright);
-        DrawSurface(canvas, progress, ca, c, bc, child, Orientation::Inverted);
-        DrawSurface(canvas, progress, ab, bc, b, child, Orientation::Inverted);
+        DrawTriangle(walk, a, ca, ab, child, Orientation::Inverted);
+        DrawTriangle(walk, bc, ca, ab, child, Orientation::Upright);
+        DrawTriangle(walk, ca, c, bc, child, Orientation::Inverted);
+        DrawTriangle(walk, ab, bc, b, child, Orientation::Inverted);
     }
+}
+
+}  // namespace
+
+void DrawSurface(Canvas& canvas, Progress& progress, const TVertexAddr& a, const TVertexAddr& b,
+                 const TVertexAddr& c, std::int16_t level, Orientation orientation) {
+    DrawTriangle(Walk{canvas, progress}, a, b, c, level, orientation);
 }
 
 }  // namespace render
