@@ -143,11 +143,8 @@ private:
 
     // The view's size in device pixels, which the picture is made for.
     QSize ViewSize() const;
-    // The size a screen pass draws at and its bitmap has: the view's as the latest resize found
-    // it, or the last one a bitmap could be made for.
-    QSize ScreenSize() const;
-    // One pass's drawing on canvas, the window's own, through the factory's canvas when one is
-    // set.
+    // One pass's drawing on canvas, the window's own, through the factory's canvas when one was
+    // given.
     void DrawThrough(render::Canvas& canvas, const std::function<void(render::Canvas&)>& draw);
     // What every pass does before and after its scene: the status text, a chance for the user's
     // commands, and the gauge.
@@ -190,7 +187,9 @@ private:
     // Shared with the pass that draws on it, so a resize during a pass can replace it while the
     // pass still holds its painter on the old one.
     std::shared_ptr<QImage> Bitmap;
-    QSize BitmapSize;           // of the picture in Bitmap
+    // The size a screen pass draws at and the picture in Bitmap has: the view's as the latest
+    // resize found it, or the last one a bitmap could be made for.
+    QSize BitmapSize;
     bool PictureUnfit = false;  // the latest resize could not make a bitmap of the view's size
     std::array<QRgb, render::qt::GrayCount> BitmapPalette;
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs

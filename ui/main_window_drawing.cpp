@@ -66,8 +66,6 @@ QSize TVarnello::ViewSize() const {
     return Image->size() * Image->devicePixelRatioF();
 }
 
-QSize TVarnello::ScreenSize() const { return BitmapSize; }
-
 void TVarnello::FormResize() { Passes.PictureResized(); }
 
 void TVarnello::FitPicture() {
@@ -155,11 +153,11 @@ void TVarnello::DrawScreenPass() {
     // the bitmap after a print; the bitmap clips. The pass then sets up its gauge and lets events
     // in before it draws at the picture's size.
     DrawThrough(picture, [this](render::Canvas& canvas) {
-        const QSize size = ScreenSize();
-        render::qt::DrawPicture(canvas, *this,
-                                {terrain::Wrap16(size.width()), terrain::Wrap16(size.height())},
-                                {render::OutputWidth, render::OutputHeight},
-                                [this] { BeginPass(QStringLiteral("Drawing")); });
+        render::qt::DrawPicture(
+            canvas, *this,
+            {terrain::Wrap16(BitmapSize.width()), terrain::Wrap16(BitmapSize.height())},
+            {render::OutputWidth, render::OutputHeight},
+            [this] { BeginPass(QStringLiteral("Drawing")); });
     });
     EndPass();
     Image->update();
