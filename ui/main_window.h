@@ -2,10 +2,11 @@
 // The main window: tool bar, picture, status bar with the progress gauge, sea-level slider and
 // menu, the commands behind them, and the drawing passes that show the landscape. The commands
 // are split by family, each file calling into only those named before it (the constructor
-// connects the handlers of all of them): main_window_drawing.cpp (the steps of a pass, the
-// picture's size, progress), main_window.cpp (construction, depth, mode, the landscape generated
-// or opened, dialogs), main_window_view.cpp (keys, buttons, slider), main_window_file.cpp (file,
-// print, clipboard). When passes run is the PassScheduler's to say (ui/pass_scheduler.h).
+// connects the handlers of all of them): main_window.cpp (construction, depth, mode, the
+// landscape generated or opened, dialogs, the event loop's turns), main_window_drawing.cpp (the
+// steps of a pass, the picture's size, progress), main_window_view.cpp (keys, buttons, slider),
+// main_window_file.cpp (file, print, clipboard). When passes run is the PassScheduler's to say
+// (ui/pass_scheduler.h).
 
 #include <QMainWindow>
 #include <QRgb>

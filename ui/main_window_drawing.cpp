@@ -7,7 +7,6 @@
 // EAbortedDrawing, which the scheduler catches to start again with the settings then in force.
 // The newest request always wins.
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -53,12 +52,6 @@ public:
 };
 
 }  // namespace
-
-void TVarnello::ProcessEvents() {
-    QCoreApplication::processEvents(Passes.Phase() == PassPhase::Printing
-                                        ? QEventLoop::ExcludeUserInputEvents
-                                        : QEventLoop::AllEvents);
-}
 
 QSize TVarnello::ViewSize() const {
     // The view's logical size times the ratio of its device pixels, rounded: at a desktop scale of
