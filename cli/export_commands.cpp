@@ -14,6 +14,7 @@
 #include "export/ply.h"
 #include "export/png.h"
 #include "export/refine.h"
+#include "export/solid.h"
 #include "export/stl.h"
 #include "files/safe_file.h"
 #include "terrain/grid.h"
@@ -46,16 +47,52 @@ bool WriteOutput(const OutputFiles& outputs, std::ostream& out, CliFailure& fail
     return false;
 }
 
-std::string MeshBytes(FileFormat format, const exporter::Mesh& mesh,
-                      const std::filesystem::path& library, const std::string& description) {
+bool StreamMesh(FileFormat format, const exporter::Solid& solid,
+                const std::filesystem::path& library, const std::string& description,
+                const exporter::WriteBytes& write) {
     switch (format) {
     case FileFormat::Stl:
-        return exporter::StlBytes(mesh, description);
+        return exporter::WriteStl(solid, description, write);
     case FileFormat::Ply:
-        return exporter::PlyBytes(mesh, description);
+        return exporter::WritePly(solid, description, write);
     default:
-        return exporter::ObjText(mesh, library.filename().string(), description);
+        return exporter::WriteObj(solid, library.filename().string(), description, write);
     }
+}
+
+// The mesh streamed into its file, with its material library beside an .obj where files go
+// beside it, or to out for standard output: a mesh can be far larger than memory would hold
+// whole. An .obj names its library only where one is written.
+bool WriteMesh(const std::filesystem::path& file, FileFormat format, const exporter::Solid& solid,
+               const std::string& description, std::ostream& out, CliFailure& failure) {
+    const bool library = format == FileFormat::Obj && HasFilesBeside(file);
+    const std::filesystem::path libraryFile = library ? MaterialLibraryOf(file) : "";
+    if (KindOf(file) == TargetKind::StandardOutput) {
+        const auto write = [&out](std::string_view bytes) {
+            return static_cast<bool>(
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+        };
+        if (StreamMesh(format, solid, libraryFile, description, write) && out.flush()) return true;
+        failure = {"cannot write " + ShownName(file) + ": " + WriteFailure(out), ExitIoError};
+        return false;
+    }
+    std::vector<files::OutputFile> outputs(library ? 2 : 1);
+    files::WriteError error;
+    const auto fail = [&](std::size_t failed) {
+        failure = {
+            "cannot write " + (failed == 0 ? file : libraryFile).string() + ": " + error.reason,
+            ExitIoError};
+        return false;
+    };
+    if (!outputs[0].Open(file, error)) return fail(0);
+    if (library &&
+        !(outputs[1].Open(libraryFile, error) && outputs[1].Write(exporter::MtlText(), error))) {
+        return fail(1);
+    }
+    const auto write = [&](std::string_view bytes) { return outputs[0].Write(bytes, error); };
+    if (!StreamMesh(format, solid, libraryFile, description, write)) return fail(0);
+    std::size_t failed = 0;
+    return files::CommitTogether(outputs, failed, error) || fail(failed);
 }
 
 bool HeightmapBytes(FileFormat format, const exporter::Heightmap& map,
@@ -115,21 +152,20 @@ bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, Shared
     const std::filesystem::path& file = *options.exportFile;
     const exporter::SolidShape shape{options.baseDepth.value_or(exporter::DefaultBaseDepth),
                                      options.zScale.value_or(1), options.scaleTo};
-    const exporter::Mesh mesh = refine > 0 ? exporter::BuildSolid(lattice.Get(), shape)
-                                           : exporter::BuildSolid(exporter::MeshDepth(), shape);
-    if (mesh.triangles.empty()) {
+    // A PLY gives each point a vertex per part, which the plan counts on its own walk.
+    const exporter::Counting counting = options.exportFormat == FileFormat::Ply
+                                            ? exporter::Counting::PartVertices
+                                            : exporter::Counting::Triangles;
+    const std::optional<exporter::Solid> solid =
+        refine > 0 ? exporter::Solid::Over(lattice.Get(), shape, counting)
+                   : exporter::Solid::Over(exporter::MeshDepth(), shape, counting);
+    if (!solid) {
         return CannotExport(file, "the ground triangle of the landscape has no area", failure);
     }
     const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
     const std::string description = DescribeExport(origin, depth, terrain::SeaLevel,
                                                    {refine, {}, options.zScale, options.scaleTo});
-    // An .obj names its library only where one is written beside it.
-    const std::filesystem::path library = HasFilesBeside(file) ? MaterialLibraryOf(file) : "";
-    const std::string meshBytes = MeshBytes(options.exportFormat, mesh, library, description);
-    const std::string libraryText = exporter::MtlText();
-    OutputFiles outputs = {{file, meshBytes}};
-    if (options.exportFormat == FileFormat::Obj) outputs.push_back({library, libraryText});
-    return WriteOutput(outputs, out, failure);
+    return WriteMesh(file, options.exportFormat, *solid, description, out, failure);
 }
 
 bool ExportHeightmap(const CliOptions& options, const LandscapeOrigin& origin,

@@ -6,7 +6,9 @@
 // its address alone, so only its height is stored, as a float.
 
 #include <cstdint>
-#include <memory>
+#include <vector>
+
+#include "export/large_array.h"
 
 namespace exporter {
 
@@ -65,6 +67,9 @@ public:
     // Row i (the share of CornerC) and column j (of CornerA), i + j <= Side().
     float Z(std::uint32_t i, std::uint32_t j) const { return heights_[RowStart(i) + j]; }
     GroundPoint Ground(std::uint32_t i, std::uint32_t j) const;
+    // The same for a whole row, j from 0 to Side() - i, for little more than the landscape's two
+    // rows around it.
+    void GroundRow(std::uint32_t i, std::vector<GroundPoint>& out) const;
 
     // The lowest and highest heights of the refined surface.
     float Lowest() const { return lowest_; }
@@ -77,12 +82,7 @@ private:
 
     std::uint8_t levels_;
     std::uint32_t side_;
-    struct Free {
-        void operator()(float* heights) const;
-    };
-    static std::unique_ptr<float[], Free> Allocate(std::size_t count);
-
-    std::unique_ptr<float[], Free> heights_;  // row by row, as the grid lies in memory
+    LargeArray<float> heights_;  // row by row, as the grid lies in memory
     float lowest_ = 0;
     float highest_ = 0;
 };
