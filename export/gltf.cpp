@@ -105,18 +105,25 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
+// The parts that have triangles, each a primitive, in the order of the file.
+std::vector<Part> PrimitivesOf(const Solid& solid) {
+    std::vector<Part> parts;
+    for (std::size_t p = 0; p < PartCount; ++p) {
+        if (solid.TriangleCount(static_cast<Part>(p)) > 0) parts.push_back(static_cast<Part>(p));
+    }
+    return parts;
+}
+
 // The scene: one node with the mesh, a primitive and a material for each part that has
 // triangles, the BIN's two views (the vertices, then the indices) and their accessors (the
 // positions with their bounds, the normals, then each primitive's indices).
 std::string Json(const Solid& solid, const Layout& layout, const GlbFacts& facts) {
     std::string primitives, materials, indices;
     std::uint64_t offset = 0;
-    std::size_t present = 0;
-    for (std::size_t p = 0; p < PartCount; ++p) {
-        const auto part = static_cast<Part>(p);
+    const std::vector<Part> parts = PrimitivesOf(solid);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const Part part = parts[k];
         const std::uint64_t triangles = solid.TriangleCount(part);
-        if (triangles == 0) continue;
-        const std::size_t k = present++;
         const std::string comma = k == 0 ? "" : ",";
         primitives += comma + R"({"attributes":{"POSITION":0,"NORMAL":1},"indices":)" +
                       std::to_string(2 + k) + R"(,"material":)" + std::to_string(k) + "}";
@@ -182,7 +189,7 @@ bool WriteVertices(const Solid& solid, BlockOutput& out, std::vector<Part>& part
             parts.push_back(t.part);
         }
         out.Used(at);
-        return out.Flush();
+        return out.Flush(block.triangles.size());
     });
 }
 
@@ -201,21 +208,22 @@ bool WriteIndices(const std::vector<Part>& parts, Part part, BlockOutput& out) {
             at = parts[t] == part ? next : at;
         }
         out.Used(at);
-        if (!out.Flush()) return false;
+        if (!out.Flush(end - start)) return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool WriteGlb(const Solid& solid, const GlbFacts& facts, const WriteBytes& write) {
+bool WriteGlb(const Solid& solid, const GlbFacts& facts, const StreamOutput& output) {
     const Layout layout = LayoutOf(solid);
     std::string json = Json(solid, layout, facts);
     json.resize(Padded(json.size()), ' ');
     const std::uint64_t length = HeaderSize + 2 * ChunkHeaderSize + json.size() + layout.binBytes;
     if (length > std::numeric_limits<std::uint32_t>::max()) return false;
 
-    BlockOutput out(write);
+    const std::vector<Part> primitives = PrimitivesOf(solid);
+    BlockOutput out(output, layout.triangles * (1 + primitives.size()));
     char* at = out.Room(HeaderSize + ChunkHeaderSize);
     at = PutU32LittleEndian(at, Magic);
     at = PutU32LittleEndian(at, 2);
@@ -229,8 +237,7 @@ bool WriteGlb(const Solid& solid, const GlbFacts& facts, const WriteBytes& write
     std::vector<Part> parts;
     parts.reserve(layout.triangles);
     if (!WriteVertices(solid, out, parts)) return false;
-    for (std::size_t p = 0; p < PartCount; ++p) {
-        const auto part = static_cast<Part>(p);
+    for (const Part part : primitives) {
         const bool written =
             layout.indexSize == 2
                 ? WriteIndices<std::uint16_t, PutU16LittleEndian>(parts, part, out)

@@ -28,8 +28,9 @@ struct GlbFacts {
     std::string_view description;  // extras.description, UTF-8
 };
 
-// False when write fails, or when the file would pass the 4 GiB a GLB's length can count, which
+// Tells the triangles of the walk and of each pass over them that writes a primitive's indices.
+// False when a write fails, or when the file would pass the 4 GiB a GLB's length can count, which
 // only a description of many megabytes can make it: the largest lattice's file is smaller.
-bool WriteGlb(const Solid& solid, const GlbFacts& facts, const WriteBytes& write);
+bool WriteGlb(const Solid& solid, const GlbFacts& facts, const StreamOutput& output);
 
 }  // namespace exporter

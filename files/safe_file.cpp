@@ -434,7 +434,7 @@ bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed, WriteE
             }
         }
     }
-    return OutputFile::CommitAll(outputs, failed, error);
+    return CommitTogether(outputs, failed, error);
 }
 
 bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error) {

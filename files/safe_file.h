@@ -6,9 +6,9 @@
 // checked, the data synced, the temporary given the mode of the file it replaces and, where the
 // process may, its owner and group, and only then renamed over the target, and the folder synced.
 // A failure at any point, a full disk or a signal included, leaves any earlier file as it was and
-// no temporary behind. A target that is not a regular file (a device,
-// a FIFO, /dev/stdout) cannot be replaced by a rename and is written in place. A folder is
-// refused, and so is a file its user may not write, which the rename alone would replace unasked.
+// no temporary behind. A target that is not a regular file (a device, a FIFO, /dev/stdout) cannot
+// be replaced by a rename and is written in place. A folder is refused, and so is a file its user
+// may not write, which the rename alone would replace unasked.
 
 #include <cstddef>
 #include <filesystem>
@@ -59,8 +59,6 @@ public:
     bool Commit(WriteError& error);
 
 private:
-    friend bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed,
-                              WriteError& error);
     friend bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed,
                                WriteError& error);
     // Syncs and closes every output, then renames the regular ones under their folders' locks.

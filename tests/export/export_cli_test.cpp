@@ -541,7 +541,7 @@ TEST(ExportCli, WritesTheGlbOfTheLandscape) {
     const std::string expected = export_test::Gathered([&](const exporter::WriteBytes& w) {
         return exporter::WriteGlb(*exporter::Solid::Over(4, {}),
                                   {"varnello-cli " + std::string(release::Version), description},
-                                  w);
+                                  {w});
     });
     EXPECT_TRUE(AsText(ReadBytes(dir / "hills.glb")) == expected);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"hills.glb"});

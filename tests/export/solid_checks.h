@@ -87,26 +87,26 @@ std::string Gathered(Write&& write) {
 
 inline std::string StlText(const exporter::Solid& solid, std::string_view description) {
     return Gathered(
-        [&](const exporter::WriteBytes& w) { return exporter::WriteStl(solid, description, w); });
+        [&](const exporter::WriteBytes& w) { return exporter::WriteStl(solid, description, {w}); });
 }
 
 inline std::string ObjText(const exporter::Solid& solid, std::string_view mtl,
                            std::string_view description, exporter::Up up = exporter::Up::Z) {
     return Gathered([&](const exporter::WriteBytes& w) {
-        return exporter::WriteObj(solid, mtl, description, up, w);
+        return exporter::WriteObj(solid, mtl, description, up, {w});
     });
 }
 
 inline std::string PlyText(const exporter::Solid& solid, std::string_view description,
                            exporter::Up up = exporter::Up::Z) {
     return Gathered([&](const exporter::WriteBytes& w) {
-        return exporter::WritePly(solid, description, up, w);
+        return exporter::WritePly(solid, description, up, {w});
     });
 }
 
 inline std::string GlbText(const exporter::Solid& solid, std::string_view description) {
     return Gathered([&](const exporter::WriteBytes& w) {
-        return exporter::WriteGlb(solid, {"varnello-cli test", description}, w);
+        return exporter::WriteGlb(solid, {"varnello-cli test", description}, {w});
     });
 }
 
