@@ -165,17 +165,24 @@ std::string Json(const Solid& solid, const Layout& layout, const GlbFacts& facts
 }
 
 // A triangle's three vertices, turned Y up, each with the triangle's normal; one of no area
-// takes the up direction, as glTF asks every normal to be of unit length.
+// takes the up direction, as glTF asks every normal to be of unit length. A float's precision is
+// all a normal needs, which one division gives.
 char* PutTriangle(char* at, const SolidTriangle& t, double step) {
     std::array<MeshPoint, 3> p{};
     for (std::size_t k = 0; k < 3; ++k) p[k] = Oriented(t.corners[k].point, Up::Y);
-    const std::array<float, 3> normal =
-        UnitNormal(p[0], p[1], p[2]).value_or(std::array{0.f, 1.f, 0.f});
+    const Normal n = NormalOf(p[0], p[1], p[2]);
+    const double length = n.Length();
+    std::array<float, 3> normal{0, 1, 0};
+    if (length > 0) {
+        const double inverse = 1 / length;
+        normal = {static_cast<float>(n.x * inverse), static_cast<float>(n.y * inverse),
+                  static_cast<float>(n.z * inverse)};
+    }
     for (const MeshPoint& corner : p) {
         for (const std::int32_t v : {corner.X, corner.Y, corner.Z}) {
             at = PutF32LittleEndian(at, static_cast<float>(v * step));
         }
-        for (const float n : normal) at = PutF32LittleEndian(at, n);
+        for (const float component : normal) at = PutF32LittleEndian(at, component);
     }
     return at;
 }

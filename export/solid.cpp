@@ -199,6 +199,19 @@ std::array<Node, 3> FacetNodes(const FacetAddress& f) {
     return {{{f.i, f.j + 1}, {f.i + 1, f.j}, {f.i + 1, f.j + 1}}};
 }
 
+// The facets of a lattice with so many cells a side that have the node as a corner.
+std::vector<FacetAddress> FacetsAt(const Node& n, std::int32_t cells) {
+    const FacetAddress around[] = {{n.i, n.j, Facing::Up},       {n.i - 1, n.j, Facing::Up},
+                                   {n.i, n.j - 1, Facing::Up},   {n.i - 1, n.j - 1, Facing::Down},
+                                   {n.i - 1, n.j, Facing::Down}, {n.i, n.j - 1, Facing::Down}};
+    std::vector<FacetAddress> facets;
+    for (const FacetAddress& f : around) {
+        const std::int32_t reach = f.facing == Facing::Up ? 1 : 2;
+        if (f.i >= 0 && f.j >= 0 && f.i + f.j + reach <= cells) facets.push_back(f);
+    }
+    return facets;
+}
+
 std::array<LatticeEdge, 3> FacetEdges(const FacetAddress& f) {
     if (f.facing == Facing::Up) {
         return {{{{f.i, f.j}, PointKind::Column},
@@ -315,12 +328,27 @@ constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
 constexpr MeshBox NoBox{{Most, Most, Most}, {Least, Least, Least}};
 
-[[gnu::always_inline]] inline void Include(MeshBox& box, const SolidTriangle& t) {
-    const MeshPoint &a = t.corners[0].point, &b = t.corners[1].point, &c = t.corners[2].point;
-    box.least = {std::min({box.least.X, a.X, b.X, c.X}), std::min({box.least.Y, a.Y, b.Y, c.Y}),
-                 std::min({box.least.Z, a.Z, b.Z, c.Z})};
-    box.most = {std::max({box.most.X, a.X, b.X, c.X}), std::max({box.most.Y, a.Y, b.Y, c.Y}),
-                std::max({box.most.Z, a.Z, b.Z, c.Z})};
+// A point's coordinates, axis by axis.
+constexpr std::array<std::int32_t MeshPoint::*, 3> Axes{&MeshPoint::X, &MeshPoint::Y,
+                                                        &MeshPoint::Z};
+
+// Once the first rows are in, a point hardly ever moves the box: a test for each coordinate, nearly
+// always passed by, costs less than a minimum and a maximum stored for each.
+void Include(MeshBox& box, const MeshPoint& p) {
+    for (const auto axis : Axes) {
+        if (p.*axis < box.least.*axis) box.least.*axis = p.*axis;
+        if (p.*axis > box.most.*axis) box.most.*axis = p.*axis;
+    }
+}
+
+void Include(MeshBox& box, const SolidTriangle& t) {
+    for (const SolidCorner& c : t.corners) Include(box, c.point);
+}
+
+bool AllVertices(const SolidTriangle& t) {
+    return std::ranges::all_of(t.corners, [](const SolidCorner& c) {
+        return !IsBase(c.id) && KindOf(c.id) == PointKind::Vertex;
+    });
 }
 
 // The vertices of a lattice with so many cells a side.
@@ -393,6 +421,41 @@ public:
     Point At(const Node& n) const {
         const std::size_t k = RowStart(n.i) + static_cast<std::size_t>(n.j);
         return {{LatticeId(n, PointKind::Vertex), placed_[k]}, wet_[k] != 0};
+    }
+
+    // The bounds of the points the triangles use, from those of the other points that the
+    // triangles met so far use (the coast's and the walls', which a walk takes from them), and
+    // from the placed vertices', which hold every vertex a triangle uses: a side of the vertices
+    // that lies further out holds when a triangle uses the vertex found on it, which is so but
+    // in a hostile file (all the facets around it of no area). None when it may not, for a walk
+    // of the solid to find them.
+    std::optional<MeshBox> BoundsWith(MeshBox box) const {
+        MeshBox vertices = NoBox;
+        std::array<Node, 2 * Axes.size()> on{};
+        for (std::int32_t i = 0; i <= cells_; ++i) {
+            for (std::int32_t j = 0; i + j <= cells_; ++j) {
+                const MeshPoint& p = placed_[RowStart(i) + static_cast<std::size_t>(j)];
+                for (std::size_t a = 0; a < Axes.size(); ++a) {
+                    const auto axis = Axes[a];
+                    if (p.*axis < vertices.least.*axis)
+                        vertices.least.*axis = p.*axis, on[2 * a] = {i, j};
+                    if (p.*axis > vertices.most.*axis)
+                        vertices.most.*axis = p.*axis, on[2 * a + 1] = {i, j};
+                }
+            }
+        }
+        for (std::size_t a = 0; a < Axes.size(); ++a) {
+            const auto axis = Axes[a];
+            if (vertices.least.*axis < box.least.*axis) {
+                if (!Reaches(on[2 * a], axis, vertices.least.*axis)) return std::nullopt;
+                box.least.*axis = vertices.least.*axis;
+            }
+            if (vertices.most.*axis > box.most.*axis) {
+                if (!Reaches(on[2 * a + 1], axis, vertices.most.*axis)) return std::nullopt;
+                box.most.*axis = vertices.most.*axis;
+            }
+        }
+        return box;
     }
 
     // The point of a lattice point's id: its vertex, or the coastline point of the edge it names.
@@ -536,6 +599,16 @@ private:
     std::size_t RowStart(std::int32_t i) const {
         const auto u = static_cast<std::size_t>(i);
         return u * (2 * static_cast<std::size_t>(cells_) + 3 - u) / 2;
+    }
+
+    // Whether a triangle of the facets around the node has a corner at v on the axis.
+    bool Reaches(const Node& n, std::int32_t MeshPoint::*axis, std::int32_t v) const {
+        std::vector<Located> triangles;
+        for (const FacetAddress& f : FacetsAt(n, cells_)) Facet(f, triangles);
+        return std::ranges::any_of(triangles, [&](const Located& l) {
+            return std::ranges::any_of(l.triangle.corners,
+                                       [&](const SolidCorner& c) { return c.point.*axis == v; });
+        });
     }
 
     Vertex VertexOf(const Point& p) const {
@@ -785,11 +858,12 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
             }
         }
     };
-    // Kept apart from the plan until the walk ends, so that it can stay in registers.
+    // The bounds of the points that are not lattice vertices, which the vertices' own bounds
+    // then join: a triangle of vertices alone, nearly every one, costs a test.
     const bool bounding = counting == Counting::Bounds;
-    MeshBox box = NoBox;
-    const auto bound = [bounding, &box](const SolidTriangle& t) {
-        if (bounding) Include(box, t);
+    MeshBox others = NoBox;
+    const auto bound = [bounding, &others](const SolidTriangle& t) {
+        if (bounding && !AllVertices(t)) Include(others, t);
     };
     std::vector<Located> slivers;
     beginRow(0);
@@ -809,8 +883,10 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
             return true;
         });
     std::ranges::for_each(walls, number);
-    std::ranges::for_each(walls, bound);
-    if (bounding) plan->bounds = box;
+    if (bounding) {
+        for (const SolidTriangle& t : walls) Include(others, t);
+        plan->bounds = lattice.BoundsWith(others);
+    }
     plan->counts[static_cast<std::size_t>(Part::Wall)] += walls.size();
 
     SliverRepairs repairs = RepairSlivers(

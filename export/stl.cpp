@@ -14,9 +14,12 @@ char* PutTriangle(char* at, const SolidTriangle& t, double step) {
     const MeshPoint& a = t.corners[0].point;
     const MeshPoint& b = t.corners[1].point;
     const MeshPoint& c = t.corners[2].point;
-    // A triangle of no area gives the zero vector, which readers take as "work it out".
-    for (const float n : UnitNormal(a, b, c).value_or(std::array<float, 3>{})) {
-        at = PutF32LittleEndian(at, n);
+    // Each component over the length, rounded once; a triangle of no area gives the zero vector,
+    // which readers take as "work it out".
+    const Normal n = NormalOf(a, b, c);
+    const double length = n.Length();
+    for (const double v : {n.x, n.y, n.z}) {
+        at = PutF32LittleEndian(at, length > 0 ? static_cast<float>(v / length) : 0.0f);
     }
     for (const MeshPoint* p : {&a, &b, &c}) {
         for (const std::int32_t v : {p->X, p->Y, p->Z}) {

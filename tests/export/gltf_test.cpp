@@ -130,6 +130,40 @@ void Generated(std::uint8_t plys, std::uint32_t seed, std::uint16_t seaLevel) {
     test_support::GenerateSeeded(plys, seed);
 }
 
+// A 2-ply ground whose inner edge from the wet middle of AB (X -16000) to the dry middle of BC
+// (X 20000) is longer than the picture's 16-bit coastline steps reach: its crossing, half way up
+// from a height of 0 to 200 through the sea at 100, wraps to X -16000 + (36000 - 65536) / 2 =
+// -30768, beyond every vertex and every point of the outline.
+void CoastBeyondTheVertices() {
+    terrain::SeaLevel = 100;
+    export_test::SetGrid(
+        2, {MakeVertex(0, 0, 300), MakeVertex(-16000, 100, 0), MakeVertex(-1000, 2000, 300),
+            MakeVertex(20000, 200, 200), MakeVertex(1000, 3000, 300), MakeVertex(3000, 1000, 300)});
+}
+
+// A 3-ply ground of 1000-unit steps whose inner vertex (1, 1) lies far out at X -20000 while its
+// six neighbours share one point: every facet around it has two equal corners and no area, so no
+// triangle uses it, and the solid's least X is that of the rest.
+void FarVertexInNoTriangle() {
+    constexpr std::array<std::pair<int, int>, 6> Around{
+        {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}}};
+    terrain::SeaLevel = 100;
+    terrain::Plys = 3;
+    terrain::NewTerrain();
+    std::size_t k = 0;
+    for (int i = 0; i <= 4; ++i) {
+        for (int j = 0; i + j <= 4; ++j) {
+            terrain::TVertex v = MakeVertex(static_cast<std::int16_t>(1000 * j),
+                                            static_cast<std::int16_t>(1000 * i), 300);
+            if (std::ranges::find(Around, std::pair{i, j}) != Around.end()) {
+                v = MakeVertex(2000, 1000, 300);
+            }
+            if (i == 1 && j == 1) v = MakeVertex(-20000, 1000, 300);
+            terrain::VertexGrid[k++] = v;
+        }
+    }
+}
+
 // Each primitive holds its part's triangles, in the order of the solid, every point turned from
 // (x, y, z) to (x, z, -y) and every corner carrying its triangle's normal; the position
 // accessor's bounds are those of its data, and a solid in millimetres is scaled to metres by its
@@ -152,6 +186,8 @@ TEST(Glb, HoldsTheSolidsTrianglesYUp) {
          {50, 2, 120.0},
          5123},
         {"all under water: no land", [] { Generated(4, 8, 5000); }, 0, {}, 5123},
+        {"a coastline point beyond every vertex", CoastBeyondTheVertices, 0, {}, 5123},
+        {"the furthest vertex in no triangle", FarVertexInNoTriangle, 0, {}, 5123},
         {"thousands of slivers repaired",
          [] {
              terrain::SeaLevel = 100;
