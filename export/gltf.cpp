@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -200,20 +201,43 @@ bool WriteVertices(const Solid& solid, BlockOutput& out, std::vector<Part>& part
     });
 }
 
-// The numbers of the vertices of the part's triangles, a stretch of triangles at a time.
+// Every triangle's numbers, kept only for the part's triangles, without a branch that the parts
+// of a coast would mispredict.
+template <typename Index, char* (*Put)(char*, Index)>
+char* PutEach(char* at, const std::vector<Part>& parts, Part part, std::size_t from,
+              std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) {
+        char* next = at;
+        for (std::size_t k = 0; k < 3; ++k) next = Put(next, static_cast<Index>(3 * t + k));
+        at = parts[t] == part ? next : at;
+    }
+    return at;
+}
+
+// The numbers of the vertices of the part's triangles, a stretch of triangles at a time. The
+// parts are read eight at a time: eight of another part, as most are in the passes of the water
+// and the walls, are passed over, and eight of this one written at once.
 template <typename Index, char* (*Put)(char*, Index)>
 bool WriteIndices(const std::vector<Part>& parts, Part part, BlockOutput& out) {
     constexpr std::size_t Stretch = std::size_t{1} << 14;
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    const std::uint64_t all = Ones * static_cast<std::uint64_t>(part);
     for (std::size_t start = 0; start < parts.size(); start += Stretch) {
         const std::size_t end = std::min(parts.size(), start + Stretch);
         char* at = out.Room((end - start) * 3 * sizeof(Index));
-        // Every triangle's numbers are written, and kept only for the part's, without a branch
-        // that the parts of a coast would mispredict.
-        for (std::size_t t = start; t < end; ++t) {
-            char* next = at;
-            for (std::size_t k = 0; k < 3; ++k) next = Put(next, static_cast<Index>(3 * t + k));
-            at = parts[t] == part ? next : at;
+        std::size_t t = start;
+        for (; t + 8 <= end; t += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, &parts[t], sizeof eight);
+            const std::uint64_t differ = eight ^ all;  // a zero byte where the part is this one
+            if (differ == 0) {
+                for (std::size_t k = 3 * t; k < 3 * (t + 8); ++k)
+                    at = Put(at, static_cast<Index>(k));
+            } else if (((differ - Ones) & ~differ & (Ones << 7)) != 0) {
+                at = PutEach<Index, Put>(at, parts, part, t, t + 8);
+            }
         }
+        at = PutEach<Index, Put>(at, parts, part, t, end);
         out.Used(at);
         if (!out.Flush(end - start)) return false;
     }

@@ -437,10 +437,14 @@ public:
                 const MeshPoint& p = placed_[RowStart(i) + static_cast<std::size_t>(j)];
                 for (std::size_t a = 0; a < Axes.size(); ++a) {
                     const auto axis = Axes[a];
-                    if (p.*axis < vertices.least.*axis)
-                        vertices.least.*axis = p.*axis, on[2 * a] = {i, j};
-                    if (p.*axis > vertices.most.*axis)
-                        vertices.most.*axis = p.*axis, on[2 * a + 1] = {i, j};
+                    if (p.*axis < vertices.least.*axis) {
+                        vertices.least.*axis = p.*axis;
+                        on[2 * a] = {i, j};
+                    }
+                    if (p.*axis > vertices.most.*axis) {
+                        vertices.most.*axis = p.*axis;
+                        on[2 * a + 1] = {i, j};
+                    }
                 }
             }
         }
