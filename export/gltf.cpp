@@ -39,8 +39,8 @@ constexpr std::uint32_t IndexTarget = 34963;   // ELEMENT_ARRAY_BUFFER
 
 // The finest lattice's facets make at most three triangles each (a triangle and a quadrilateral
 // of a split one), and its outline has at most two points a step, each with three triangles of
-// wall and base: at a vertex pool and 32-bit indices, 84 bytes a triangle, its file leaves room
-// for 16 MiB of JSON within the 32-bit length of a GLB.
+// wall and base: at 84 bytes a triangle (three vertices and three 32-bit indices), its file
+// leaves room for 16 MiB of JSON within the 32-bit length of a GLB.
 constexpr std::uint64_t FinestSide = std::uint64_t{1} << (terrain::MaxPlys - 1) << MaxRefine;
 static_assert((3 * FinestSide * FinestSide + 18 * FinestSide) * (TriangleSize + 12) +
                       (std::uint64_t{1} << 24) <
