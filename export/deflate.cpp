@@ -18,6 +18,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "export/huffman.h"
 
 namespace exporter {
@@ -176,34 +180,82 @@ void Store64(std::uint8_t* p, std::uint64_t v) {
     }
 }
 
-// The Adler-32 checksum continued over bytes. Its two sums cannot overflow 32 bits within 5552
-// bytes; they are reduced after every 5536, a whole number of steps. 32 bytes at a time, the second
-// sum grows by 32 times the first and each byte weighted by its distance from the end; the products
-// fit in 16 bits, which lets the compiler use the machine's 16-bit multiply-adds.
+// The Adler-32 checksum goes over its bytes this many at a time.
+constexpr std::size_t AdlerStep = 32;
+// The steps between reductions of the sums: 4096 bytes, within the 5552 after which the sums could
+// overflow 32 bits, and so few that the sum of a column of bytes, at most 128 * 255, is a signed
+// 16-bit number, which SSE2 multiplies and adds.
+constexpr std::size_t AdlerSteps = 128;
+
+// What whole steps of bytes add to the checksum's two sums: the sum of the bytes, and each byte
+// weighted by its distance from their end.
+struct AdlerSums {
+    std::uint32_t sum;
+    std::uint32_t weighted;
+};
+
+// At most AdlerSteps steps.
+AdlerSums SumSteps(const std::uint8_t* p, std::size_t steps) {
+#if defined(__SSE2__)
+    // Each of the 32 columns of bytes summed in 16 bits, and the sum of the steps before each
+    // step summed; the weights of the columns come in at the end, by multiply-adds.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero, before = zero;
+    __m128i columns[4] = {zero, zero, zero, zero};
+    for (std::size_t s = 0; s < steps; ++s, p += AdlerStep) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        before = _mm_add_epi32(before, sum);
+        sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_sad_epu8(low, zero), _mm_sad_epu8(high, zero)));
+        columns[0] = _mm_add_epi16(columns[0], _mm_unpacklo_epi8(low, zero));
+        columns[1] = _mm_add_epi16(columns[1], _mm_unpackhi_epi8(low, zero));
+        columns[2] = _mm_add_epi16(columns[2], _mm_unpacklo_epi8(high, zero));
+        columns[3] = _mm_add_epi16(columns[3], _mm_unpackhi_epi8(high, zero));
+    }
+    const __m128i weighted = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(columns[0], _mm_setr_epi16(32, 31, 30, 29, 28, 27, 26, 25)),
+                      _mm_madd_epi16(columns[1], _mm_setr_epi16(24, 23, 22, 21, 20, 19, 18, 17))),
+        _mm_add_epi32(_mm_madd_epi16(columns[2], _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9)),
+                      _mm_madd_epi16(columns[3], _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1))));
+    // The sums of bytes stand in the two 64-bit halves, the weighted sums in four 32-bit lanes.
+    std::array<std::uint32_t, 4> sums, befores, weights;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data()), sum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(befores.data()), before);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weights.data()), weighted);
+    return {sums[0] + sums[2], static_cast<std::uint32_t>(AdlerStep) * (befores[0] + befores[2]) +
+                                   weights[0] + weights[1] + weights[2] + weights[3]};
+#else
+    AdlerSums sums{0, 0};
+    for (std::size_t s = 0; s < steps; ++s, p += AdlerStep) {
+        sums.weighted += static_cast<std::uint32_t>(AdlerStep) * sums.sum;
+        for (std::size_t k = 0; k < AdlerStep; ++k) {
+            sums.sum += p[k];
+            sums.weighted += static_cast<std::uint32_t>(AdlerStep - k) * p[k];
+        }
+    }
+    return sums;
+#endif
+}
+
+// The Adler-32 checksum continued over bytes, its sums reduced after every AdlerSteps steps.
 std::uint32_t Adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
     constexpr std::uint32_t Modulus = 65521;
-    constexpr std::size_t Step = 32;
-    constexpr std::size_t MostUnreduced = 5552 / Step * Step;
     std::uint32_t a = adler & 0xFFFFu;
     std::uint32_t b = adler >> 16;
     const std::uint8_t* p = bytes.data();
     for (std::size_t left = bytes.size(); left > 0;) {
-        std::size_t n = std::min(left, MostUnreduced);
-        left -= n;
-        for (; n >= Step; n -= Step, p += Step) {
-            std::uint32_t sum = 0;
-            std::uint32_t weighted = 0;
-            for (std::size_t k = 0; k < Step; ++k) {
-                sum += p[k];
-                weighted += static_cast<std::uint32_t>(static_cast<std::int16_t>(Step - k) *
-                                                       static_cast<std::int16_t>(p[k]));
+        const std::size_t steps = std::min(left / AdlerStep, AdlerSteps);
+        const AdlerSums sums = SumSteps(p, steps);
+        b += static_cast<std::uint32_t>(steps * AdlerStep) * a + sums.weighted;
+        a += sums.sum;
+        p += steps * AdlerStep;
+        left -= steps * AdlerStep;
+        // The bytes short of a step, at the end.
+        if (steps < AdlerSteps) {
+            for (; left > 0; --left) {
+                a += *p++;
+                b += a;
             }
-            b += static_cast<std::uint32_t>(Step) * a + weighted;
-            a += sum;
-        }
-        for (; n > 0; --n) {
-            a += *p++;
-            b += a;
         }
         a %= Modulus;
         b %= Modulus;
