@@ -7,9 +7,13 @@
 // table of the two latest pixels seen for each hash of six bytes, and the longer match with them
 // is taken where it is longer still: a greedy search over a hash table, of pixels only, two to a
 // slot, with fewer lookups where they keep missing. A match ends with its row. Bytes are compared
-// eight at a time. The literals and matches of a block, BlockTokens or a row more, are kept and
-// then sent with Huffman codes made for their counts, the lengths of the codes themselves sent as
-// runs. The stream ends with the rows' Adler-32 checksum.
+// eight at a time; a picture's row first has a bit made for each byte, 16 bytes at a time, that
+// tells whether it equals the byte a pixel before and the byte above, and from those a bit where
+// three equal the byte before or six the bytes above: its runs and repeats are counted in bits,
+// and the bytes before the next such start go as literals without a look at each. The literals
+// and matches of a block, BlockTokens or a row more, are kept and then sent with Huffman codes
+// made for their counts, the lengths of the codes themselves sent as runs. The stream ends with
+// the rows' Adler-32 checksum.
 
 #include "export/deflate.h"
 
@@ -180,6 +184,49 @@ void Store64(std::uint8_t* p, std::uint64_t v) {
     }
 }
 
+// Sets bit i of bits (bit i % 64 of word i / 64) to whether a[i] == b[i], for i < n, and clears
+// the bits after. SSE2 compares 16 bytes at a time.
+void EqualBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
+                std::span<std::uint64_t> bits) {
+    std::fill(bits.begin(), bits.end(), std::uint64_t{0});
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i equal =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        bits[i / 64] |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))}
+                        << i % 64;
+    }
+#endif
+    for (; i < n; ++i) bits[i / 64] |= std::uint64_t{a[i] == b[i]} << i % 64;
+}
+
+// How many bits from bit i on are set, at most limit. Reads the word after the last it counts
+// in.
+std::size_t OnesFrom(const std::uint64_t* bits, std::size_t i, std::size_t limit) {
+    std::size_t ones = 0;
+    for (;;) {
+        // The 64 bits from i + ones on.
+        const std::size_t at = i + ones;
+        const unsigned shift = at % 64;
+        const std::uint64_t next = bits[at / 64] >> shift | (bits[at / 64 + 1] << 1)
+                                                                << (63 - shift);
+        const auto counted = static_cast<std::size_t>(std::countr_one(next));
+        ones += counted;
+        if (counted < 64 || ones >= limit) return std::min(ones, limit);
+    }
+}
+
+// The first set bit from bit i on, of which there is one.
+std::size_t NextSet(const std::uint64_t* bits, std::size_t i) {
+    std::size_t word = i / 64;
+    std::uint64_t rest = bits[word] >> i % 64;
+    if (rest != 0) return i + static_cast<std::size_t>(std::countr_zero(rest));
+    while ((rest = bits[++word]) == 0) {}
+    return 64 * word + static_cast<std::size_t>(std::countr_zero(rest));
+}
+
 // The Adler-32 checksum goes over its bytes this many at a time.
 constexpr std::size_t AdlerStep = 32;
 // The steps between reductions of the sums: 4096 bytes, within the 5552 after which the sums could
@@ -326,6 +373,11 @@ RowDeflater::RowDeflater(std::size_t rowBytes, std::size_t runDistance, RowMatch
       rowAt_(reach_),
       rowPosition_(0),
       lastSeen_(matches == RowMatches::AnyEarlier ? 2 * (std::size_t{1} << SlotBits) : 0),
+      // A word past the row's bits, which reads of two words at a time may reach, and one more
+      // for the bit after the row.
+      sameBits_(matches == RowMatches::AnyEarlier ? 0 : (rowBytes + 63) / 64 + 2),
+      aboveBits_(sameBits_.size()),
+      startBits_(sameBits_.size()),
       tokens_(BlockTokens(matches) + rowBytes),
       symbolCounts_(SymbolCount),
       distanceCounts_(DistanceSymbolCount),
@@ -413,10 +465,48 @@ void RowDeflater::Enter(std::uint32_t* slot, std::size_t i) const {
     return found;
 }
 
+template <bool Above>
+void RowDeflater::MarkStarts() {
+    const std::size_t words = (rowBytes_ + 63) / 64;
+    const std::uint64_t* same = sameBits_.data();
+    const std::uint64_t* above = aboveBits_.data();
+    for (std::size_t w = 0; w < words; ++w) {
+        // The 64 bits from bit 64 w + by on.
+        const auto from = [w](const std::uint64_t* bits, unsigned by) {
+            return by == 0 ? bits[w] : bits[w] >> by | bits[w + 1] << (64 - by);
+        };
+        std::uint64_t starts = from(same, 0) & from(same, 1) & from(same, 2);
+        if constexpr (Above) {
+            starts |= from(above, 0) & from(above, 1) & from(above, 2) & from(above, 3) &
+                      from(above, 4) & from(above, 5);
+        }
+        startBits_[w] = starts;
+    }
+    startBits_[words] = 0;
+    startBits_[rowBytes_ / 64] |= std::uint64_t{1} << rowBytes_ % 64;
+}
+
 template <bool Above, bool Earlier>
 void RowDeflater::Tokenize(const std::uint8_t* row) {
+    static_assert(MinMatch == 3 && MinRepeat == 6, "MarkStarts looks for three and six bytes");
     constexpr std::uint32_t Literal = NoDistance << DistanceShift;
     const std::size_t size = rowBytes_;
+    // A heightmap's rows, mostly literals, have their bytes compared where each match is looked
+    // for; a picture's, mostly matches, have their equal bytes marked first.
+    if constexpr (!Earlier) {
+        EqualBytes(row, row - runDistance_, size, sameBits_);
+        if constexpr (Above) EqualBytes(row, row - size, size, aboveBits_);
+        MarkStarts<Above>();
+    }
+    // The bytes from at on, at most limit, that continue a run or repeat the row above.
+    const auto runFrom = [this, row](std::size_t at, std::size_t limit) {
+        return Earlier ? MatchLength(row + at, runDistance_, limit)
+                       : OnesFrom(sameBits_.data(), at, limit);
+    };
+    const auto repeatFrom = [this, row, size](std::size_t at, std::size_t limit) {
+        return Earlier ? MatchLength(row + at, size, limit)
+                       : OnesFrom(aboveBits_.data(), at, limit);
+    };
     std::uint32_t* token = tokens_.data() + tokenCount_;
     std::uint32_t* counts = symbolCounts_.data();
     // Runs and repeats, whose distances are the same all along, are counted at the end.
@@ -435,13 +525,21 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
         }
     }
     while (i < size) {
+        if constexpr (!Earlier) {
+            // The bytes before the next start of a match go as literals.
+            for (const std::size_t start = NextSet(startBits_.data(), i); i < start; ++i) {
+                *token++ = row[i] | Literal;
+                ++counts[row[i]];
+            }
+            if (i == size) break;
+        }
         const std::size_t limit = std::min(MaxMatch, size - i);
-        const std::size_t run = MatchLength(row + i, runDistance_, limit);
-        std::size_t repeat = Above ? MatchLength(row + i, size, limit) : 0;
+        const std::size_t run = runFrom(i, limit);
+        std::size_t repeat = Above ? repeatFrom(i, limit) : 0;
         // Where no run starts, this byte as a literal and a run from the next one often cover as
         // much as a repeat, in far fewer bits.
         if (repeat >= MinRepeat && run < MinMatch && limit > 1 &&
-            1 + MatchLength(row + i + 1, runDistance_, limit - 1) >= repeat) {
+            1 + runFrom(i + 1, limit - 1) >= repeat) {
             repeat = 0;
         }
         if (repeat < MinRepeat) repeat = 0;

@@ -56,6 +56,10 @@ private:
         void Put(std::uint64_t bits, unsigned count);
     };
 
+    // Marks in startBits_ where a run or a repeat long enough to be taken may start, from the
+    // row's sameBits_ and aboveBits_, and the bit after the row.
+    template <bool Above>
+    void MarkStarts();
     template <bool Above, bool Earlier>
     void Tokenize(const std::uint8_t* row);
     // The slot in the table of pixels seen of the pixel that begins there.
@@ -86,6 +90,12 @@ private:
     // For each hash of six bytes, where in the stream, modulo 2^32, the two latest pixels that
     // begin with bytes of that hash were seen, the latest first (AnyEarlier).
     std::vector<std::uint32_t> lastSeen_;
+    // For each byte of this row, a bit: whether it is the byte a pixel before, whether it is the
+    // byte above, and whether a match may start there (RunsAndAbove). Runs and repeats are
+    // counted in them, and the bytes between starts go as literals without a look at each.
+    std::vector<std::uint64_t> sameBits_;
+    std::vector<std::uint64_t> aboveBits_;
+    std::vector<std::uint64_t> startBits_;
     // The block's literals and matches, packed by Tokenize, and the counts of their symbols.
     std::vector<std::uint32_t> tokens_;
     std::size_t tokenCount_ = 0;
