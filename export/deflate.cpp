@@ -188,18 +188,28 @@ void Store64(std::uint8_t* p, std::uint64_t v) {
 // the bits after. SSE2 compares 16 bytes at a time.
 void EqualBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
                 std::span<std::uint64_t> bits) {
-    std::fill(bits.begin(), bits.end(), std::uint64_t{0});
-    std::size_t i = 0;
+    // The bits of count bytes from i on, at most 64, the first lowest.
+    const auto compare = [&](std::size_t i, std::size_t count) {
+        std::uint64_t equal = 0;
+        std::size_t k = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i equal =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-        bits[i / 64] |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))}
-                        << i % 64;
-    }
+        for (; k + 16 <= count; k += 16) {
+            const __m128i same =
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + k)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + k)));
+            equal |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(same))} << k;
+        }
 #endif
-    for (; i < n; ++i) bits[i / 64] |= std::uint64_t{a[i] == b[i]} << i % 64;
+        for (; k < count; ++k) equal |= std::uint64_t{a[i + k] == b[i + k]} << k;
+        return equal;
+    };
+    std::size_t word = 0;
+    for (; 64 * word + 64 <= n; ++word) bits[word] = compare(64 * word, 64);
+    if (64 * word < n) {
+        bits[word] = compare(64 * word, n - 64 * word);
+        ++word;
+    }
+    std::fill(bits.begin() + static_cast<std::ptrdiff_t>(word), bits.end(), std::uint64_t{0});
 }
 
 // How many bits from bit i on are set, at most limit. Reads the word after the last it counts
@@ -349,7 +359,8 @@ void AddRuns(std::span<const std::uint8_t> lengths, std::vector<LengthSymbol>& s
 
 }  // namespace
 
-void RowDeflater::Bits::Put(std::uint64_t bits, unsigned count) {
+// Inlined into the loops that send tokens, which are the most of a block's time.
+[[gnu::always_inline]] inline void RowDeflater::Bits::Put(std::uint64_t bits, unsigned count) {
     pending |= bits << pendingCount;
     pendingCount += count;
     Store64(at, pending);
