@@ -50,6 +50,9 @@ constexpr std::size_t PixelBytes = 2;
 // Lookups that keep missing, as on rough ground, are spread out: after 16 k misses in a row the
 // next lookup waits until k pixels on.
 constexpr std::size_t MissesPerPixelOn = 16;
+// The bytes past a row that its compares, eight bytes at a time, and its literals, 16 at a time,
+// may read.
+constexpr std::size_t ReadPast = 16;
 
 constexpr std::size_t EndOfBlock = 256;
 constexpr std::size_t SymbolCount = 286;  // literals, the end of the block, lengths
@@ -380,7 +383,8 @@ RowDeflater::RowDeflater(std::size_t rowBytes, std::size_t runDistance, RowMatch
       // front after each. With AnyEarlier it holds three windows or a row, whichever is more, so
       // that the bytes in reach move at most once for every three times as many compressed.
       window_(reach_ +
-              (matches == RowMatches::AnyEarlier ? std::max(rowBytes, 3 * Window) : rowBytes) + 8),
+              (matches == RowMatches::AnyEarlier ? std::max(rowBytes, 3 * Window) : rowBytes) +
+              ReadPast),
       rowAt_(reach_),
       rowPosition_(0),
       lastSeen_(matches == RowMatches::AnyEarlier ? 2 * (std::size_t{1} << SlotBits) : 0),
@@ -389,8 +393,7 @@ RowDeflater::RowDeflater(std::size_t rowBytes, std::size_t runDistance, RowMatch
       sameBits_(matches == RowMatches::AnyEarlier ? 0 : (rowBytes + 63) / 64 + 2),
       aboveBits_(sameBits_.size()),
       startBits_(sameBits_.size()),
-      tokens_(BlockTokens(matches) + rowBytes),
-      symbolCounts_(SymbolCount),
+      tokens_(BlockTokens(matches) + rowBytes + ReadPast),
       distanceCounts_(DistanceSymbolCount),
       buffer_(BlockTokens(RowMatches::RunsAndAbove)),
       bits_{buffer_.data()} {
@@ -414,7 +417,7 @@ void RowDeflater::CompressRow(std::string& out) {
     firstRow_ = false;
     rowAt_ += rowBytes_;
     rowPosition_ += static_cast<std::uint32_t>(rowBytes_);
-    if (rowAt_ + rowBytes_ + 8 > window_.size()) {
+    if (rowAt_ + rowBytes_ + ReadPast > window_.size()) {
         std::memmove(window_.data(), window_.data() + rowAt_ - reach_, reach_);
         rowAt_ = reach_;
     }
@@ -519,7 +522,6 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
                        : OnesFrom(aboveBits_.data(), at, limit);
     };
     std::uint32_t* token = tokens_.data() + tokenCount_;
-    std::uint32_t* counts = symbolCounts_.data();
     // Runs and repeats, whose distances are the same all along, are counted at the end.
     const std::uint32_t runBits = DistanceBits(runDistance_);
     const std::uint32_t repeatBits = Above ? DistanceBits(size) : 0;
@@ -532,16 +534,18 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
     if (firstRow_) {
         for (; i < std::min(runDistance_, size); ++i) {
             *token++ = row[i] | Literal;
-            ++counts[row[i]];
         }
     }
     while (i < size) {
         if constexpr (!Earlier) {
-            // The bytes before the next start of a match go as literals.
-            for (const std::size_t start = NextSet(startBits_.data(), i); i < start; ++i) {
-                *token++ = row[i] | Literal;
-                ++counts[row[i]];
+            // The bytes before the next start of a match go as literals, 16 at a time: the
+            // tokens past the last are overwritten by the next.
+            const std::size_t start = NextSet(startBits_.data(), i);
+            for (std::size_t j = i; j < start; j += 16) {
+                for (std::size_t k = 0; k < 16; ++k) token[j - i + k] = row[j + k] | Literal;
             }
+            token += start - i;
+            i = start;
             if (i == size) break;
         }
         const std::size_t limit = std::min(MaxMatch, size - i);
@@ -566,7 +570,6 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
         }
         if (length < MinMatch) {
             *token++ = row[i] | Literal;
-            ++counts[row[i]];
             ++i;
             continue;
         }
@@ -581,7 +584,6 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
             repeats += isRun ? 0 : 1;
         }
         *token++ = match;
-        ++counts[code.symbol];
         if constexpr (Earlier) {
             // From the first pixel after the match's start among its last bytes.
             const std::size_t end = i + length;
@@ -613,12 +615,27 @@ void RowDeflater::MoveBytes(std::string& out) {
 }
 
 void RowDeflater::WriteBlock(bool last) {
-    symbolCounts_[EndOfBlock] = 1;
+    // The symbols' counts, in four tables that take the tokens in turn, so that a count is seldom
+    // added to right after it was.
+    std::array<std::array<std::uint32_t, SymbolCount>, 4> counted{};
+    const std::span<const std::uint32_t> tokens = std::span(tokens_).first(tokenCount_);
+    std::size_t k = 0;
+    for (; k + 4 <= tokens.size(); k += 4) {
+        for (std::size_t t = 0; t < 4; ++t) ++counted[t][tokens[k + t] & SymbolMask];
+    }
+    for (; k < tokens.size(); ++k) ++counted[0][tokens[k] & SymbolMask];
+    std::array<std::uint32_t, SymbolCount> symbolCounts{};
+    for (std::size_t symbol = 0; symbol < SymbolCount; ++symbol) {
+        for (const std::array<std::uint32_t, SymbolCount>& table : counted) {
+            symbolCounts[symbol] += table[symbol];
+        }
+    }
+    symbolCounts[EndOfBlock] = 1;
 
     std::array<std::uint8_t, SymbolCount + DistanceSymbolCount> lengths{};
     const std::span<std::uint8_t> symbolLengths = std::span(lengths).first(SymbolCount);
     const std::span<std::uint8_t> distanceLengths = std::span(lengths).subspan(SymbolCount);
-    LimitedCodeLengths(symbolCounts_, MaxCodeLength, symbolLengths);
+    LimitedCodeLengths(symbolCounts, MaxCodeLength, symbolLengths);
     LimitedCodeLengths(distanceCounts_, MaxCodeLength, distanceLengths);
     std::size_t symbolsSent = SymbolCount;
     while (symbolLengths[symbolsSent - 1] == 0) --symbolsSent;
@@ -680,7 +697,6 @@ void RowDeflater::WriteBlock(bool last) {
     // The tokens go through a copy of the writer, whose fields then stay in registers, as do the
     // tokens' place and count, which the writer's stores would otherwise make the loop read again.
     Bits bits = bits_;
-    const std::span<const std::uint32_t> tokens = std::span(tokens_).first(tokenCount_);
     for (const std::uint32_t token : tokens) {
         const std::uint32_t symbol = token & SymbolMask;
         const CodeWord word = symbolWords[symbol];
@@ -696,7 +712,6 @@ void RowDeflater::WriteBlock(bool last) {
     bits_ = bits;
 
     tokenCount_ = 0;
-    std::fill(symbolCounts_.begin(), symbolCounts_.end(), 0u);
     std::fill(distanceCounts_.begin(), distanceCounts_.end(), 0u);
 }
 

@@ -82,7 +82,7 @@ private:
     bool aboveInReach_;  // whether a match can reach back to the row above
     bool firstRow_ = true;
     // The bytes a match may reach back to, this row after them, room for more rows and slack for
-    // 8-byte reads; when the room is used up, the bytes in reach move to the front.
+    // reads past the row; when the room is used up, the bytes in reach move to the front.
     std::size_t reach_;
     std::vector<std::uint8_t> window_;
     std::size_t rowAt_;          // where this row begins in the window
@@ -96,10 +96,11 @@ private:
     std::vector<std::uint64_t> sameBits_;
     std::vector<std::uint64_t> aboveBits_;
     std::vector<std::uint64_t> startBits_;
-    // The block's literals and matches, packed by Tokenize, and the counts of their symbols.
+    // The block's literals and matches, packed by Tokenize, with room for the literals written
+    // past a row, and the counts of their distances' symbols; their own symbols are counted when
+    // the block is sent.
     std::vector<std::uint32_t> tokens_;
     std::size_t tokenCount_ = 0;
-    std::vector<std::uint32_t> symbolCounts_;
     std::vector<std::uint32_t> distanceCounts_;
     std::uint32_t adler_ = 1;
     std::vector<std::uint8_t> buffer_;  // the compressed bytes not yet handed on
