@@ -1,10 +1,9 @@
 // Refinement of an 8-ply landscape by 1 to 5 levels beside its random draws alone (the same
 // offsets with the same amplitudes, without the lattice), and the whole command that refines it
 // to 13 plys and writes the 4097 x 4097 16-bit PNG with its sidecar beside the writing of the
-// same PNG alone: its encoding and the file's write, sync and rename. The solid over a lattice
-// refined 2 to 4 levels (up to 4.2 million triangles), and its PLY bytes. The ground resampled
-// for the generated landscape and for a hostile file whose facets all overlap. Heightmap PNGs
-// beside libdeflate at level 1 on the same filtered rows.
+// same PNG alone: its encoding and the file's write, sync and rename. The ground resampled for
+// the generated landscape and for a hostile file whose facets all overlap. Heightmap PNGs beside
+// libdeflate at level 1 on the same filtered rows. The mesh exports are in mesh_bench.cpp.
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -17,8 +16,6 @@
 #include "cli/export_commands.h"
 #include "cli/run.h"
 #include "export/heightmap.h"
-#include "export/mesh.h"
-#include "export/ply.h"
 #include "export/png.h"
 #include "export/refine.h"
 #include "files/safe_file.h"
@@ -31,6 +28,14 @@
 namespace {
 
 constexpr std::uint32_t Seed = 42;
+
+// A writer that appends what it is handed to bytes.
+exporter::WriteBytes Gather(std::string& bytes) {
+    return [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    };
+}
 
 // How many offsets a refinement of the grid in memory draws: the refined lattice's new vertices.
 std::uint64_t OffsetsDrawn(std::uint8_t levels) {
@@ -71,32 +76,6 @@ void BM_RefineDraws(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(OffsetsDrawn(levels));
 }
 BENCHMARK(BM_RefineDraws)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
-
-void BM_RefinedSolid(benchmark::State& state) {
-    test_support::GenerateSeeded(8, Seed);
-    const exporter::RefinedLattice lattice(static_cast<std::uint8_t>(state.range(0)), Seed);
-    std::size_t triangles = 0;
-    for (auto _ : state) {
-        const exporter::Mesh mesh = exporter::BuildSolid(lattice, {});
-        triangles = mesh.triangles.size();
-        benchmark::DoNotOptimize(triangles);
-    }
-    state.counters["triangles"] = static_cast<double>(triangles);
-}
-BENCHMARK(BM_RefinedSolid)->DenseRange(2, 4)->Unit(benchmark::kMillisecond);
-
-// The solid made once outside the loop: numbering its vertices and writing the bytes alone.
-void BM_RefinedPlyBytes(benchmark::State& state) {
-    test_support::GenerateSeeded(8, Seed);
-    const exporter::Mesh mesh = exporter::BuildSolid(
-        exporter::RefinedLattice(static_cast<std::uint8_t>(state.range(0)), Seed), {});
-    for (auto _ : state) {
-        const std::string bytes = exporter::PlyBytes(mesh, "a refined landscape");
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.counters["triangles"] = static_cast<double>(mesh.triangles.size());
-}
-BENCHMARK(BM_RefinedPlyBytes)->DenseRange(2, 4)->Unit(benchmark::kMillisecond);
 
 // The ground resampled onto 1025 to 8193 cells a side, for the generated landscape (hostile 0)
 // and for a file of the same depth whose every facet covers the whole ground (hostile 1): each
@@ -142,7 +121,7 @@ void BM_HeightmapPngAlone(benchmark::State& state) {
     for (auto _ : state) {
         std::string png;
         std::string why;
-        if (!cli::HeightmapPng(map, "a refined landscape", png, why)) {
+        if (!cli::HeightmapPng(map, "a refined landscape", {Gather(png)}, why)) {
             state.SkipWithError(why.c_str());
         } else if (!files::WriteWhole(dir / "h.png", png, error)) {
             state.SkipWithError("cannot write");
@@ -187,7 +166,9 @@ void BM_HeightmapPng(benchmark::State& state) {
         case 0: {
             std::string png;
             std::string why;
-            if (!cli::HeightmapPng(map, "a landscape", png, why)) state.SkipWithError(why.c_str());
+            if (!cli::HeightmapPng(map, "a landscape", {Gather(png)}, why)) {
+                state.SkipWithError(why.c_str());
+            }
             bytes = png.size();
             break;
         }

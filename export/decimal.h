@@ -8,13 +8,21 @@
 
 namespace exporter {
 
-// Floats read back as the same float: the digits a 32-bit coordinate needs and no more.
+// Enough for the longest fixed form of any finite double.
+inline constexpr std::size_t DecimalRoom = 400;
+
+// Floats read back as the same float: the digits a 32-bit coordinate needs and no more. Writes
+// into at least DecimalRoom chars at `at` and returns the end.
+template <typename Real>
+char* PutDecimal(char* at, Real v) {
+    const auto [end, ec] = std::to_chars(at, at + DecimalRoom, v, std::chars_format::fixed);
+    return ec == std::errc{} ? end : at;
+}
+
 template <typename Real>
 std::string Decimal(Real v) {
-    // Enough for the longest fixed form of any finite double.
-    char text[400];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
-    return ec == std::errc{} ? std::string(text, end) : std::string();
+    char text[DecimalRoom];
+    return std::string(text, PutDecimal(text, v));
 }
 
 }  // namespace exporter

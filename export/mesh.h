@@ -3,22 +3,24 @@
 // current SeaLevel: dry ground as it is, wet ground flattened onto the sea plane, facets that cross
 // the sea level split along the coastline at the same points the picture uses (on a refined
 // lattice, at the exact points of its real heights). The mesh is a closed solid: vertical walls
-// under all three outer edges and a flat base. It is in world units, or sized in millimetres.
+// under all three outer edges and a flat base. It is in world units, or sized in millimetres;
+// solid.h hands it to the file formats.
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-#include "export/refine.h"
 #include "render/colors.h"
 
 namespace exporter {
 
 enum class Part : std::uint8_t { Land, Water, Wall };
 
-// Coordinates in whole steps of Mesh::step, wide enough for the base, which can lie below the
-// 16-bit range of the heights.
+// A point shared by parts of different colours takes one vertex per part in the formats that
+// colour their vertices; Wall is the last part.
+inline constexpr std::size_t PartCount = static_cast<std::size_t>(Part::Wall) + 1;
+
+// Coordinates in whole steps of the solid's step, wide enough for the base, which can lie below
+// the 16-bit range of the heights.
 struct MeshPoint {
     std::int32_t X;
     std::int32_t Y;
@@ -26,24 +28,7 @@ struct MeshPoint {
     friend constexpr bool operator==(const MeshPoint&, const MeshPoint&) = default;
 };
 
-// Corners index Mesh::points, counter-clockwise seen from outside the solid.
-struct MeshTriangle {
-    std::array<std::uint32_t, 3> corners;
-    Part part;
-};
-
 enum class Units : std::uint8_t { World, Millimetres };
-
-struct Mesh {
-    std::vector<MeshPoint> points;
-    std::vector<MeshTriangle> triangles;
-    // A coordinate is its point's value times step, a power of two: 1 for the landscape's own
-    // whole world units, finer for refined or sized meshes. Every point lies within 2^23 steps of
-    // the origin, so its coordinates are exact as 32-bit floats and its flatness is decided
-    // exactly in integers.
-    double step = 1;
-    Units units = Units::World;
-};
 
 // The screen's fill colour of each part (green, navy, silver) as 0xRRGGBB; a TColor keeps red in
 // its low byte.
@@ -62,21 +47,5 @@ struct SolidShape {
     double zScale = 1;  // multiplies heights, the sea level and the base depth
     std::optional<double> longerSideMm = {};  // sizes the longer ground side to so many millimetres
 };
-
-// The depth the mesh follows: Plys, as the picture walks the lattice, but never finer than the
-// grid in memory.
-std::uint8_t MeshDepth();
-
-// The solid at the given depth (1..GridDepth()). The base lies baseDepth below the lowest point
-// of the surface. No triangle has zero area, every edge belongs to exactly two triangles. An
-// empty mesh when the ground triangle has no area (no solid can be made).
-Mesh BuildSolid(std::uint8_t depth, const SolidShape& shape);
-
-// The same solid over the refined lattice.
-Mesh BuildSolid(const RefinedLattice& lattice, const SolidShape& shape);
-
-// The share of the ground under water, 0..1: the X,Y area of the water pieces of the split
-// facets over the X,Y area of all pieces.
-double WaterShare(std::uint8_t depth);
 
 }  // namespace exporter

@@ -6,14 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "export/mesh.h"
+#include "export/block_output.h"
+#include "export/solid.h"
 
 namespace exporter {
 
 // The .obj text, opening with the description as a comment and naming mtlFileName (a bare file
 // name, in the same folder) as its library; with an empty one it names none, and its materials
-// are names alone.
-std::string ObjText(const Mesh& mesh, std::string_view mtlFileName, std::string_view description);
+// are names alone. The points come in the order the triangles first use them. Tells the
+// triangles of each walk it makes. False when a write fails.
+bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view description,
+              const StreamOutput& output);
 
 // The .mtl text with the three materials in the screen's colours.
 std::string MtlText();

@@ -1,63 +1,72 @@
+// The vertices come from the solid in the order the faces first use them; a walk then writes the
+// faces, numbering the vertices again the same way.
+
 #include "export/ply.h"
 
-#include <limits>
-#include <utility>
-#include <vector>
+#include <string>
 
 #include "export/bytes.h"
+#include "export/point_numbers.h"
 
 namespace exporter {
 namespace {
 
-// A point carries at most one vertex of each part; Wall is the last part.
-constexpr std::size_t PartCount = static_cast<std::size_t>(Part::Wall) + 1;
-constexpr std::uint32_t Unnumbered = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t VertexSize = 15;
+constexpr std::size_t FaceSize = 13;
 
-std::size_t SlotOf(std::uint32_t corner, Part part) {
-    return std::size_t{corner} * PartCount + static_cast<std::size_t>(part);
+std::size_t SlotOf(Part part) { return static_cast<std::size_t>(part); }
+
+char* PutVertex(char* at, const MeshPoint& p, Part part, double step) {
+    for (const std::int32_t v : {p.X, p.Y, p.Z}) {
+        at = PutF32LittleEndian(at, static_cast<float>(v * step));
+    }
+    const std::uint32_t rgb = PartColor(part);
+    for (const int shift : {16, 8, 0}) *at++ = static_cast<char>((rgb >> shift) & 0xFFu);
+    return at;
+}
+
+bool WriteVertices(const Solid& solid, BlockOutput& out) {
+    const double step = solid.Step();
+    return solid.WalkPartVertices([&](std::span<const PartVertex> vertices) {
+        char* at = out.Room(vertices.size() * VertexSize);
+        for (const PartVertex& v : vertices) at = PutVertex(at, v.point, v.part, step);
+        out.Used(at);
+        return out.Flush(vertices.size());
+    });
+}
+
+bool WriteFaces(const Solid& solid, BlockOutput& out) {
+    PointNumbers numbers = solid.Numbers(PartCount);
+    return solid.Walk([&](const SolidBlock& block) {
+        numbers.Begin(block);
+        char* at = out.Room(block.triangles.size() * FaceSize);
+        for (const SolidTriangle& t : block.triangles) {
+            *at++ = 3;
+            for (const SolidCorner& c : t.corners) {
+                at = PutU32LittleEndian(at, numbers.Number(c.id, SlotOf(t.part)).number);
+            }
+        }
+        out.Used(at);
+        return out.Flush(block.triangles.size());
+    });
 }
 
 }  // namespace
 
-std::string PlyBytes(const Mesh& mesh, std::string_view description) {
-    // Number the (point, part) pairs in the order the faces first use them. A table with a slot
-    // for every pair looks each one up at once, where a refined mesh has millions of them.
-    std::vector<std::uint32_t> vertexOf(mesh.points.size() * PartCount, Unnumbered);
-    std::vector<std::pair<std::uint32_t, Part>> vertices;
-    for (const MeshTriangle& t : mesh.triangles) {
-        for (const std::uint32_t corner : t.corners) {
-            std::uint32_t& vertex = vertexOf[SlotOf(corner, t.part)];
-            if (vertex == Unnumbered) {
-                vertex = static_cast<std::uint32_t>(vertices.size());
-                vertices.emplace_back(corner, t.part);
-            }
-        }
-    }
-
-    std::string out = "ply\nformat binary_little_endian 1.0\n";
-    out.append("comment ").append(description).append("\n");
-    out += mesh.units == Units::Millimetres ? "comment millimetres, Z up\n"
-                                            : "comment world units, Z up\n";
-    out += "element vertex " + std::to_string(vertices.size()) + "\n";
-    out += "property float x\nproperty float y\nproperty float z\n"
-           "property uchar red\nproperty uchar green\nproperty uchar blue\n";
-    out += "element face " + std::to_string(mesh.triangles.size()) + "\n";
-    out += "property list uchar int vertex_indices\nend_header\n";
-    for (const auto& [corner, part] : vertices) {
-        const MeshPoint& p = mesh.points[corner];
-        for (const std::int32_t v : {p.X, p.Y, p.Z}) {
-            PutF32LittleEndian(out, static_cast<float>(v * mesh.step));
-        }
-        const std::uint32_t rgb = PartColor(part);
-        for (const int shift : {16, 8, 0}) out.push_back(static_cast<char>((rgb >> shift) & 0xFFu));
-    }
-    for (const MeshTriangle& t : mesh.triangles) {
-        out.push_back(3);
-        for (const std::uint32_t corner : t.corners) {
-            PutU32LittleEndian(out, vertexOf[SlotOf(corner, t.part)]);
-        }
-    }
-    return out;
+bool WritePly(const Solid& solid, std::string_view description, const StreamOutput& output) {
+    const std::uint32_t vertices = solid.PartVertexCount();
+    BlockOutput out(output, vertices + solid.TriangleCount());
+    std::string header = "ply\nformat binary_little_endian 1.0\n";
+    header.append("comment ").append(description).append("\n");
+    header += solid.UnitsOf() == Units::Millimetres ? "comment millimetres, Z up\n"
+                                                    : "comment world units, Z up\n";
+    header += "element vertex " + std::to_string(vertices) + "\n";
+    header += "property float x\nproperty float y\nproperty float z\n"
+              "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+    header += "element face " + std::to_string(solid.TriangleCount()) + "\n";
+    header += "property list uchar int vertex_indices\nend_header\n";
+    out.Append(header);
+    return WriteVertices(solid, out) && WriteFaces(solid, out) && out.Finish();
 }
 
 }  // namespace exporter

@@ -3,14 +3,15 @@
 // lists of int indices. A point shared by parts of different colours is written once per colour,
 // since the colour belongs to the vertex.
 
-#include <string>
 #include <string_view>
 
-#include "export/mesh.h"
+#include "export/block_output.h"
+#include "export/solid.h"
 
 namespace exporter {
 
-// The header's first comment is the description.
-std::string PlyBytes(const Mesh& mesh, std::string_view description);
+// The header's first comment is the description. The vertices come in the order the faces first
+// use them. Tells the vertices and then the faces written. False when a write fails.
+bool WritePly(const Solid& solid, std::string_view description, const StreamOutput& output);
 
 }  // namespace exporter

@@ -14,12 +14,9 @@
 
 #include "export/refine.h"
 
-#include <sys/mman.h>
-
-#include <cstdlib>
-#include <new>
-
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "terrain/generate.h"
 #include "terrain/grid.h"
@@ -27,24 +24,33 @@
 namespace exporter {
 namespace {
 
-// A lattice of many megabytes is asked for on huge pages: taking its memory in 4 KiB pages, one
-// fault each, costs more than half as much as refining it. The system may decline; the memory is
-// the same either way.
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-
-float* AllocateHeights(std::size_t count) {
-    const std::size_t bytes = count * sizeof(float);
-    if (bytes < 2 * HugePage) return static_cast<float*>(std::malloc(bytes));
-    const std::size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* memory = std::aligned_alloc(HugePage, whole);
-    if (memory) ::madvise(memory, whole, MADV_HUGEPAGE);
-    return static_cast<float*>(memory);
-}
-
 terrain::TVertex At(std::uint32_t i, std::uint32_t j) {
     return terrain::GetVertex(
         terrain::MakeAddr(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
                           static_cast<std::int32_t>(terrain::GridSize - i - j)));
+}
+
+// The ground position of the refined vertex (i, j), from the landscape's vertices vertex(gi, gj)
+// of the facet it lies in.
+template <typename VertexAt>
+GroundPoint GroundAmong(std::uint8_t levels, std::uint32_t i, std::uint32_t j, VertexAt&& vertex) {
+    // The stride is a power of two: shifts and masks, which cost a fraction of a division.
+    const std::uint32_t stride = 1u << levels;
+    const std::uint32_t gi = i >> levels, gj = j >> levels;
+    const std::uint32_t a = i & (stride - 1), b = j & (stride - 1);
+    if (a == 0 && b == 0) {
+        const terrain::TVertex v = vertex(gi, gj);
+        return {static_cast<double>(v.X), static_cast<double>(v.Y)};
+    }
+    // Inside the landscape facet (gi, gj), (gi + 1, gj), (gi, gj + 1) when a + b <= stride, else
+    // inside (gi + 1, gj + 1), (gi, gj + 1), (gi + 1, gj), counted back from its first corner.
+    const bool up = a + b <= stride;
+    const terrain::TVertex o = up ? vertex(gi, gj) : vertex(gi + 1, gj + 1);
+    const terrain::TVertex p = up ? vertex(gi + 1, gj) : vertex(gi, gj + 1);
+    const terrain::TVertex q = up ? vertex(gi, gj + 1) : vertex(gi + 1, gj);
+    const double s = 1.0 / stride;
+    const double da = (up ? a : stride - a) * s, db = (up ? b : stride - b) * s;
+    return {o.X + da * (p.X - o.X) + db * (q.X - o.X), o.Y + da * (p.Y - o.Y) + db * (q.Y - o.Y)};
 }
 
 }  // namespace
@@ -67,10 +73,12 @@ std::uint64_t LandscapeHash() {
     return hash;
 }
 
-RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed)
-    : levels_(levels), side_(std::uint32_t{terrain::GridSize} << levels) {
+RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed,
+                               const WorkProgress& progress)
+    : levels_(levels),
+      side_(std::uint32_t{terrain::GridSize} << levels),
+      heights_(RowStart(side_ + 1)) {
     const std::uint32_t stride = 1u << levels;
-    heights_ = Allocate(RowStart(side_ + 1));
     float low = At(0, 0).Z, high = low;
     for (std::uint32_t i = 0; i <= terrain::GridSize; ++i) {
         float* row = &heights_[RowStart(i * stride)];
@@ -87,7 +95,7 @@ RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed)
     // stride.
     const RefineRandom random(seed);
     const double first = terrain::Amplitude[1];
-    float* const z = heights_.get();
+    float* const z = heights_.Data();
     // The new vertices of step h on row i, each the mean of its edge's ends plus its offset. The
     // row keeps its own extremes, which no store into the heights can touch.
     const auto refineRow = [&](std::uint32_t i, std::uint32_t h) {
@@ -126,36 +134,31 @@ RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed)
         for (std::uint32_t h = stride / 2; h >= 1; h /= 2) {
             for (std::uint32_t i = top + h; i < top + stride; i += h) refineRow(i, h);
         }
+        if (progress) progress(top / stride + 1, terrain::GridSize);
     }
     lowest_ = low;
     highest_ = high;
 }
 
-void RefinedLattice::Free::operator()(float* heights) const { std::free(heights); }
-
-std::unique_ptr<float[], RefinedLattice::Free> RefinedLattice::Allocate(std::size_t count) {
-    std::unique_ptr<float[], Free> heights(AllocateHeights(count));
-    if (!heights) throw std::bad_alloc();
-    return heights;
+GroundPoint RefinedLattice::Ground(std::uint32_t i, std::uint32_t j) const {
+    return GroundAmong(levels_, i, j, At);
 }
 
-GroundPoint RefinedLattice::Ground(std::uint32_t i, std::uint32_t j) const {
-    const std::uint32_t stride = 1u << levels_;
-    const std::uint32_t gi = i / stride, gj = j / stride;
-    const std::uint32_t a = i % stride, b = j % stride;
-    if (a == 0 && b == 0) {
-        const terrain::TVertex v = At(gi, gj);
-        return {static_cast<double>(v.X), static_cast<double>(v.Y)};
+void RefinedLattice::GroundRow(std::uint32_t i, std::vector<GroundPoint>& out) const {
+    // Row i lies between the landscape's rows gi and gi + 1 (the last row, on gi alone).
+    const std::uint32_t gi = i >> levels_;
+    std::array<std::vector<terrain::TVertex>, 2> rows;
+    for (std::uint32_t r = 0; r < 2 && gi + r <= terrain::GridSize; ++r) {
+        for (std::uint32_t gj = 0; gi + r + gj <= terrain::GridSize; ++gj) {
+            rows[r].push_back(At(gi + r, gj));
+        }
     }
-    // Inside the landscape facet (gi, gj), (gi + 1, gj), (gi, gj + 1) when a + b <= stride, else
-    // inside (gi + 1, gj + 1), (gi, gj + 1), (gi + 1, gj), counted back from its first corner.
-    const bool up = a + b <= stride;
-    const terrain::TVertex o = up ? At(gi, gj) : At(gi + 1, gj + 1);
-    const terrain::TVertex p = up ? At(gi + 1, gj) : At(gi, gj + 1);
-    const terrain::TVertex q = up ? At(gi, gj + 1) : At(gi + 1, gj);
-    const double s = 1.0 / stride;
-    const double da = (up ? a : stride - a) * s, db = (up ? b : stride - b) * s;
-    return {o.X + da * (p.X - o.X) + db * (q.X - o.X), o.Y + da * (p.Y - o.Y) + db * (q.Y - o.Y)};
+    const auto vertex = [&rows, gi](std::uint32_t row, std::uint32_t column) {
+        return rows[row - gi][column];
+    };
+    out.clear();
+    for (std::uint32_t j = 0; i + j <= side_; ++j)
+        out.push_back(GroundAmong(levels_, i, j, vertex));
 }
 
 }  // namespace exporter

@@ -6,7 +6,10 @@
 // its address alone, so only its height is stored, as a float.
 
 #include <cstdint>
-#include <memory>
+#include <vector>
+
+#include "export/large_array.h"
+#include "export/progress.h"
 
 namespace exporter {
 
@@ -56,8 +59,8 @@ class RefinedLattice {
 public:
     // levels 0..MaxRefine; 0 is the landscape itself, with no random draws. The first new level
     // uses Amplitude[1], the entry after the landscape's last, and each further level half of
-    // the one before.
-    RefinedLattice(std::uint8_t levels, std::uint64_t seed);
+    // the one before. Tells progress the strips between the landscape's rows as they are done.
+    RefinedLattice(std::uint8_t levels, std::uint64_t seed, const WorkProgress& progress = {});
 
     std::uint8_t Levels() const { return levels_; }
     std::uint32_t Side() const { return side_; }
@@ -65,6 +68,9 @@ public:
     // Row i (the share of CornerC) and column j (of CornerA), i + j <= Side().
     float Z(std::uint32_t i, std::uint32_t j) const { return heights_[RowStart(i) + j]; }
     GroundPoint Ground(std::uint32_t i, std::uint32_t j) const;
+    // The same for a whole row, j from 0 to Side() - i, for little more than the landscape's two
+    // rows around it.
+    void GroundRow(std::uint32_t i, std::vector<GroundPoint>& out) const;
 
     // The lowest and highest heights of the refined surface.
     float Lowest() const { return lowest_; }
@@ -77,12 +83,7 @@ private:
 
     std::uint8_t levels_;
     std::uint32_t side_;
-    struct Free {
-        void operator()(float* heights) const;
-    };
-    static std::unique_ptr<float[], Free> Allocate(std::size_t count);
-
-    std::unique_ptr<float[], Free> heights_;  // row by row, as the grid lies in memory
+    LargeArray<float> heights_;  // row by row, as the grid lies in memory
     float lowest_ = 0;
     float highest_ = 0;
 };

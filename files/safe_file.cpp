@@ -434,6 +434,10 @@ bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed, WriteE
             }
         }
     }
+    return CommitTogether(outputs, failed, error);
+}
+
+bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error) {
     return OutputFile::CommitAll(outputs, failed, error);
 }
 

@@ -6,9 +6,9 @@
 // checked, the data synced, the temporary given the mode of the file it replaces and, where the
 // process may, its owner and group, and only then renamed over the target, and the folder synced.
 // A failure at any point, a full disk or a signal included, leaves any earlier file as it was and
-// no temporary behind. A target that is not a regular file (a device,
-// a FIFO, /dev/stdout) cannot be replaced by a rename and is written in place. A folder is
-// refused, and so is a file its user may not write, which the rename alone would replace unasked.
+// no temporary behind. A target that is not a regular file (a device, a FIFO, /dev/stdout) cannot
+// be replaced by a rename and is written in place. A folder is refused, and so is a file its user
+// may not write, which the rename alone would replace unasked.
 
 #include <cstddef>
 #include <filesystem>
@@ -59,8 +59,8 @@ public:
     bool Commit(WriteError& error);
 
 private:
-    friend bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed,
-                              WriteError& error);
+    friend bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed,
+                               WriteError& error);
     // Syncs and closes every output, then renames the regular ones under their folders' locks.
     static bool CommitAll(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error);
 
@@ -87,5 +87,9 @@ bool WriteWhole(const std::filesystem::path& file, std::string_view bytes, Write
 // file system has none, those renames stay). Only a folder that cannot be synced after the
 // renames fails the group with its new files in place, whose names may then not survive a crash.
 bool WriteTogether(std::span<const FileBytes> files, std::size_t& failed, WriteError& error);
+
+// Commits outputs that belong together, each open and written in full, as WriteTogether does:
+// for a file too large to hold in memory, written in pieces (a mesh beside its materials).
+bool CommitTogether(std::span<OutputFile> outputs, std::size_t& failed, WriteError& error);
 
 }  // namespace files

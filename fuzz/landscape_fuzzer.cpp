@@ -14,6 +14,7 @@
 #include <span>
 #include <sstream>
 
+#include "fuzz/settings_reader.h"
 #include "render/pass.h"
 #include "render/progress.h"
 #include "render/settings.h"
@@ -34,28 +35,9 @@ struct PassSettings {
     std::int16_t height = 480;
 };
 
-// Reads the settings from the bytes after the landscape, one field at a time while bytes last.
-class SettingsReader {
-public:
-    explicit SettingsReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool Has(std::size_t count) const { return bytes_.size() >= count; }
-    std::uint8_t Byte() {
-        const std::uint8_t value = bytes_[0];
-        bytes_ = bytes_.subspan(1);
-        return value;
-    }
-    std::uint16_t Word() {
-        const std::uint8_t low = Byte();
-        return static_cast<std::uint16_t>(low | Byte() << 8);
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
-
 PassSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t depth) {
     PassSettings settings{.plys = depth};
-    SettingsReader reader(rest);
+    fuzz::SettingsReader reader(rest);
     if (reader.Has(2)) {
         settings.seaLevel = static_cast<std::uint16_t>(reader.Word() % SeaLevelRange);
     }

@@ -86,9 +86,10 @@ TVertex SeaCrossing(TVertex& wet, const TVertex& dry, WetEnd wetEnd) {
 
 void DrawFacet(Canvas& canvas, const terrain::TVertexAddr& a, const terrain::TVertexAddr& b,
                const terrain::TVertexAddr& c, UncutFacet uncut) {
-    TVertex va = terrain::GetVertex(a);
-    TVertex vb = terrain::GetVertex(b);
-    TVertex vc = terrain::GetVertex(c);
+    DrawFacet(canvas, terrain::GetVertex(a), terrain::GetVertex(b), terrain::GetVertex(c), uncut);
+}
+
+void DrawFacet(Canvas& canvas, TVertex va, TVertex vb, TVertex vc, UncutFacet uncut) {
     const bool wetA = IsWet(va), wetB = IsWet(vb), wetC = IsWet(vc);
     const int wetCount = int{wetA} + int{wetB} + int{wetC};
     switch (wetCount) {

@@ -30,4 +30,9 @@ enum class UncutFacet : std::uint8_t { Draw, Skip };
 void DrawFacet(Canvas& canvas, const terrain::TVertexAddr& a, const terrain::TVertexAddr& b,
                const terrain::TVertexAddr& c, UncutFacet uncut);
 
+// The same for the vertices read from those addresses, for a walk that reads each vertex once
+// for all the facets around it.
+void DrawFacet(Canvas& canvas, terrain::TVertex va, terrain::TVertex vb, terrain::TVertex vc,
+               UncutFacet uncut);
+
 }  // namespace render

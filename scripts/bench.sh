@@ -2,8 +2,9 @@
 # Builds Varnello with its benchmarks into build/ and runs them: generation beside its random
 # draws, landscape load and save, whole passes on the trace and picture canvases beside the
 # replay of their own operations, allocations per pass, the image canvas beside QPainter, the
-# PNG writing beside the pass, and the refinement of an 8-ply landscape beside its random draws
-# with the refined heightmap's command beside its PNG alone. Each figure is the median of five
+# PNG writing beside the pass, the refinement of an 8-ply landscape beside its random draws with
+# the refined heightmap's command beside its PNG alone, and the mesh exports of the command line
+# beside its .r16 heightmap of the same refinement. Each figure is the median of five
 # repetitions, interleaved so that a busy moment of the machine does not fall on one side of a
 # ratio only; they run pinned to one core, so that the scheduler does not move them between the
 # two sides of a ratio. The table of figures and ratios goes to standard output.

@@ -13,6 +13,7 @@ RASTER_SIZES = {0: "320x240", 1: "588x336", 2: "1280x720", 3: "1920x1080", 4: "3
 PNG_SIZES = {1: "588x336", 3: "1920x1080"}
 # The most a pass through the image canvas may take of the plain replay of its operations.
 RASTER_TARGETS = {0: 0.30, 1: 0.25, 2: 0.25}
+MESH_FORMATS = ("stl", "obj", "ply")
 HEIGHTMAPS = ["lattice 1025 (refine 3)", "lattice 4097 (refine 5)", "ground 1025",
               "ground 4097", "ground 4097 (refine 5)"]
 
@@ -159,7 +160,45 @@ def main(paths):
         print(f"{name:<24} {ours['ms']:>7.1f} {ours['bytes'] / 1024:>7.0f} {library['ms']:>8.1f} "
               f"{library['bytes'] / 1024:>7.0f} {filtering['ms']:>7.1f} {time:>5.2f} {size:>5.2f}")
     print(f"target: size <= 1.05x the library's: {verdict(size_ok)}; "
-          f"time <= the library's: {verdict(time_ok)}")
+          f"time <= the library's: {verdict(time_ok)}\n")
+
+    mesh_exports(f)
+
+
+def manual_ms(b):
+    """A benchmark timed by hand (a child process's CPU), in ms."""
+    return b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+
+
+def mesh_exports(f):
+    print("Mesh exports of 8 plys refined 3 to 5 levels, whole varnello-cli runs to /dev/null: CPU ms,")
+    print("ns a facet of the refined lattice and peak MB, beside the .r16 heightmap of each refinement")
+    print(f"{'refine':>6} {'r16 ms':>7} | " + " | ".join(
+        f"{name + ' ms':>8} {'x r16':>5} {'ns':>5} {'MB':>4}" for name in MESH_FORMATS))
+    runs = {}
+    for refine in (3, 4, 5):
+        r16 = manual_ms(f[f"BM_R16HeightmapCommand/{refine}/manual_time"])
+        line = f"{refine:>6} {r16:>7.1f} |"
+        for index, name in enumerate(MESH_FORMATS):
+            b = f[f"BM_MeshExportCommand/format:{index}/refine:{refine}/manual_time"]
+            runs[name, refine] = b
+            line += (f" {manual_ms(b):>8.0f} {manual_ms(b) / r16:>5.1f} "
+                     f"{b['ns_per_facet']:>5.1f} {b['peak_MB']:>4.0f} |")
+        print(line.rstrip(" |"))
+    r16 = manual_ms(f["BM_R16HeightmapCommand/5/manual_time"])
+    times = {name: manual_ms(runs[name, 5]) / r16 for name in MESH_FORMATS}
+    growth = max(runs[name, 5]["ns_per_facet"] / runs[name, 3]["ns_per_facet"]
+                 for name in MESH_FORMATS)
+    peak = max(runs[name, 5]["peak_MB"] for name in MESH_FORMATS)
+    print(f"target at refine 5: STL and PLY <= 8x the .r16, OBJ <= 30x: "
+          f"{times['stl']:.1f}, {times['ply']:.1f}, {times['obj']:.1f}, "
+          f"{verdict(times['stl'] <= 8 and times['ply'] <= 8 and times['obj'] <= 30)}")
+    print(f"target: ns a facet at refine 5 <= 1.2x refine 3's: worst {growth:.2f}, "
+          f"{verdict(growth <= 1.2)}; peak memory <= 300 MB: {peak:.0f}, {verdict(peak <= 300)}")
+    generated = f["BM_LandscapeStl/landscape:0"]["ms"]
+    print(f"STL of 8 plys in process: generated {generated:.2f} ms; facets over the whole ground "
+          f"{f['BM_LandscapeStl/landscape:1']['ms']:.2f} ms; thousands of slivers "
+          f"{f['BM_LandscapeStl/landscape:2']['ms']:.2f} ms")
 
 
 if __name__ == "__main__":

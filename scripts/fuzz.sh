@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the landscape fuzzer with clang-14, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-fuzz/ (terrain, render and the fuzzer only; no Qt) and runs it from the seed corpus.
-#   ./scripts/fuzz.sh                  the bounded run that CI makes: 60 seconds, one process
-#   ./scripts/fuzz.sh --long [SECONDS] a long run on every core, an hour unless SECONDS is given
-# Inputs that reach new code collect in build-fuzz/fuzz/corpus-found/, and an input that crashes
-# is kept in build-fuzz/fuzz/artifacts/; replay one with build-fuzz/fuzz/landscape_fuzzer FILE.
+# Builds the fuzzers with clang-14, AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-fuzz/ (the core libraries, the exports and the fuzzers only; no Qt) and runs each from the
+# seed corpus: the landscape fuzzer (the reader and a pass in every mode), then the export fuzzer
+# (every mesh and heightmap format of what loads).
+#   ./scripts/fuzz.sh                  the bounded run that CI makes: 60 seconds each, one process
+#   ./scripts/fuzz.sh --long [SECONDS] a long run on every core, an hour each unless SECONDS is given
+# Inputs that reach new code collect in build-fuzz/fuzz/corpus-found/FUZZER/, and an input that
+# crashes is kept in build-fuzz/fuzz/artifacts/ under the fuzzer's name; replay one with
+# build-fuzz/fuzz/FUZZER FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -18,13 +18,14 @@ inline std::int32_t RoundEven(long double v) { return static_cast<std::int32_t>(
 // Nearest integer with halves away from zero (0.5 -> 1, -0.5 -> -1, 2.5 -> 3): the grays of a
 // heightmap and the steps of a sized mesh, whose files say that halves round up. |v| < 2^31 - 1.
 // The fraction is what the truncation leaves, which is exact; adding 0.5 first would itself round
-// and carry a value just under a half (0.49999999999999994) up to the next integer.
+// and carry a value just under a half (0.49999999999999994) up to the next integer. The two
+// comparisons are added rather than branched on: a heightmap rounds millions of values whose
+// fractions fall either way at random, which no branch predicts.
 constexpr std::int32_t RoundHalfAway(double v) {
     const auto whole = static_cast<std::int32_t>(v);
     const double fraction = v - whole;
-    if (fraction >= 0.5) return whole + 1;
-    if (fraction <= -0.5) return whole - 1;
-    return whole;
+    return whole + static_cast<std::int32_t>(fraction >= 0.5) -
+           static_cast<std::int32_t>(fraction <= -0.5);
 }
 
 }  // namespace terrain

@@ -137,10 +137,14 @@ QIcon ToolGlyph(ToolGlyphKind kind) {
 
 namespace {
 
-QSvgRenderer* MakeIconRenderer() {
+constexpr QLatin1String VarnelloIconFile(":/icons/varnello.svg");
+
+// A renderer of a scalable picture among the resources, with icons.qrc, where the program's own
+// icon is, made ready first.
+QSvgRenderer* MakeIconRenderer(const QString& file) {
     static const bool resourceReady = (InitIconResource(), true);
     Q_UNUSED(resourceReady);
-    return new QSvgRenderer(QStringLiteral(":/icons/varnello.svg"));
+    return new QSvgRenderer(file);
 }
 
 QImage RenderIcon(QSvgRenderer& renderer, int size) {
@@ -180,7 +184,7 @@ private:
             return image.width() == size;
         });
         if (kept != drawn_.end()) return *kept;
-        if (!renderer_) renderer_.reset(MakeIconRenderer());
+        if (!renderer_) renderer_.reset(MakeIconRenderer(VarnelloIconFile));
         return drawn_.emplace_back(RenderIcon(*renderer_, size));
     }
 
@@ -190,14 +194,11 @@ private:
 
 }  // namespace
 
-QImage VarnelloIconImage(int size) {
-    const std::unique_ptr<QSvgRenderer> renderer(MakeIconRenderer());
-    return RenderIcon(*renderer, size);
-}
+QImage VarnelloIconImage(int size) { return SvgIconImage(VarnelloIconFile, size); }
 
 QImage SvgIconImage(const QString& file, int size) {
-    QSvgRenderer renderer(file);
-    return RenderIcon(renderer, size);
+    const std::unique_ptr<QSvgRenderer> renderer(MakeIconRenderer(file));
+    return RenderIcon(*renderer, size);
 }
 
 QIcon VarnelloIcon() { return QIcon(new VarnelloIconEngine); }

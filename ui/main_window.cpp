@@ -374,6 +374,12 @@ void TVarnello::SetDrawMode(std::uint8_t m) {
     ModeGroup->button(m)->setChecked(true);
 }
 
+void TVarnello::ProcessEvents() {
+    QCoreApplication::processEvents(Passes.Phase() == PassPhase::Printing
+                                        ? QEventLoop::ExcludeUserInputEvents
+                                        : QEventLoop::AllEvents);
+}
+
 void TVarnello::GenerateLandscape() {
     PlyPnl->setText(PlyCaption(terrain::Plys));
     DebugPnl->setText(QStringLiteral("Generating"));

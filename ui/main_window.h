@@ -2,10 +2,11 @@
 // The main window: tool bar, picture, status bar with the progress gauge, sea-level slider and
 // menu, the commands behind them, and the drawing passes that show the landscape. The commands
 // are split by family, each file calling into only those named before it (the constructor
-// connects the handlers of all of them): main_window_drawing.cpp (the steps of a pass, the
-// picture's size, progress), main_window.cpp (construction, depth, mode, the landscape generated
-// or opened, dialogs), main_window_view.cpp (keys, buttons, slider), main_window_file.cpp (file,
-// print, clipboard). When passes run is the PassScheduler's to say (ui/pass_scheduler.h).
+// connects the handlers of all of them): main_window.cpp (construction, depth, mode, the
+// landscape generated or opened, dialogs, the event loop's turns), main_window_drawing.cpp (the
+// steps of a pass, the picture's size, progress), main_window_view.cpp (keys, buttons, slider),
+// main_window_file.cpp (file, print, clipboard). When passes run is the PassScheduler's to say
+// (ui/pass_scheduler.h).
 
 #include <QMainWindow>
 #include <QRgb>
@@ -143,11 +144,8 @@ private:
 
     // The view's size in device pixels, which the picture is made for.
     QSize ViewSize() const;
-    // The size a screen pass draws at and its bitmap has: the view's as the latest resize found
-    // it, or the last one a bitmap could be made for.
-    QSize ScreenSize() const;
-    // One pass's drawing on canvas, the window's own, through the factory's canvas when one is
-    // set.
+    // One pass's drawing on canvas, the window's own, through the factory's canvas when one was
+    // given.
     void DrawThrough(render::Canvas& canvas, const std::function<void(render::Canvas&)>& draw);
     // What every pass does before and after its scene: the status text, a chance for the user's
     // commands, and the gauge.
@@ -190,7 +188,9 @@ private:
     // Shared with the pass that draws on it, so a resize during a pass can replace it while the
     // pass still holds its painter on the old one.
     std::shared_ptr<QImage> Bitmap;
-    QSize BitmapSize;           // of the picture in Bitmap
+    // The size a screen pass draws at and the picture in Bitmap has: the view's as the latest
+    // resize found it, or the last one a bitmap could be made for.
+    QSize BitmapSize;
     bool PictureUnfit = false;  // the latest resize could not make a bitmap of the view's size
     std::array<QRgb, render::qt::GrayCount> BitmapPalette;
     std::unique_ptr<QPrinter> PagePrinter;  // made with the dialogs

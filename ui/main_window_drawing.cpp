@@ -7,7 +7,6 @@
 // EAbortedDrawing, which the scheduler catches to start again with the settings then in force.
 // The newest request always wins.
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -54,19 +53,11 @@ public:
 
 }  // namespace
 
-void TVarnello::ProcessEvents() {
-    QCoreApplication::processEvents(Passes.Phase() == PassPhase::Printing
-                                        ? QEventLoop::ExcludeUserInputEvents
-                                        : QEventLoop::AllEvents);
-}
-
 QSize TVarnello::ViewSize() const {
     // The view's logical size times the ratio of its device pixels, rounded: at a desktop scale of
     // 150 % a view 400 wide is drawn 600 pixels wide, as sharp as the text beside it.
     return Image->size() * Image->devicePixelRatioF();
 }
-
-QSize TVarnello::ScreenSize() const { return BitmapSize; }
 
 void TVarnello::FormResize() { Passes.PictureResized(); }
 
@@ -155,11 +146,11 @@ void TVarnello::DrawScreenPass() {
     // the bitmap after a print; the bitmap clips. The pass then sets up its gauge and lets events
     // in before it draws at the picture's size.
     DrawThrough(picture, [this](render::Canvas& canvas) {
-        const QSize size = ScreenSize();
-        render::qt::DrawPicture(canvas, *this,
-                                {terrain::Wrap16(size.width()), terrain::Wrap16(size.height())},
-                                {render::OutputWidth, render::OutputHeight},
-                                [this] { BeginPass(QStringLiteral("Drawing")); });
+        render::qt::DrawPicture(
+            canvas, *this,
+            {terrain::Wrap16(BitmapSize.width()), terrain::Wrap16(BitmapSize.height())},
+            {render::OutputWidth, render::OutputHeight},
+            [this] { BeginPass(QStringLiteral("Drawing")); });
     });
     EndPass();
     Image->update();

@@ -1,5 +1,6 @@
 #include "ui/pass_scheduler.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -7,26 +8,11 @@
 #include "render/polygon.h"
 
 namespace ui {
-namespace {
-
-// Raises a flag for as long as it lives and puts back what it held, however the scope ends.
-class Raised {
-public:
-    explicit Raised(bool& flag) : flag_(flag), before_(std::exchange(flag, true)) {}
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-    ~Raised() { flag_ = before_; }
-
-private:
-    bool& flag_;
-    const bool before_;
-};
-
-}  // namespace
 
 PassPhase PassScheduler::Phase() const {
-    if (render::Drawing)
+    if (render::Drawing) {
         return render::AbortRequested ? PassPhase::AbortPending : PassPhase::Drawing;
+    }
     return printing_ ? PassPhase::Printing : PassPhase::Idle;
 }
 
@@ -49,7 +35,7 @@ void PassScheduler::Redraw() {
 }
 
 void PassScheduler::RunScreenPasses() {
-    const Raised drawing(render::Drawing);
+    const QScopedValueRollback<bool> drawing(render::Drawing, true);
     for (bool restart = true; restart;) {
         restart = false;
         render::AbortRequested = false;
@@ -133,7 +119,7 @@ void PassScheduler::Print(const std::function<void()>& print) {
 }
 
 void PassScheduler::DrawPage(const std::function<void()>& draw) {
-    const Raised printing(printing_);
+    const QScopedValueRollback<bool> printing(printing_, true);
     // No screen pass runs now, so a pending restart can only be left over from a pass that
     // failed; it must not abandon the page.
     render::AbortRequested = false;

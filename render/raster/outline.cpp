@@ -270,14 +270,16 @@ void StrokePath(const Path& path, Sink& sink) {
 // relative to one another, so the pixels of a closed triangle no wider and no taller than
 // StampSpan are kept as a stamp in a small table of recent shapes, and a triangle of a shape
 // seen before is stamped instead of walked. The table is small because a process pays two page
-// faults, about 2 microseconds, for each of its pages when it first draws.
+// faults, about 2 microseconds, for each of its pages when it first draws, the time of a hundred
+// walks: 512 stamps take four pages, and the first outlined pass at 320x240 walks some 50
+// triangles more with them than with 1024 in eight.
 constexpr std::int32_t StampSpan = 8;
 // The most pixels a stamp holds: enough for nearly every such triangle, whose segments are a few
 // pixels long (one with more is walked each time), and few enough that a stamp takes 32 bytes.
 constexpr std::size_t StampPixels = 27;
 // The side of the square that holds a stamp's pixels: its corners' and the step around them.
 constexpr std::int32_t StampBox = StampSpan + 3;
-constexpr int StampBits = 10;
+constexpr int StampBits = 9;
 
 // A triangle's shape: its second and third corners relative to the first, a byte each
 // coordinate, and the box around its corners relative to the first. A stamp's pixels are counted
@@ -319,8 +321,13 @@ struct Stamp {
 std::array<Stamp, std::size_t{1} << StampBits> Stamps;
 
 Stamp& SlotOf(std::uint32_t shape) {
-    // Fibonacci hashing: the top bits of the product spread shapes that differ in a few bits.
-    return Stamps[std::uint32_t{shape * 2654435761u} >> (32 - StampBits)];
+    // The shapes of one picture differ from one another by a few pixels in each of the key's
+    // four bytes, and the top bits of a 32-bit product by the golden ratio leave twice as many
+    // of them sharing a slot as chance would. The two halves of the 64-bit product folded
+    // together bring every bit of the key into the top bits.
+    const std::uint64_t product = std::uint64_t{shape} * 0x9E3779B97F4A7C15u;
+    const auto folded = static_cast<std::uint32_t>(product ^ (product >> 32));
+    return Stamps[folded >> (32 - StampBits)];
 }
 
 // A plotter that also writes the pixels it sets into a stamp, while they fit in it.

@@ -12,12 +12,13 @@
 #include "export/geotiff.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
-#include "export/stl.h"
+#include "export/solid.h"
 #include "release/release.h"
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
 #include "tests/export/geotiff_reader.h"
 #include "tests/export/hand_grid.h"
+#include "tests/export/solid_checks.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/landscapes.h"
@@ -148,9 +149,9 @@ TEST(ExportCli, WritesTheMeshOfTheLandscape) {
     terrain::SeaLevel = 300;
     test_support::GenerateSeeded(4, 31);
     EXPECT_EQ(AsText(ReadBytes(dir / "HILLS.STL")),
-              exporter::StlBytes(exporter::BuildSolid(4, {50}),
-                                 "Varnello " + std::string(release::Version) +
-                                     " landscape: plys 4, seed 31, sea level 300"));
+              export_test::StlText(*exporter::Solid::Over(4, {50}),
+                                   "Varnello " + std::string(release::Version) +
+                                       " landscape: plys 4, seed 31, sea level 300"));
 
     ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--export", (dir / "hills.obj").string()})
                   .status,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -9,10 +10,9 @@
 #include <sstream>
 
 #include "export/mesh.h"
-#include "export/obj.h"
-#include "export/ply.h"
-#include "export/stl.h"
+#include "export/solid.h"
 #include "terrain/grid.h"
+#include "terrain/landscape_file.h"
 #include "terrain/settings.h"
 #include "tests/export/solid_checks.h"
 #include "tests/support/landscapes.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using exporter::Mesh;
+using export_test::Mesh;
 using exporter::Part;
 using test_support::TerrainStateGuard;
 
@@ -58,7 +58,7 @@ Mesh ParseStl(const std::string& bytes) {
     std::map<std::tuple<float, float, float>, std::uint32_t> index;
     for (std::uint32_t t = 0; t < count; ++t) {
         const std::size_t at = 84 + 50 * std::size_t{t};
-        exporter::MeshTriangle triangle{{}, Part::Land};
+        export_test::MeshTriangle triangle{{}, Part::Land};
         for (std::size_t k = 0; k < 3; ++k) {
             const std::tuple<float, float, float> p{F32(bytes, at + 12 + 12 * k),
                                                     F32(bytes, at + 16 + 12 * k),
@@ -94,7 +94,8 @@ TEST(Stl, IsAWatertightSolidWhoseTopIsTheLandscape) {
     for (const std::uint8_t plys : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
         SCOPED_TRACE(testing::Message() << "plys " << int(plys));
         DryLandscape(plys);
-        const Mesh stl = ParseStl(exporter::StlBytes(exporter::BuildSolid(plys, {200}), "a hill"));
+        const Mesh stl =
+            ParseStl(export_test::StlText(*exporter::Solid::Over(plys, {200}), "a hill"));
         export_test::ExpectClosedSolid(stl);
         std::set<std::tuple<int, int, int>> top, grid;
         std::size_t facets = 0;
@@ -132,12 +133,12 @@ TEST(Stl, HeaderHoldsTheDescription) {
     };
     TerrainStateGuard guard;
     DryLandscape(1);
-    const exporter::Mesh mesh = exporter::BuildSolid(1, {200});
+    const std::optional<exporter::Solid> solid = exporter::Solid::Over(1, {200});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string bytes = exporter::StlBytes(mesh, c.description);
+        const std::string bytes = export_test::StlText(*solid, c.description);
         EXPECT_EQ(bytes.substr(0, 80), c.header);
-        EXPECT_EQ(U32(bytes, 80), mesh.triangles.size());
+        EXPECT_EQ(U32(bytes, 80), solid->TriangleCount());
     }
 }
 
@@ -145,8 +146,9 @@ TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
     TerrainStateGuard guard;
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
-    const Mesh mesh = exporter::BuildSolid(3, {200});
-    std::istringstream in(exporter::ObjText(mesh, "hills.mtl", "Hills: plys 3, seed 77"));
+    const std::optional<exporter::Solid> solid = exporter::Solid::Over(3, {200});
+    const Mesh mesh = export_test::Collected(solid);
+    std::istringstream in(export_test::ObjText(*solid, "hills.mtl", "Hills: plys 3, seed 77"));
     std::size_t points = 0;
     std::map<std::string, std::size_t> faces;
     std::map<std::string, std::string> groupOf;
@@ -173,7 +175,7 @@ TEST(Obj, LoadsBackWithItsGroupsAndMaterials) {
     EXPECT_EQ(points, mesh.points.size());
     const auto count = [&](Part p) {
         return static_cast<std::size_t>(
-            std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+            std::ranges::count(mesh.triangles, p, &export_test::MeshTriangle::part));
     };
     EXPECT_EQ(faces["land"], count(Part::Land));
     EXPECT_EQ(faces["water"], count(Part::Water));
@@ -195,8 +197,9 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
     TerrainStateGuard guard;
     test_support::GenerateSeeded(3, 77);
     terrain::SeaLevel = 100;
-    const Mesh mesh = exporter::BuildSolid(3, {200});
-    const std::string bytes = exporter::PlyBytes(mesh, "Hills: plys 3, seed 77");
+    const std::optional<exporter::Solid> solid = exporter::Solid::Over(3, {200});
+    const Mesh mesh = export_test::Collected(solid);
+    const std::string bytes = export_test::PlyText(*solid, "Hills: plys 3, seed 77");
     const std::string endHeader = "end_header\n";
     const std::size_t body = bytes.find(endHeader) + endHeader.size();
     std::istringstream header(bytes.substr(0, body));
@@ -234,12 +237,132 @@ TEST(Ply, LoadsBackWithAColourPerVertex) {
     }
     const auto count = [&](Part p) {
         return static_cast<std::size_t>(
-            std::ranges::count(mesh.triangles, p, &exporter::MeshTriangle::part));
+            std::ranges::count(mesh.triangles, p, &export_test::MeshTriangle::part));
     };
     EXPECT_EQ(facesByColour[0x008000], count(Part::Land));
     EXPECT_EQ(facesByColour[0x000080], count(Part::Water));
     EXPECT_EQ(facesByColour[0xC0C0C0], count(Part::Wall));
     EXPECT_EQ(facesByColour.size(), 3u);
+}
+
+// A triangle as a file gives it: its corners' coordinates, and its colour where the file has one.
+using Corners = std::array<std::array<float, 3>, 3>;
+struct Coloured {
+    Corners corners;
+    std::uint32_t rgb;
+};
+
+std::vector<Corners> StlTriangles(const std::string& bytes) {
+    std::vector<Corners> triangles(U32(bytes, 80));
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        for (std::size_t k = 0; k < 9; ++k)
+            triangles[t][k / 3][k % 3] = F32(bytes, 96 + 50 * t + 4 * k);
+    }
+    return triangles;
+}
+
+std::vector<Coloured> PlyTriangles(const std::string& bytes) {
+    const std::size_t body = bytes.find("end_header\n") + 11;
+    std::size_t vertices = 0, faces = 0;
+    std::istringstream header(bytes.substr(0, body));
+    for (std::string line; std::getline(header, line);) {
+        std::sscanf(line.c_str(), "element vertex %zu", &vertices);
+        std::sscanf(line.c_str(), "element face %zu", &faces);
+    }
+    std::vector<Coloured> triangles(faces);
+    for (std::size_t f = 0; f < faces; ++f) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t v = U32(bytes, body + 15 * vertices + 13 * f + 1 + 4 * k);
+            EXPECT_LT(v, vertices);
+            const std::size_t at = body + 15 * std::min(v, vertices - 1);
+            for (std::size_t c = 0; c < 3; ++c) triangles[f].corners[k][c] = F32(bytes, at + 4 * c);
+            triangles[f].rgb = 0;
+            for (std::size_t c = 12; c < 15; ++c) {
+                triangles[f].rgb = triangles[f].rgb << 8 | static_cast<std::uint8_t>(bytes[at + c]);
+            }
+        }
+    }
+    return triangles;
+}
+
+// The OBJ's faces in file order, with the colour of their material.
+std::vector<Coloured> ObjTriangles(const std::string& text) {
+    const std::map<std::string, std::uint32_t> colours = {
+        {"land", 0x008000}, {"water", 0x000080}, {"walls", 0xC0C0C0}};
+    std::vector<std::array<float, 3>> points;
+    std::vector<Coloured> triangles;
+    std::uint32_t rgb = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            std::array<float, 3>& p = points.emplace_back();
+            words >> p[0] >> p[1] >> p[2];
+        }
+        if (kind == "usemtl") {
+            std::string name;
+            words >> name;
+            rgb = colours.at(name);
+        }
+        if (kind != "f") continue;
+        Coloured& t = triangles.emplace_back(Coloured{{}, rgb});
+        for (std::array<float, 3>& corner : t.corners) {
+            std::size_t n = 0;
+            words >> n;
+            EXPECT_TRUE(n >= 1 && n <= points.size()) << line;
+            corner = points.at(std::clamp<std::size_t>(n, 1, points.size()) - 1);
+        }
+    }
+    return triangles;
+}
+
+// The three formats number, colour and order their points each their own way; they must still
+// give the same triangles: the STL's in the order of the PLY's, the OBJ's grouped by material.
+// The hostile landscape's repairs keep points for later rows, and refinement makes long rows.
+TEST(Formats, GiveTheSameTrianglesForAnyLandscape) {
+    struct Case {
+        const char* name;
+        void (*landscape)();
+        std::uint8_t refine;
+    };
+    const Case cases[] = {
+        {"a coast, refined", [] { test_support::GenerateSeeded(5, 42); }, 2},
+        {"facets overlapping across the map, thousands of slivers",
+         [] {
+             ASSERT_TRUE(terrain::DecodeLandscape(
+                 test_support::LandscapeBytes(8, test_support::SliverLandscape(7))));
+         },
+         0},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terrain::SeaLevel = 100;
+        c.landscape();
+        const exporter::RefinedLattice lattice(c.refine, 9);
+        const std::optional<exporter::Solid> solid =
+            c.refine > 0 ? exporter::Solid::Over(lattice, {})
+                         : exporter::Solid::Over(exporter::MeshDepth(), {});
+        ASSERT_TRUE(solid);
+        const std::vector<Coloured> ply = PlyTriangles(export_test::PlyText(*solid, "x"));
+        std::vector<Corners> plyCorners;
+        for (const Coloured& t : ply) plyCorners.push_back(t.corners);
+        EXPECT_TRUE(StlTriangles(export_test::StlText(*solid, "x")) == plyCorners);
+
+        std::vector<Coloured> grouped = ply;
+        std::ranges::stable_partition(grouped, [](const Coloured& t) { return t.rgb == 0x008000; });
+        std::stable_partition(grouped.begin(), grouped.end(),
+                              [](const Coloured& t) { return t.rgb != 0xC0C0C0; });
+        const std::vector<Coloured> obj = ObjTriangles(export_test::ObjText(*solid, "x.mtl", "x"));
+        ASSERT_EQ(obj.size(), grouped.size());
+        std::size_t differing = 0;
+        for (std::size_t t = 0; t < obj.size(); ++t) {
+            differing += obj[t].corners != grouped[t].corners || obj[t].rgb != grouped[t].rgb;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-#include "export/mesh.h"
+#include "export/solid.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
+#include "terrain/generate.h"
 #include "terrain/grid.h"
 #include "terrain/settings.h"
 #include "tests/export/hand_grid.h"
@@ -15,9 +16,9 @@
 namespace {
 
 using export_test::ExpectClosedSolid;
+using export_test::Mesh;
 using export_test::SetGrid;
-using exporter::BuildSolid;
-using exporter::Mesh;
+using export_test::SolidMesh;
 using exporter::MeshPoint;
 using exporter::Part;
 using terrain::MakeVertex;
@@ -25,7 +26,7 @@ using test_support::TerrainStateGuard;
 
 std::set<std::tuple<int, int, int>> PointsOf(const Mesh& mesh, Part part) {
     std::set<std::tuple<int, int, int>> points;
-    for (const exporter::MeshTriangle& t : mesh.triangles) {
+    for (const export_test::MeshTriangle& t : mesh.triangles) {
         if (t.part != part) continue;
         for (const std::uint32_t c : t.corners) {
             points.insert({mesh.points[c].X, mesh.points[c].Y, mesh.points[c].Z});
@@ -36,7 +37,7 @@ std::set<std::tuple<int, int, int>> PointsOf(const Mesh& mesh, Part part) {
 
 std::size_t CountOf(const Mesh& mesh, Part part) {
     return static_cast<std::size_t>(
-        std::ranges::count(mesh.triangles, part, &exporter::MeshTriangle::part));
+        std::ranges::count(mesh.triangles, part, &export_test::MeshTriangle::part));
 }
 
 TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
@@ -63,7 +64,7 @@ TEST(Solid, IsClosedAtEveryDepthAndSeaLevel) {
         terrain::SeaLevel = 100;
         test_support::GenerateSeeded(c.plys, c.seed);
         terrain::SeaLevel = c.seaLevel;
-        const Mesh mesh = BuildSolid(c.depth, {c.baseDepth});
+        const Mesh mesh = SolidMesh(c.depth, {c.baseDepth});
         ExpectClosedSolid(mesh);
         // The base lies baseDepth under the lowest point of land or water.
         auto surface = PointsOf(mesh, Part::Land);
@@ -93,7 +94,7 @@ TEST(Solid, HandMadeBlockHasTheRightVolumeEitherWayRound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         SetGrid(1, {c.b, c.a, c.c});
-        const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
+        const Mesh mesh = SolidMesh(1, {exporter::DefaultBaseDepth});
         ExpectClosedSolid(mesh);
         EXPECT_EQ(mesh.triangles.size(), 10u);
         EXPECT_EQ(CountOf(mesh, Part::Land), 1u);
@@ -107,7 +108,7 @@ TEST(Solid, SurfaceIsSplitAtThePicturesCoastline) {
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
     SetGrid(1, {MakeVertex(100, 50, 200), MakeVertex(0, 0, 0), MakeVertex(0, 100, 200)});
-    const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
+    const Mesh mesh = SolidMesh(1, {exporter::DefaultBaseDepth});
     ExpectClosedSolid(mesh);
     using P = std::tuple<int, int, int>;
     EXPECT_EQ(PointsOf(mesh, Part::Water), (std::set<P>{{0, 0, 100}, {50, 25, 100}, {0, 50, 100}}));
@@ -124,16 +125,79 @@ TEST(Solid, WaterSliverBesideTheCoastLeavesNoCrack) {
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
     SetGrid(1, {MakeVertex(1000, 0, 1099), MakeVertex(0, 0, 99), MakeVertex(2000, 999, 1099)});
-    const Mesh mesh = BuildSolid(1, {exporter::DefaultBaseDepth});
+    const Mesh mesh = SolidMesh(1, {exporter::DefaultBaseDepth});
     ExpectClosedSolid(mesh);
     EXPECT_EQ(CountOf(mesh, Part::Water), 0u);
     EXPECT_EQ(PointsOf(mesh, Part::Wall).count({1, 0, 100}), 1u);
 }
 
+// A 3-ply landscape over the widest ground a file can hold, corners 65535 apart, whose heights
+// swing from one 16-bit limit to the other between neighbours. Its edges stay within the 32767
+// units the picture's 16-bit coastline steps can take.
+void LandscapeAtTheLimits() {
+    terrain::Plys = 3;
+    terrain::NewTerrain();
+    std::size_t k = 0;
+    for (std::int32_t i = 0; i <= 4; ++i) {
+        for (std::int32_t j = 0; i + j <= 4; ++j) {
+            terrain::VertexGrid[k++] =
+                MakeVertex(static_cast<std::int16_t>(-32768 + j * 65535 / 4),
+                           static_cast<std::int16_t>(-32768 + i * 65535 / 4),
+                           static_cast<std::int16_t>((i + j) % 2 == 0 ? -32768 : 32767));
+        }
+    }
+}
+
+// Its corners, with the middles of their sides 32768 away, so the picture's coastline steps wrap
+// and put coastline points outside their edges, where facets overlap.
+void WrappingLandscape() {
+    SetGrid(2, {MakeVertex(-32768, -32768, -32768), MakeVertex(0, -32768, 32767),
+                MakeVertex(32767, -32768, -32768), MakeVertex(-32768, 0, 32767),
+                MakeVertex(0, 0, -32768), MakeVertex(-32768, 32767, 32767)});
+}
+
+// A file may hold any 16-bit coordinates and heights. Under the deepest base and the largest
+// scales, each format writes the solid whole, its arithmetic inside its types (which the
+// sanitizer build checks), and the solid is closed wherever its facets do not overlap.
+TEST(Solid, LandscapesAtTheLimitsOfAFileExport) {
+    enum class Facets : std::uint8_t { Apart, Overlapping };
+    struct Case {
+        void (*landscape)();
+        Facets facets;
+        std::uint16_t seaLevel;
+        std::uint8_t levels;
+        exporter::SolidShape shape;
+        const char* why;
+    };
+    const Case cases[] = {
+        {LandscapeAtTheLimits, Facets::Apart, 0, 0, {30000}, "the deepest base under the lowest"},
+        {LandscapeAtTheLimits, Facets::Apart, 5000, 0, {1}, "the highest sea"},
+        {LandscapeAtTheLimits, Facets::Apart, 100, 0, {30000, 20, 10000.0}, "the largest sizes"},
+        {LandscapeAtTheLimits, Facets::Apart, 100, 2, {30000, 20}, "refined between the limits"},
+        {WrappingLandscape, Facets::Overlapping, 0, 0, {30000}, "coastline steps that wrap"},
+        {WrappingLandscape, Facets::Overlapping, 100, 1, {30000, 20, 10000.0}, "refined, sized"},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.landscape();
+        terrain::SeaLevel = c.seaLevel;
+        const exporter::RefinedLattice lattice(c.levels, 5);
+        const std::optional<exporter::Solid> solid =
+            c.levels > 0 ? exporter::Solid::Over(lattice, c.shape)
+                         : exporter::Solid::Over(exporter::MeshDepth(), c.shape);
+        ASSERT_TRUE(solid);
+        if (c.facets == Facets::Apart) ExpectClosedSolid(export_test::Collected(solid));
+        EXPECT_EQ(export_test::StlText(*solid, "x").size(), 84 + 50 * solid->TriangleCount());
+        EXPECT_FALSE(export_test::ObjText(*solid, "x.mtl", "x").empty());
+        EXPECT_FALSE(export_test::PlyText(*solid, "x").empty());
+    }
+}
+
 TEST(Solid, NoSolidOnAGroundWithoutArea) {
     TerrainStateGuard guard;
     SetGrid(1, {MakeVertex(5, 5, 300), MakeVertex(5, 5, 400), MakeVertex(5, 5, 500)});
-    EXPECT_TRUE(BuildSolid(1, {exporter::DefaultBaseDepth}).triangles.empty());
+    EXPECT_FALSE(exporter::Solid::Over(1, {exporter::DefaultBaseDepth}));
 }
 
 TEST(WaterShare, IsTheGroundAreaOfTheWaterPieces) {
@@ -186,7 +250,7 @@ TEST(Solid, RefinedAndSizedSolidsAreClosed) {
         test_support::GenerateSeeded(c.plys, 17);
         terrain::SeaLevel = c.seaLevel;
         const exporter::RefinedLattice lattice(c.levels, 3);
-        const Mesh mesh = c.levels > 0 ? BuildSolid(lattice, c.shape) : BuildSolid(c.plys, c.shape);
+        const Mesh mesh = c.levels > 0 ? SolidMesh(lattice, c.shape) : SolidMesh(c.plys, c.shape);
         ExpectClosedSolid(mesh);
         EXPECT_EQ(mesh.units,
                   c.shape.longerSideMm ? exporter::Units::Millimetres : exporter::Units::World);
@@ -211,21 +275,21 @@ TEST(Solid, ScaleToSizesTheLongerSideAndZScaleStretchesTheHeights) {
     TerrainStateGuard guard;
     terrain::SeaLevel = 100;
     test_support::GenerateSeeded(6, 42);
-    const Span world = SpanOf(BuildSolid(6, {200}));
+    const Span world = SpanOf(SolidMesh(6, {200}));
     EXPECT_EQ(world.x, 4318);
     EXPECT_EQ(world.y, 3901);
 
-    const Mesh sized = BuildSolid(6, {200, 1, 120.0});
+    const Mesh sized = SolidMesh(6, {200, 1, 120.0});
     const Span mm = SpanOf(sized);
     EXPECT_NEAR(mm.x, 120, 1e-4);
     EXPECT_NEAR(mm.y, 120.0 * 3901 / 4318, 1e-4);
     EXPECT_NEAR(mm.z, world.z * 120 / 4318, 1e-4);
 
-    const Span doubled = SpanOf(BuildSolid(6, {200, 2}));
+    const Span doubled = SpanOf(SolidMesh(6, {200, 2}));
     EXPECT_EQ(doubled.x, 4318);
     EXPECT_NEAR(doubled.z, 2 * world.z, 1e-3);
     const exporter::RefinedLattice lattice(2, 8);
-    EXPECT_NEAR(SpanOf(BuildSolid(lattice, {200, 2})).z, 2 * SpanOf(BuildSolid(lattice, {200})).z,
+    EXPECT_NEAR(SpanOf(SolidMesh(lattice, {200, 2})).z, 2 * SpanOf(SolidMesh(lattice, {200})).z,
                 1e-3);
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "render/state.h"
@@ -106,18 +107,6 @@ TEST(ModuleVariables, DeclarationsAreReadFromTheLine) {
     }
 }
 
-template <typename List>
-std::vector<std::string_view> NamesIn(const List& list) {
-    return std::apply([](const auto&... v) { return std::vector<std::string_view>{v.name...}; },
-                      list);
-}
-
-template <typename List>
-std::vector<const void*> AddressesIn(const List& list) {
-    return std::apply([](const auto&... v) { return std::vector<const void*>{&v.variable...}; },
-                      list);
-}
-
 // A module's folder (render/ holds render/qt/ and render/raster/ as well) and its list.
 struct Module {
     std::string folder;
@@ -126,14 +115,20 @@ struct Module {
     std::vector<const void*> addresses;
 };
 
+template <typename List>
+Module ModuleOf(std::string folder, std::string listName, const List& list) {
+    return std::apply(
+        [&](const auto&... v) {
+            return Module{std::move(folder), std::move(listName), {v.name...}, {&v.variable...}};
+        },
+        list);
+}
+
 std::vector<Module> Modules() {
     return {
-        {"terrain/", "terrain::TerrainVariables", NamesIn(terrain::TerrainVariables),
-         AddressesIn(terrain::TerrainVariables)},
-        {"render/", "render::RenderVariables", NamesIn(render::RenderVariables),
-         AddressesIn(render::RenderVariables)},
-        {"ui/", "ui::WindowVariables", NamesIn(ui::WindowVariables),
-         AddressesIn(ui::WindowVariables)},
+        ModuleOf("terrain/", "terrain::TerrainVariables", terrain::TerrainVariables),
+        ModuleOf("render/", "render::RenderVariables", render::RenderVariables),
+        ModuleOf("ui/", "ui::WindowVariables", ui::WindowVariables),
     };
 }
 

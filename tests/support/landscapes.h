@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,34 @@ inline std::vector<std::uint8_t> LandscapeBytes(std::uint8_t depth,
         }
     }
     return bytes;
+}
+
+// An 8-ply landscape in grid order that no generation makes, as a file from anywhere may hold it:
+// its corners spread wide and every other vertex on one of two lines 5 units apart, at an X and
+// a height drawn from the seed, so its facets overlap across the whole map and thousands of them
+// are slivers.
+inline std::vector<terrain::TVertex> SliverLandscape(std::uint32_t seed) {
+    constexpr std::int32_t cells = 128;
+    std::minstd_rand draw(seed);
+    const auto between = [&draw](std::int32_t low, std::int32_t high) {
+        return static_cast<std::int16_t>(low +
+                                         static_cast<std::int32_t>(draw() % (high - low + 1)));
+    };
+    std::vector<terrain::TVertex> records;
+    for (std::int32_t i = 0; i <= cells; ++i) {
+        for (std::int32_t j = 0; i + j <= cells; ++j) {
+            const std::int16_t z = between(-3000, 3000);
+            if (i == cells) {
+                records.push_back(terrain::MakeVertex(0, 30000, z));  // corner C
+            } else if (i == 0 && (j == 0 || j == cells)) {
+                records.push_back(terrain::MakeVertex(j == 0 ? -30000 : 30000, -30000, z));
+            } else {
+                records.push_back(
+                    terrain::MakeVertex(between(-32768, 32767), draw() % 3 == 0 ? 5 : 0, z));
+            }
+        }
+    }
+    return records;
 }
 
 // A landscape no generation makes, put into the grid at this depth: every vertex at one of the
