@@ -481,6 +481,7 @@ void RowDeflater::Enter(std::uint32_t* slot, std::size_t i) const {
 
 template <bool Above>
 void RowDeflater::MarkStarts() {
+    static_assert(MinMatch == 3 && MinRepeat == 6, "starts are three bytes of a run, six above");
     const std::size_t words = (rowBytes_ + 63) / 64;
     const std::uint64_t* same = sameBits_.data();
     const std::uint64_t* above = aboveBits_.data();
@@ -502,7 +503,6 @@ void RowDeflater::MarkStarts() {
 
 template <bool Above, bool Earlier>
 void RowDeflater::Tokenize(const std::uint8_t* row) {
-    static_assert(MinMatch == 3 && MinRepeat == 6, "MarkStarts looks for three and six bytes");
     constexpr std::uint32_t Literal = NoDistance << DistanceShift;
     const std::size_t size = rowBytes_;
     // A heightmap's rows, mostly literals, have their bytes compared where each match is looked
