@@ -21,6 +21,7 @@
 
 namespace {
 
+using export_test::Generated;
 using export_test::GlbCorner;
 using export_test::GlbRead;
 using exporter::Part;
@@ -122,12 +123,6 @@ TEST(Glb, ABlockDecodesToItsHandWorkedPoints) {
     EXPECT_EQ(asset["version"].toString(), "2.0");
     EXPECT_EQ(asset["generator"].toString(), "varnello-cli test");
     EXPECT_EQ(asset["extras"]["description"].toString(), "a hill");
-}
-
-// A landscape as the command line generates it.
-void Generated(std::uint8_t plys, std::uint32_t seed, std::uint16_t seaLevel) {
-    terrain::SeaLevel = seaLevel;
-    test_support::GenerateSeeded(plys, seed);
 }
 
 // A 2-ply ground whose inner edge from the wet middle of AB (X -16000) to the dry middle of BC

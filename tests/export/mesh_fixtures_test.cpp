@@ -26,11 +26,7 @@ namespace {
 
 using terrain::MakeVertex;
 
-// A landscape as the command line generates it: its corners drawn around the sea level.
-void Generated(std::uint8_t plys, std::uint32_t seed, std::uint16_t seaLevel) {
-    terrain::SeaLevel = seaLevel;
-    test_support::GenerateSeeded(plys, seed);
-}
+using export_test::Generated;
 
 // A corner just under the sea whose two coastline points lie in one line with it, 1 and 2 units
 // away: the water triangle between them has no area, and its long edge is on the front wall.
