@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* Formats[] = {"stl", "obj", "ply"};
+constexpr const char* Formats[] = {"stl", "obj", "ply", "glb"};
 
 struct ChildCost {
     double seconds;  // user and system CPU
@@ -78,7 +78,7 @@ void BM_MeshExportCommand(benchmark::State& state) {
             refine);
 }
 BENCHMARK(BM_MeshExportCommand)
-    ->ArgsProduct({{0, 1, 2}, {3, 4, 5}})
+    ->ArgsProduct({{0, 1, 2, 3}, {3, 4, 5}})
     ->ArgNames({"format", "refine"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include "cli/formats.h"
 #include "export/ground_area.h"
+#include "export/mesh.h"
 #include "terrain/settings.h"
 
 namespace cli {
@@ -26,15 +27,17 @@ struct CliOptions {
     std::optional<double> roughness;  // the factor on a generated landscape's displacement
     std::optional<std::filesystem::path> load;
     std::optional<std::filesystem::path> save;
-    std::optional<std::filesystem::path> exportFile;  // .stl, .obj or .ply; "-" standard output
-    std::optional<std::filesystem::path> heightmap;   // .png, .pgm or .r16, with a .json beside it
-    std::optional<std::uint16_t> heightmapSize;       // ground cells per side of a resampled one
+    std::optional<std::filesystem::path>
+        exportFile;  // .stl, .obj, .ply or .glb; "-" standard output
+    std::optional<std::filesystem::path> heightmap;  // .png, .pgm or .r16, with a .json beside it
+    std::optional<std::uint16_t> heightmapSize;      // ground cells per side of a resampled one
     std::optional<exporter::GroundArea> heightmapArea;   // where the resampled cells lie
     std::optional<exporter::OutsideFill> heightmapFill;  // what the cells outside the triangle hold
     std::optional<std::uint8_t> refine;  // levels of displacement past the landscape, for exports
     std::optional<std::int32_t> baseDepth;  // from the lowest surface point down
     std::optional<double> scaleTo;          // the longer ground side of a mesh, in millimetres
     std::optional<double> zScale;           // multiplies a mesh's heights, sea level and base depth
+    std::optional<exporter::Up> up;         // the axis up in an .obj or .ply
     std::optional<SeaSweep> sweep;
     bool info = false;
     std::uint8_t mode = 0;                   // render::DrawMode: outlined, filled, rendered

@@ -3,6 +3,7 @@
 // and the depth, seed, roughness and sea level that make the same landscape again, so that a file
 // found later tells how to repeat it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,5 +45,14 @@ struct ExportShaping {
 // The units come right after the landscape, so they fit in the 80 bytes of an STL header.
 std::string DescribeExport(const LandscapeOrigin& origin, std::uint8_t plys, std::uint16_t seaLevel,
                            const ExportShaping& shaping);
+
+// DescribeExport's line within so many bytes, for a header of a fixed size such as an STL's 80.
+// A line that fits stays whole; a longer one drops whole words, never characters, as a number cut
+// short would say another: first the word "landscape", then the version, then the shaping options
+// from the last, then the landscape's facts from the last; the depth and the units stay:
+//   "Varnello 3.0.0: plys 8, seed 4294967295, roughness 0.25, sea level 5000"
+std::string DescribeExportWithin(std::size_t bytes, const LandscapeOrigin& origin,
+                                 std::uint8_t plys, std::uint16_t seaLevel,
+                                 const ExportShaping& shaping);
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include "cli/standard_output.h"
 #include "cli/target_kind.h"
 #include "export/geotiff.h"
+#include "export/gltf.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/obj.h"
@@ -42,6 +43,8 @@ double MeshWriteCost(FileFormat format) {  // a facet
         return 26;
     case FileFormat::Ply:
         return 18;
+    case FileFormat::Glb:
+        return 30;
     default:
         return 90;
     }
@@ -200,16 +203,25 @@ bool WriteStreamed(const std::filesystem::path& file, const std::optional<files:
     }) || fail(failed);
 }
 
+// What a mesh file says of itself and how it stands.
+struct MeshFacts {
+    std::string description;
+    exporter::Up up;
+};
+
 bool StreamMesh(FileFormat format, const exporter::Solid& solid,
-                const std::filesystem::path& library, const std::string& description,
+                const std::filesystem::path& library, const MeshFacts& facts,
                 const exporter::StreamOutput& output) {
     switch (format) {
     case FileFormat::Stl:
-        return exporter::WriteStl(solid, description, output);
+        return exporter::WriteStl(solid, facts.description, output);
     case FileFormat::Ply:
-        return exporter::WritePly(solid, description, output);
+        return exporter::WritePly(solid, facts.description, facts.up, output);
+    case FileFormat::Glb:
+        return exporter::WriteGlb(solid, {Software(), facts.description}, output);
     default:
-        return exporter::WriteObj(solid, library.filename().string(), description, output);
+        return exporter::WriteObj(solid, library.filename().string(), facts.description, facts.up,
+                                  output);
     }
 }
 
@@ -269,10 +281,12 @@ bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, Shared
     const std::filesystem::path& file = *options.exportFile;
     const exporter::SolidShape shape{options.baseDepth.value_or(exporter::DefaultBaseDepth),
                                      options.zScale.value_or(1), options.scaleTo};
-    // A PLY gives each point a vertex per part, which the plan counts on its own walk.
-    const exporter::Counting counting = options.exportFormat == FileFormat::Ply
-                                            ? exporter::Counting::PartVertices
-                                            : exporter::Counting::Triangles;
+    // A PLY gives each point a vertex per part, and a glTF declares the bounds of its points
+    // before them, which the plan finds on its own walk.
+    const exporter::Counting counting =
+        options.exportFormat == FileFormat::Ply   ? exporter::Counting::PartVertices
+        : options.exportFormat == FileFormat::Glb ? exporter::Counting::Bounds
+                                                  : exporter::Counting::Triangles;
     const exporter::RefinedLattice* refined = refine > 0 ? &lattice.Get(watch) : nullptr;
     const std::optional<exporter::Solid> solid =
         watch.Run(Stage::MeshPlan, shares.plan, [&](const exporter::WorkProgress& progress) {
@@ -284,8 +298,13 @@ bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, Shared
         return CannotExport(file, "the ground triangle of the landscape has no area", failure);
     }
     const std::uint8_t depth = refine > 0 ? terrain::GridDepth() : exporter::MeshDepth();
-    const std::string description = DescribeExport(origin, depth, terrain::SeaLevel,
-                                                   {refine, {}, options.zScale, options.scaleTo});
+    const ExportShaping shaping{refine, {}, options.zScale, options.scaleTo};
+    // An STL's description is its 80-byte header, shortened by whole words where it runs over.
+    const MeshFacts facts{options.exportFormat == FileFormat::Stl
+                              ? DescribeExportWithin(exporter::StlHeaderSize, origin, depth,
+                                                     terrain::SeaLevel, shaping)
+                              : DescribeExport(origin, depth, terrain::SeaLevel, shaping),
+                          options.up.value_or(exporter::Up::Z)};
     // An .obj names its library only where one is written.
     const bool library = options.exportFormat == FileFormat::Obj && HasFilesBeside(file);
     const std::filesystem::path libraryFile = library ? MaterialLibraryOf(file) : "";
@@ -295,7 +314,7 @@ bool ExportMesh(const CliOptions& options, const LandscapeOrigin& origin, Shared
     return WriteStreamed(
         file, beside,
         [&](const exporter::StreamOutput& output, std::string&) {
-            return StreamMesh(options.exportFormat, *solid, libraryFile, description, output);
+            return StreamMesh(options.exportFormat, *solid, libraryFile, facts, output);
         },
         {Stage::MeshWrite, shares.meshWrite, Stage::MeshSync}, watch, out, failure);
 }

@@ -9,8 +9,8 @@
 namespace cli {
 namespace {
 
-constexpr std::array<std::string_view, 10> Names = {"bmp", "png", "svg", "pdf", "stl",
-                                                    "obj", "ply", "pgm", "r16", "tif"};
+constexpr std::array<std::string_view, 11> Names = {"bmp", "png", "svg", "pdf", "stl", "obj",
+                                                    "ply", "glb", "pgm", "r16", "tif"};
 
 // The formats in the order of their names, which is the enumeration's.
 constexpr auto Every = [] {
@@ -21,7 +21,8 @@ constexpr auto Every = [] {
 
 constexpr FileFormat PictureFormats[] = {FileFormat::Bmp, FileFormat::Png, FileFormat::Svg,
                                          FileFormat::Pdf};
-constexpr FileFormat MeshFormats[] = {FileFormat::Stl, FileFormat::Obj, FileFormat::Ply};
+constexpr FileFormat MeshFormats[] = {FileFormat::Stl, FileFormat::Obj, FileFormat::Ply,
+                                      FileFormat::Glb};
 constexpr FileFormat HeightmapFormats[] = {FileFormat::Png, FileFormat::Pgm, FileFormat::R16,
                                            FileFormat::Tif};
 

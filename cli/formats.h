@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class FileFormat : std::uint8_t { Bmp, Png, Svg, Pdf, Stl, Obj, Ply, Pgm, R16, Tif };
+enum class FileFormat : std::uint8_t { Bmp, Png, Svg, Pdf, Stl, Obj, Ply, Glb, Pgm, R16, Tif };
 
 // The outputs that write a format: -o, --export and --heightmap.
 enum class OutputKind : std::uint8_t { Picture, Mesh, Heightmap };

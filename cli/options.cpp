@@ -53,7 +53,7 @@ const std::vector<OptionRow>& OptionTable() {
          FileName(&CliOptions::save, "a file name", {LandscapeExtension})},
         {"--export", "", "FILE",
          "write the landscape as a mesh, Z up, in world units (millimetres with --scale-to): .stl "
-         "(a closed solid), .obj or .ply",
+         "(a closed solid), .obj or .ply; or .glb, glTF, Y up in metres",
          OutputFile(&CliOptions::exportFile, OutputKind::Mesh)},
         {"--heightmap", "", "FILE",
          "write the heights as 16-bit grays, .png, .pgm or raw little-endian .r16, with a .json "
@@ -88,6 +88,10 @@ const std::vector<OptionRow>& OptionTable() {
         {"--z-scale", "", "F",
          "multiply the mesh's heights, sea level and base depth by F, {} (default 1)",
          Number(&CliOptions::zScale, 0.1, 20)},
+        {"--up", "", "AXIS",
+         "the axis that points up in an .obj or .ply mesh: {} (default z, as the landscape has "
+         "it; y turns (x, y, z) into (x, z, -y) for tools that take Y up)",
+         OneOf(&CliOptions::up, {{"y", exporter::Up::Y}, {"z", exporter::Up::Z}})},
         {"--sweep", "", "FROM:TO:STEP",
          "one picture per sea level from FROM to TO, the same landscape flooded ever higher, named "
          "by -o PATTERN (e.g. flood-%04d.png)",
@@ -231,6 +235,17 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
     }
     if (options.zScale && !mesh) return Refuse(failure, "option --z-scale needs --export");
     if (options.baseDepth && !mesh) return Refuse(failure, "option --base-depth needs --export");
+    if (options.up && !mesh) return Refuse(failure, "option --up needs an .obj or .ply --export");
+    if (options.up && options.exportFormat == FileFormat::Stl) {
+        return Refuse(failure,
+                      "option --up needs an .obj or .ply export: an STL is always Z up, as "
+                      "slicers take it");
+    }
+    if (options.up && options.exportFormat == FileFormat::Glb) {
+        return Refuse(failure,
+                      "option --up needs an .obj or .ply export: a glTF (.glb) is always Y up, as "
+                      "its format has it");
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace exporter {
@@ -21,7 +22,14 @@ inline char* PutU16BigEndian(char* at, std::uint16_t v) {
 }
 
 inline char* PutU32LittleEndian(char* at, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<char>((v >> shift) & 0xFFu);
+    // On a little-endian machine the value is its own bytes, stored at once; the compiler does not
+    // always merge the bytes of the loop into one store.
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &v, sizeof v);
+        at += sizeof v;
+    } else {
+        for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<char>((v >> shift) & 0xFFu);
+    }
     return at;
 }
 

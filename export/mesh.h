@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "render/colors.h"
 
@@ -28,7 +29,24 @@ struct MeshPoint {
     friend constexpr bool operator==(const MeshPoint&, const MeshPoint&) = default;
 };
 
+// The least and the greatest coordinate on each axis of a solid's points.
+struct MeshBox {
+    MeshPoint least;
+    MeshPoint most;
+};
+
 enum class Units : std::uint8_t { World, Millimetres };
+
+// The axis that points up in a file: Z, as the landscape has it, or Y, as most 3-D tools and
+// engines take it.
+enum class Up : std::uint8_t { Z, Y };
+
+// A point as a file with that axis up holds it. Y up turns the solid a quarter about the X axis,
+// (x, y, z) to (x, z, -y): a rotation, so the solid stays right-handed and every triangle keeps
+// its winding, facing out.
+constexpr MeshPoint Oriented(const MeshPoint& p, Up up) {
+    return up == Up::Z ? p : MeshPoint{p.X, p.Z, -p.Y};
+}
 
 // The screen's fill colour of each part (green, navy, silver) as 0xRRGGBB; a TColor keeps red in
 // its low byte.
@@ -37,6 +55,11 @@ constexpr std::uint32_t PartColor(Part part) {
                              : part == Part::Water ? render::ScreenWater.Brush
                                                    : render::ScreenWall.Brush;
     return (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// The name of each part's material in the formats that name them.
+constexpr std::string_view MaterialName(Part part) {
+    return part == Part::Land ? "land" : part == Part::Water ? "water" : "walls";
 }
 
 inline constexpr std::int32_t DefaultBaseDepth = 200;

@@ -18,15 +18,14 @@ namespace {
 
 struct Material {
     Part part;
-    std::string_view name;
     std::string_view group;
 };
 
 // In this order in the file: the surface's two materials, then the walls.
 constexpr std::array<Material, 3> Materials{{
-    {Part::Land, "land", "surface"},
-    {Part::Water, "water", "surface"},
-    {Part::Wall, "walls", "walls"},
+    {Part::Land, "surface"},
+    {Part::Water, "surface"},
+    {Part::Wall, "walls"},
 }};
 
 // Room for "f" and three numbers of up to ten digits.
@@ -38,7 +37,8 @@ char* PutText(char* at, std::string_view text) {
 }
 
 // Every coordinate is exact as a float, as in the binary formats.
-void PutPoint(BlockOutput& out, const MeshPoint& p, double step) {
+void PutPoint(BlockOutput& out, const MeshPoint& point, Up up, double step) {
+    const MeshPoint p = Oriented(point, up);
     char* at = PutText(out.Room(3 * DecimalRoom + 8), "v");
     for (const std::int32_t v : {p.X, p.Y, p.Z}) {
         *at++ = ' ';
@@ -59,14 +59,14 @@ char* PutFace(char* at, const std::array<std::uint32_t, 3>& points) {
     return at;
 }
 
-bool WritePoints(const Solid& solid, BlockOutput& out) {
+bool WritePoints(const Solid& solid, Up up, BlockOutput& out) {
     PointNumbers numbers = solid.Numbers(1);
     const double step = solid.Step();
     return solid.Walk([&](const SolidBlock& block) {
         numbers.Begin(block);
         for (const SolidTriangle& t : block.triangles) {
             for (const SolidCorner& c : t.corners) {
-                if (numbers.Number(c.id).first) PutPoint(out, c.point, step);
+                if (numbers.Number(c.id).first) PutPoint(out, c.point, up, step);
             }
         }
         return out.Flush(block.triangles.size());
@@ -103,20 +103,20 @@ std::uint64_t FaceWalks(const Solid& solid) {
 
 }  // namespace
 
-bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view description,
+bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view description, Up up,
               const StreamOutput& output) {
     // The points' walk and the faces'.
     BlockOutput out(output, solid.TriangleCount() * (1 + FaceWalks(solid)));
     out.Append("# ");
     out.Append(description);
     out.Append(solid.UnitsOf() == Units::Millimetres ? "\n# Millimetres" : "\n# World units");
-    out.Append(": X and Y on the ground, Z up\n");
+    out.Append(up == Up::Z ? ": X and Y on the ground, Z up\n" : ": X and Z on the ground, Y up\n");
     if (!mtlFileName.empty()) {
         out.Append("mtllib ");
         out.Append(mtlFileName);
         out.Append("\n");
     }
-    if (!WritePoints(solid, out)) return false;
+    if (!WritePoints(solid, up, out)) return false;
     // A part without faces needs no walk; the walls' faces are few, and the first walk keeps them.
     std::string walls;
     bool wallsKept = false;
@@ -128,7 +128,7 @@ bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view
             out.Append("\n");
         }
         out.Append("usemtl ");
-        out.Append(m.name);
+        out.Append(MaterialName(m.part));
         out.Append("\n");
         if (m.part == Part::Wall && wallsKept) {
             out.Append(walls);
@@ -147,7 +147,7 @@ std::string MtlText() {
         << std::fixed << std::setprecision(4);
     for (const Material& m : Materials) {
         const std::uint32_t rgb = PartColor(m.part);
-        out << "newmtl " << m.name << "\nKd " << ((rgb >> 16) & 0xFFu) / 255.0 << " "
+        out << "newmtl " << MaterialName(m.part) << "\nKd " << ((rgb >> 16) & 0xFFu) / 255.0 << " "
             << ((rgb >> 8) & 0xFFu) / 255.0 << " " << (rgb & 0xFFu) / 255.0 << "\n";
     }
     return out.str();

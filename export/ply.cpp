@@ -16,7 +16,8 @@ constexpr std::size_t FaceSize = 13;
 
 std::size_t SlotOf(Part part) { return static_cast<std::size_t>(part); }
 
-char* PutVertex(char* at, const MeshPoint& p, Part part, double step) {
+char* PutVertex(char* at, const MeshPoint& point, Part part, Up up, double step) {
+    const MeshPoint p = Oriented(point, up);
     for (const std::int32_t v : {p.X, p.Y, p.Z}) {
         at = PutF32LittleEndian(at, static_cast<float>(v * step));
     }
@@ -25,11 +26,11 @@ char* PutVertex(char* at, const MeshPoint& p, Part part, double step) {
     return at;
 }
 
-bool WriteVertices(const Solid& solid, BlockOutput& out) {
+bool WriteVertices(const Solid& solid, Up up, BlockOutput& out) {
     const double step = solid.Step();
     return solid.WalkPartVertices([&](std::span<const PartVertex> vertices) {
         char* at = out.Room(vertices.size() * VertexSize);
-        for (const PartVertex& v : vertices) at = PutVertex(at, v.point, v.part, step);
+        for (const PartVertex& v : vertices) at = PutVertex(at, v.point, v.part, up, step);
         out.Used(at);
         return out.Flush(vertices.size());
     });
@@ -53,20 +54,21 @@ bool WriteFaces(const Solid& solid, BlockOutput& out) {
 
 }  // namespace
 
-bool WritePly(const Solid& solid, std::string_view description, const StreamOutput& output) {
+bool WritePly(const Solid& solid, std::string_view description, Up up, const StreamOutput& output) {
     const std::uint32_t vertices = solid.PartVertexCount();
     BlockOutput out(output, vertices + solid.TriangleCount());
     std::string header = "ply\nformat binary_little_endian 1.0\n";
     header.append("comment ").append(description).append("\n");
-    header += solid.UnitsOf() == Units::Millimetres ? "comment millimetres, Z up\n"
-                                                    : "comment world units, Z up\n";
+    header +=
+        solid.UnitsOf() == Units::Millimetres ? "comment millimetres, " : "comment world units, ";
+    header += up == Up::Z ? "Z up\n" : "Y up\n";
     header += "element vertex " + std::to_string(vertices) + "\n";
     header += "property float x\nproperty float y\nproperty float z\n"
               "property uchar red\nproperty uchar green\nproperty uchar blue\n";
     header += "element face " + std::to_string(solid.TriangleCount()) + "\n";
     header += "property list uchar int vertex_indices\nend_header\n";
     out.Append(header);
-    return WriteVertices(solid, out) && WriteFaces(solid, out) && out.Finish();
+    return WriteVertices(solid, up, out) && WriteFaces(solid, out) && out.Finish();
 }
 
 }  // namespace exporter

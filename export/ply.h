@@ -11,7 +11,8 @@
 namespace exporter {
 
 // The header's first comment is the description. The vertices come in the order the faces first
-// use them. Tells the vertices and then the faces written. False when a write fails.
-bool WritePly(const Solid& solid, std::string_view description, const StreamOutput& output);
+// use them, with the axis up that up names. Tells the vertices and then the faces written. False
+// when a write fails.
+bool WritePly(const Solid& solid, std::string_view description, Up up, const StreamOutput& output);
 
 }  // namespace exporter

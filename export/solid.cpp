@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -198,6 +199,19 @@ std::array<Node, 3> FacetNodes(const FacetAddress& f) {
     return {{{f.i, f.j + 1}, {f.i + 1, f.j}, {f.i + 1, f.j + 1}}};
 }
 
+// The facets of a lattice with so many cells a side that have the node as a corner.
+std::vector<FacetAddress> FacetsAt(const Node& n, std::int32_t cells) {
+    const FacetAddress around[] = {{n.i, n.j, Facing::Up},       {n.i - 1, n.j, Facing::Up},
+                                   {n.i, n.j - 1, Facing::Up},   {n.i - 1, n.j - 1, Facing::Down},
+                                   {n.i - 1, n.j, Facing::Down}, {n.i, n.j - 1, Facing::Down}};
+    std::vector<FacetAddress> facets;
+    for (const FacetAddress& f : around) {
+        const std::int32_t reach = f.facing == Facing::Up ? 1 : 2;
+        if (f.i >= 0 && f.j >= 0 && f.i + f.j + reach <= cells) facets.push_back(f);
+    }
+    return facets;
+}
+
 std::array<LatticeEdge, 3> FacetEdges(const FacetAddress& f) {
     if (f.facing == Facing::Up) {
         return {{{{f.i, f.j}, PointKind::Column},
@@ -242,16 +256,18 @@ std::array<LatticeEdge, 6> EdgesAt(const Node& n) {
              {{n.i, n.j - 1}, PointKind::Diagonal}}};
 }
 
-// Where the points go in the file: X and Y times xy, Z times z, counted in whole steps.
+// Where the points go in the file: their offsets from the origin, X and Y times xy, Z times z,
+// counted in whole steps.
 class Placement {
 public:
-    Placement(double xy, double z, double step) : xy_(xy / step), z_(z / step) {}
+    Placement(const RealVertex& origin, double xy, double z, double step)
+        : origin_(origin), xy_(xy / step), z_(z / step) {}
 
     template <typename Vertex>
     MeshPoint operator()(const Vertex& v) const {
-        return {Steps(v.X * xy_), Steps(v.Y * xy_), Height(v.Z)};
+        return {Steps((v.X - origin_.X) * xy_), Steps((v.Y - origin_.Y) * xy_), Height(v.Z)};
     }
-    std::int32_t Height(double z) const { return Steps(z * z_); }
+    std::int32_t Height(double z) const { return Steps((z - origin_.Z) * z_); }
     // A height difference in whole steps, at least one.
     std::int32_t Depth(double units) const { return std::max(1, Steps(units * z_)); }
 
@@ -261,6 +277,7 @@ private:
         return static_cast<std::int32_t>(terrain::RoundHalfAway(v));
     }
 
+    RealVertex origin_;
     double xy_;
     double z_;
 };
@@ -304,6 +321,34 @@ void AddPolygon(const Piece<SolidCorner>& piece, Add&& add) {
         AddTriangle(*p[1], *p[2], *p[3], piece.part, add);
         AddTriangle(*p[1], *p[3], *p[0], piece.part, add);
     }
+}
+
+// The box of no point, which the first point included replaces.
+constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
+constexpr MeshBox NoBox{{Most, Most, Most}, {Least, Least, Least}};
+
+// A point's coordinates, axis by axis.
+constexpr std::array<std::int32_t MeshPoint::*, 3> Axes{&MeshPoint::X, &MeshPoint::Y,
+                                                        &MeshPoint::Z};
+
+// Once the first rows are in, a point hardly ever moves the box: a test for each coordinate, nearly
+// always passed by, costs less than a minimum and a maximum stored for each.
+void Include(MeshBox& box, const MeshPoint& p) {
+    for (const auto axis : Axes) {
+        if (p.*axis < box.least.*axis) box.least.*axis = p.*axis;
+        if (p.*axis > box.most.*axis) box.most.*axis = p.*axis;
+    }
+}
+
+void Include(MeshBox& box, const SolidTriangle& t) {
+    for (const SolidCorner& c : t.corners) Include(box, c.point);
+}
+
+bool AllVertices(const SolidTriangle& t) {
+    return std::ranges::all_of(t.corners, [](const SolidCorner& c) {
+        return !IsBase(c.id) && KindOf(c.id) == PointKind::Vertex;
+    });
 }
 
 // The vertices of a lattice with so many cells a side.
@@ -376,6 +421,45 @@ public:
     Point At(const Node& n) const {
         const std::size_t k = RowStart(n.i) + static_cast<std::size_t>(n.j);
         return {{LatticeId(n, PointKind::Vertex), placed_[k]}, wet_[k] != 0};
+    }
+
+    // The bounds of the points the triangles use, from those of the other points that the
+    // triangles met so far use (the coast's and the walls', which a walk takes from them), and
+    // from the placed vertices', which hold every vertex a triangle uses: a side of the vertices
+    // that lies further out holds when a triangle uses the vertex found on it, which is so but
+    // in a hostile file (all the facets around it of no area). None when it may not, for a walk
+    // of the solid to find them.
+    std::optional<MeshBox> BoundsWith(MeshBox box) const {
+        MeshBox vertices = NoBox;
+        std::array<Node, 2 * Axes.size()> on{};
+        for (std::int32_t i = 0; i <= cells_; ++i) {
+            for (std::int32_t j = 0; i + j <= cells_; ++j) {
+                const MeshPoint& p = placed_[RowStart(i) + static_cast<std::size_t>(j)];
+                for (std::size_t a = 0; a < Axes.size(); ++a) {
+                    const auto axis = Axes[a];
+                    if (p.*axis < vertices.least.*axis) {
+                        vertices.least.*axis = p.*axis;
+                        on[2 * a] = {i, j};
+                    }
+                    if (p.*axis > vertices.most.*axis) {
+                        vertices.most.*axis = p.*axis;
+                        on[2 * a + 1] = {i, j};
+                    }
+                }
+            }
+        }
+        for (std::size_t a = 0; a < Axes.size(); ++a) {
+            const auto axis = Axes[a];
+            if (vertices.least.*axis < box.least.*axis) {
+                if (!Reaches(on[2 * a], axis, vertices.least.*axis)) return std::nullopt;
+                box.least.*axis = vertices.least.*axis;
+            }
+            if (vertices.most.*axis > box.most.*axis) {
+                if (!Reaches(on[2 * a + 1], axis, vertices.most.*axis)) return std::nullopt;
+                box.most.*axis = vertices.most.*axis;
+            }
+        }
+        return box;
     }
 
     // The point of a lattice point's id: its vertex, or the coastline point of the edge it names.
@@ -519,6 +603,16 @@ private:
     std::size_t RowStart(std::int32_t i) const {
         const auto u = static_cast<std::size_t>(i);
         return u * (2 * static_cast<std::size_t>(cells_) + 3 - u) / 2;
+    }
+
+    // Whether a triangle of the facets around the node has a corner at v on the axis.
+    bool Reaches(const Node& n, std::int32_t MeshPoint::*axis, std::int32_t v) const {
+        std::vector<Located> triangles;
+        for (const FacetAddress& f : FacetsAt(n, cells_)) Facet(f, triangles);
+        return std::ranges::any_of(triangles, [&](const Located& l) {
+            return std::ranges::any_of(l.triangle.corners,
+                                       [&](const SolidCorner& c) { return c.point.*axis == v; });
+        });
     }
 
     Vertex VertexOf(const Point& p) const {
@@ -702,11 +796,21 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const double xy =
         shape.longerSideMm ? *shape.longerSideMm / std::max(e.maxX - e.minX, e.maxY - e.minY) : 1;
     const double z = xy * shape.zScale;
+    // A sized solid is moved to the origin, its least X and Y at 0 and its base at Z 0, so it
+    // lands on a print bed or at a CAD origin as it is; one in world units stays where the
+    // landscape has it. The base's depth takes at least 6 steps, so the base, the lowest point
+    // less that depth, is exactly 0: the step is at most a 2^22nd of the reach, and the reach at
+    // most 655350 times the depth (a ground side of 65535 over a depth of 1 at a height scale of
+    // 0.1).
+    const RealVertex origin =
+        shape.longerSideMm ? RealVertex{e.minX, e.minY, lowest - shape.baseDepth} : RealVertex{};
     const double reach = std::max(
-        {std::abs(e.minX) * xy, std::abs(e.maxX) * xy, std::abs(e.minY) * xy, std::abs(e.maxY) * xy,
-         std::abs(e.maxZ) * z, std::abs(lowest - shape.baseDepth) * z, std::abs(e.minZ) * z});
+        {std::abs(e.minX - origin.X) * xy, std::abs(e.maxX - origin.X) * xy,
+         std::abs(e.minY - origin.Y) * xy, std::abs(e.maxY - origin.Y) * xy,
+         std::abs(e.maxZ - origin.Z) * z, std::abs(lowest - shape.baseDepth - origin.Z) * z,
+         std::abs(e.minZ - origin.Z) * z});
     const double step = steps == StepRule::WholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
-    const Placement place(xy, z, step);
+    const Placement place(origin, xy, z, step);
 
     // The plan's work is its vertices placed and then its facets walked, the bulk of it.
     const std::size_t vertexCount = VertexCount(cells);
@@ -758,12 +862,20 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
             }
         }
     };
+    // The bounds of the points that are not lattice vertices, which the vertices' own bounds
+    // then join: a triangle of vertices alone, nearly every one, costs a test.
+    const bool bounding = counting == Counting::Bounds;
+    MeshBox others = NoBox;
+    const auto bound = [bounding, &others](const SolidTriangle& t) {
+        if (bounding && !AllVertices(t)) Include(others, t);
+    };
     std::vector<Located> slivers;
     beginRow(0);
     lattice.WalkSurface(
         [&](Position position, const SolidTriangle& t) {
             ++plan->counts[static_cast<std::size_t>(t.part)];
             number(t);
+            bound(t);
             const auto& [p, q, r] = t.corners;
             if (InOneLine(p.point, q.point, r.point)) slivers.push_back({position, t});
         },
@@ -775,6 +887,10 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
             return true;
         });
     std::ranges::for_each(walls, number);
+    if (bounding) {
+        for (const SolidTriangle& t : walls) Include(others, t);
+        plan->bounds = lattice.BoundsWith(others);
+    }
     plan->counts[static_cast<std::size_t>(Part::Wall)] += walls.size();
 
     SliverRepairs repairs = RepairSlivers(
@@ -865,6 +981,16 @@ bool Solid::WalkPartVertices(const std::function<bool(std::span<const PartVertex
         }
         return visit(vertices);
     });
+}
+
+MeshBox Solid::Bounds() const {
+    if (plan_->bounds) return *plan_->bounds;
+    MeshBox box = NoBox;
+    Walk([&box](const SolidBlock& block) {
+        for (const SolidTriangle& t : block.triangles) Include(box, t);
+        return true;
+    });
+    return box;
 }
 
 double Solid::Step() const { return plan_->step; }

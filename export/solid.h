@@ -21,10 +21,10 @@ namespace exporter {
 
 class SolidPlan;
 
-// What the plan counts beside the triangles: also the vertices of a format that gives each point
-// one vertex per part (PLY), in order, on the walk it makes anyway, which spares that format two
-// walks of its own.
-enum class Counting : std::uint8_t { Triangles, PartVertices };
+// What the plan counts beside the triangles, on the walk it makes anyway, which spares a format
+// walks of its own: also the vertices of a format that gives each point one vertex per part
+// (PLY), in order, or the bounds of the points, which a glTF declares before its data.
+enum class Counting : std::uint8_t { Triangles, PartVertices, Bounds };
 
 // No triangle has zero area and every edge belongs to exactly two triangles, wound alike.
 class Solid {
@@ -58,6 +58,9 @@ public:
     // exactly in integers.
     double Step() const;
     Units UnitsOf() const;
+    // The bounds of the points the triangles use: from the plan when it found them, else from a
+    // walk.
+    MeshBox Bounds() const;
 
     // Hands visit the blocks in order; stops, false, as soon as visit returns false.
     bool Walk(const std::function<bool(const SolidBlock&)>& visit) const;

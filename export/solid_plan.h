@@ -100,6 +100,9 @@ public:
     // The vertices of a format that gives a point one per part in the order the triangles first
     // use them, when the first walk numbered them: each as its point's id with its part.
     std::optional<std::vector<PartVertexId>> partVertices;
+    // The bounds of the points, when the first walk found them: a repair only splits triangles at
+    // points that others use, so it never changes them.
+    std::optional<MeshBox> bounds;
 };
 
 }  // namespace exporter

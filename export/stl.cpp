@@ -1,9 +1,9 @@
 #include "export/stl.h"
 
-#include <cmath>
 #include <string>
 
 #include "export/bytes.h"
+#include "export/facet_normal.h"
 
 namespace exporter {
 namespace {
@@ -14,13 +14,12 @@ char* PutTriangle(char* at, const SolidTriangle& t, double step) {
     const MeshPoint& a = t.corners[0].point;
     const MeshPoint& b = t.corners[1].point;
     const MeshPoint& c = t.corners[2].point;
-    const double ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
-    const double vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    // Only a sliver that no repair could take away has no area, and no direction to give.
-    for (const double n : {nx, ny, nz}) {
-        at = PutF32LittleEndian(at, length > 0 ? static_cast<float>(n / length) : 0.0f);
+    // Each component over the length, rounded once; a triangle of no area gives the zero vector,
+    // which readers take as "work it out".
+    const Normal n = NormalOf(a, b, c);
+    const double length = n.Length();
+    for (const double v : {n.x, n.y, n.z}) {
+        at = PutF32LittleEndian(at, length > 0 ? static_cast<float>(v / length) : 0.0f);
     }
     for (const MeshPoint* p : {&a, &b, &c}) {
         for (const std::int32_t v : {p->X, p->Y, p->Z}) {

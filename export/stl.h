@@ -11,10 +11,11 @@ namespace exporter {
 
 inline constexpr std::size_t StlHeaderSize = 80;
 
-// The header holds the description, padded with spaces, cut at 80 bytes; the format has no other
-// place for the units, so the description names them. It must not begin with "solid", or the
-// file would pass for the text form of the format. Tells the triangles written. False when a
-// write fails.
+// The header holds the description, padded with spaces; the format has no other place for the
+// units, so the description names them. It must not begin with "solid", or the file would pass
+// for the text form of the format, and should fit, shortened by whole words (the command line's
+// is), since a longer one is cut at 80 bytes, where a number cut short would say another. Tells
+// the triangles written. False when a write fails.
 bool WriteStl(const Solid& solid, std::string_view description, const StreamOutput& output);
 
 }  // namespace exporter

@@ -1,18 +1,19 @@
 // Feeds arbitrary bytes to the landscape file reader, as a file from anywhere would reach it, and
-// exports whatever loads: the solid in every mesh format and the heightmap in every gray format
-// with its sidecar, into memory. Nothing may read or write outside its memory, overflow or divide
-// by zero on the way, and each must finish in a time bounded by the landscape's size, however
-// its facets overlap; the sanitizers of this build turn each fault into a crash, libFuzzer a slow
-// input into a timeout.
+// exports whatever loads: the solid in every mesh format, glTF too, and the heightmap in every gray
+// format with its sidecar, into memory. Nothing may read or write outside its memory, overflow or
+// divide by zero on the way, and each must finish in a time bounded by the landscape's size,
+// however its facets overlap; the sanitizers of this build turn each fault into a crash, libFuzzer
+// a slow input into a timeout.
 //
 // The bytes after the landscape, which the reader ignores, choose the export: the sea level as a
 // 16-bit little-endian value, the depth the mesh follows, the refinement (0 to 2 levels, which
 // keeps an 8-ply input quick), the base depth (16-bit), the height scale, the longer side in
 // millimetres (16-bit, 0 for world units), the heightmap's ground cells (0 for the lattice, else 2
-// to 33), whether the plan counts the part vertices (odd) or a walk does (even), and a byte whose
-// lowest bit chooses the ground's square tile over its triangle and whose next bits the fill of the
-// cells outside it. Each is taken into the range the command line accepts; what is missing keeps
-// the command line's default. A ground heightmap is written as a GeoTIFF too.
+// to 33), what the plan counts beside the triangles (modulo 3: nothing, the part vertices or the
+// bounds; a walk finds the others), a byte whose lowest bit chooses the ground's square tile over
+// its triangle and whose next bits the fill of the cells outside it, and whether the OBJ and PLY
+// stand Y up (odd) or Z up. Each is taken into the range the command line accepts; what is
+// missing keeps the command line's default. A ground heightmap is written as a GeoTIFF too.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "export/geotiff.h"
+#include "export/gltf.h"
 #include "export/ground_area.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
@@ -46,6 +48,7 @@ struct ExportSettings {
     exporter::Counting counting = exporter::Counting::PartVertices;
     exporter::GroundArea area = exporter::GroundArea::Triangle;
     std::optional<exporter::OutsideFill> fill;
+    exporter::Up up = exporter::Up::Z;
 };
 
 ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t depth) {
@@ -64,7 +67,12 @@ ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t de
         const std::uint8_t cells = reader.Byte() % 33;
         s.heightmapCells = cells < 2 ? 0 : cells;
     }
-    if (reader.Has(1) && reader.Byte() % 2 == 0) s.counting = exporter::Counting::Triangles;
+    if (reader.Has(1)) {
+        constexpr exporter::Counting countings[] = {exporter::Counting::Triangles,
+                                                    exporter::Counting::PartVertices,
+                                                    exporter::Counting::Bounds};
+        s.counting = countings[reader.Byte() % 3];
+    }
     if (reader.Has(1)) {
         const std::uint8_t ground = reader.Byte();
         if (ground & 1u) s.area = exporter::GroundArea::Square;
@@ -72,16 +80,18 @@ ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t de
             s.fill = static_cast<exporter::OutsideFill>(fill - 1);
         }
     }
+    if (reader.Has(1) && reader.Byte() % 2 == 1) s.up = exporter::Up::Y;
     return s;
 }
 
 // A writer that takes every byte and keeps none.
 bool Discard(std::string_view) { return true; }
 
-void ExportMeshes(const exporter::Solid& solid) {
+void ExportMeshes(const exporter::Solid& solid, exporter::Up up) {
     exporter::WriteStl(solid, "fuzz", {Discard});
-    exporter::WriteObj(solid, "fuzz.mtl", "fuzz", {Discard});
-    exporter::WritePly(solid, "fuzz", {Discard});
+    exporter::WriteObj(solid, "fuzz.mtl", "fuzz", up, {Discard});
+    exporter::WritePly(solid, "fuzz", up, {Discard});
+    exporter::WriteGlb(solid, {"fuzz", "fuzz"}, {Discard});
 }
 
 void ExportHeightmap(const exporter::RefinedLattice& lattice, const ExportSettings& s) {
@@ -126,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<exporter::Solid> solid =
         s.refine > 0 ? exporter::Solid::Over(lattice, s.shape, s.counting)
                      : exporter::Solid::Over(exporter::MeshDepth(), s.shape, s.counting);
-    if (solid) ExportMeshes(*solid);
+    if (solid) ExportMeshes(*solid, s.up);
     ExportHeightmap(lattice, s);
     return 0;
 }

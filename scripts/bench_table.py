@@ -13,7 +13,7 @@ RASTER_SIZES = {0: "320x240", 1: "588x336", 2: "1280x720", 3: "1920x1080", 4: "3
 PNG_SIZES = {1: "588x336", 3: "1920x1080"}
 # The most a pass through the image canvas may take of the plain replay of its operations.
 RASTER_TARGETS = {0: 0.30, 1: 0.25, 2: 0.25}
-MESH_FORMATS = ("stl", "obj", "ply")
+MESH_FORMATS = ("stl", "obj", "ply", "glb")
 HEIGHTMAPS = ["lattice 1025 (refine 3)", "lattice 4097 (refine 5)", "ground 1025",
               "ground 4097", "ground 4097 (refine 5)"]
 
@@ -190,9 +190,10 @@ def mesh_exports(f):
     growth = max(runs[name, 5]["ns_per_facet"] / runs[name, 3]["ns_per_facet"]
                  for name in MESH_FORMATS)
     peak = max(runs[name, 5]["peak_MB"] for name in MESH_FORMATS)
-    print(f"target at refine 5: STL and PLY <= 8x the .r16, OBJ <= 30x: "
-          f"{times['stl']:.1f}, {times['ply']:.1f}, {times['obj']:.1f}, "
-          f"{verdict(times['stl'] <= 8 and times['ply'] <= 8 and times['obj'] <= 30)}")
+    binary = ("stl", "ply", "glb")
+    print(f"target at refine 5: STL, PLY and glTF <= 8x the .r16, OBJ <= 30x: "
+          f"{times['stl']:.1f}, {times['ply']:.1f}, {times['glb']:.1f}, {times['obj']:.1f}, "
+          f"{verdict(all(times[name] <= 8 for name in binary) and times['obj'] <= 30)}")
     print(f"target: ns a facet at refine 5 <= 1.2x refine 3's: worst {growth:.2f}, "
           f"{verdict(growth <= 1.2)}; peak memory <= 300 MB: {peak:.0f}, {verdict(peak <= 300)}")
     generated = f["BM_LandscapeStl/landscape:0"]["ms"]

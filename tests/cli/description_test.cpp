@@ -111,6 +111,44 @@ TEST(Describe, NamesWhatShapedAnExport) {
     }
 }
 
+// A line too long for its room loses whole words, the least telling first, each step made by a
+// room one byte short of the line before it; nothing is ever cut within a word or a number.
+TEST(Describe, ShortensAnExportByWholeWords) {
+    const cli::ExportShaping shaping{3, {}, 2.0, 120.0};
+    const std::string facts = ": plys 8, seed 42, roughness 0.25, sea level 100";
+    const std::string full = Varnello + " landscape" + facts +
+                             "; units mm; refine 3, z-scale 2, "
+                             "scale-to 120";
+    const std::string noLandscape =
+        Varnello + facts + "; units mm; refine 3, z-scale 2, scale-to 120";
+    const std::string noVersion =
+        "Varnello" + facts + "; units mm; refine 3, z-scale 2, scale-to 120";
+    const std::string lastOptionGone = "Varnello" + facts + "; units mm; refine 3, z-scale 2";
+    const std::string noOptions = "Varnello" + facts + "; units mm";
+    const std::string lastFactGone = "Varnello: plys 8, seed 42, roughness 0.25; units mm";
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"room for it all: the line as it is", full.size(), full},
+        {"a byte short: the word landscape goes", full.size() - 1, noLandscape},
+        {"then the version", noLandscape.size() - 1, noVersion},
+        {"then the last shaping option", noVersion.size() - 1, lastOptionGone},
+        {"every shaping option goes before a fact", noOptions.size(), noOptions},
+        {"then the last fact", noOptions.size() - 1, lastFactGone},
+        // The depth and the units stay, in whatever room.
+        {"no room at all", 0, "Varnello: plys 8; units mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cli::DescribeExportWithin(c.bytes, {42, 100, 0.25}, 8, 100, shaping), c.text);
+    }
+    EXPECT_EQ(cli::DescribeExportWithin(0, {std::nullopt, 100}, 5, 900, {}),
+              "Varnello from a file: plys 5");
+}
+
 // A hand-made document in the form Qt's PDF writer gives: the information dictionary with the
 // date first, then the catalogue, then a one-section table and the trailer.
 QByteArray SmallPdf(const char* date, int catalogueAt, int tableAt) {

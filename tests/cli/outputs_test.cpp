@@ -326,7 +326,7 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
         {{"-o", "p.svg", "--heightmap", "h.pgm"}, "-o svg --heightmap pgm", false},
         // a name --format does not know
         {{"--format", "jpg"},
-         "option --format: 'jpg' is not bmp, png, svg, pdf, stl, obj, ply, pgm, r16 or tif",
+         "option --format: 'jpg' is not bmp, png, svg, pdf, stl, obj, ply, glb, pgm, r16 or tif",
          true},
         // no output to name the format of
         {{"--format", "png"}, "option --format needs -o, --export or --heightmap", true},
@@ -336,7 +336,8 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
          "name with --format",
          true},
         {{"--export", "hills"},
-         "option --export: 'hills' is not a file name ending in .stl, .obj or .ply, or any name "
+         "option --export: 'hills' is not a file name ending in .stl, .obj, .ply or .glb, or any "
+         "name "
          "with --format",
          true},
         // an extension that decides otherwise

@@ -10,6 +10,7 @@
 #include "cli/run.h"
 #include "cli/sweep.h"
 #include "export/geotiff.h"
+#include "export/gltf.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/solid.h"
@@ -17,6 +18,7 @@
 #include "terrain/landscape_file.h"
 #include "terrain/settings.h"
 #include "tests/export/geotiff_reader.h"
+#include "tests/export/glb_reader.h"
 #include "tests/export/hand_grid.h"
 #include "tests/export/solid_checks.h"
 #include "tests/support/child_process.h"
@@ -58,10 +60,12 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
         {{"--base-depth", "30001"},
          "option --base-depth: '30001' is not a whole number from 1 to 30000"},
         {{"--export", "hills.txt"},
-         "option --export: 'hills.txt' is not a file name ending in .stl, .obj or .ply, or any "
+         "option --export: 'hills.txt' is not a file name ending in .stl, .obj, .ply or .glb, or "
+         "any "
          "name with --format"},
         {{"--export", ".stl"},
-         "option --export: '.stl' is not a file name ending in .stl, .obj or .ply, or any name "
+         "option --export: '.stl' is not a file name ending in .stl, .obj, .ply or .glb, or any "
+         "name "
          "with --format"},
         {{"--heightmap", "hills.jpg"},
          "option --heightmap: 'hills.jpg' is not a file name ending in .png, .pgm, .r16 or .tif, "
@@ -106,7 +110,8 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --heightmap: a GeoTIFF (.tif) needs --heightmap-size: it places square ground "
          "cells, and the lattice's rows lie sheared on the ground"},
         {{"--export", "dem.tif"},
-         "option --export: 'dem.tif' is not a file name ending in .stl, .obj or .ply, or any name "
+         "option --export: 'dem.tif' is not a file name ending in .stl, .obj, .ply or .glb, or any "
+         "name "
          "with --format"},
         {{"-o", "dem.tif"},
          "option --output: 'dem.tif' is not a file name ending in .bmp, .png, .svg or .pdf, or "
@@ -116,6 +121,17 @@ TEST(ExportCli, WrongOptionsNameTheOptionAndExitTwo) {
          "option --heightmap-fill needs --heightmap-area triangle: a square tile has no cell "
          "outside the triangle"},
         {{"--base-depth", "50", "--heightmap", "x.png"}, "option --base-depth needs --export"},
+        {{"--up", "x", "--export", "x.obj"}, "option --up: 'x' is not y or z"},
+        {{"--up", "Y", "--export", "x.ply"}, "option --up: 'Y' is not y or z"},
+        // an axis for a file that has none to choose, or for no mesh at all
+        {{"--up", "z", "--export", "x.stl"},
+         "option --up needs an .obj or .ply export: an STL is always Z up, as slicers take it"},
+        {{"--up", "y", "--export", "-", "--format", "stl"},
+         "option --up needs an .obj or .ply export: an STL is always Z up, as slicers take it"},
+        {{"--up", "y", "--export", "x.glb"},
+         "option --up needs an .obj or .ply export: a glTF (.glb) is always Y up, as its format "
+         "has it"},
+        {{"--up", "y", "-o", "x.png"}, "option --up needs an .obj or .ply --export"},
         {{"--scale-to", "120"}, "option --scale-to needs --export or --heightmap"},
         {{"--sweep", "0:100"},
          "option --sweep: '0:100' is not three whole numbers FROM:TO:STEP, sea levels 0 to "
@@ -160,6 +176,17 @@ TEST(ExportCli, WritesTheMeshOfTheLandscape) {
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"HILLS.STL", "hills.mtl", "hills.obj"}));
     EXPECT_NE(AsText(ReadBytes(dir / "hills.obj")).find("mtllib hills.mtl\n"), std::string::npos);
+
+    // --up reaches the writer.
+    ASSERT_EQ(RunCliWith({"--plys", "4", "--seed", "31", "--sea-level", "300", "--up", "y",
+                          "--export", (dir / "up.ply").string()})
+                  .status,
+              cli::ExitOk);
+    EXPECT_EQ(AsText(ReadBytes(dir / "up.ply")),
+              export_test::PlyText(*exporter::Solid::Over(4, {}),
+                                   "Varnello " + std::string(release::Version) +
+                                       " landscape: plys 4, seed 31, sea level 300",
+                                   exporter::Up::Y));
 }
 
 // The PNG holds the same 16-bit grays as the PGM; both get their sidecar.
@@ -468,12 +495,126 @@ TEST(ExportCli, ScaleToSizesTheSolidInMillimetresAndZScaleDoublesItsHeight) {
     EXPECT_NEAR(SpanOf(print, 2), SpanOf(world, 2) * 120 / 4318, 1e-3);
     EXPECT_NEAR(SpanOf(tall, 2), 2 * SpanOf(print, 2), 1e-3);
     EXPECT_NEAR(SpanOf(tall, 0), 120, 1e-3);
-    // The header says the units right after the landscape, so they fit in its 80 bytes; the
-    // rest of the shaping is cut where it runs over.
+    // The header is the description, the word "landscape" left out so that it fits whole.
     const std::string description = "Varnello " + std::string(release::Version) +
-                                    " landscape: plys 5, seed 42, sea level 100; units mm; "
+                                    ": plys 5, seed 42, sea level 100; units mm; "
                                     "refine 1, scale-to 120";
     EXPECT_EQ(AsText(printBytes).substr(0, 80), (description + std::string(80, ' ')).substr(0, 80));
+}
+
+// An STL header too short for the description ends on a whole word, and keeps the landscape's
+// facts; the OBJ and the PLY keep the whole line.
+TEST(ExportCli, HeadersHoldWholeWords) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> landscape = {"--plys",      "8",    "--seed",      "4294967295",
+                                                "--sea-level", "5000", "--roughness", "0.25"};
+    const auto exported = [&](const std::string& name) {
+        std::vector<std::string> args = landscape;
+        args.insert(args.end(), {"--export", (dir / name).string()});
+        EXPECT_EQ(RunCliWith(args).status, cli::ExitOk);
+        return AsText(ReadBytes(dir / name));
+    };
+    const std::string facts = "plys 8, seed 4294967295, roughness 0.25, sea level 5000";
+    const std::string full = "Varnello " + std::string(release::Version) + " landscape: " + facts;
+    ASSERT_GT(full.size(), 80u);
+    const std::string header = exported("full.stl").substr(0, 80);
+    const std::string text = header.substr(0, header.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(text.starts_with("Varnello ")) << text;
+    EXPECT_TRUE(text.ends_with(": " + facts)) << text;
+    EXPECT_NE(exported("full.obj").find("# " + full + "\n"), std::string::npos);
+    EXPECT_NE(exported("full.ply").find("comment " + full + "\n"), std::string::npos);
+}
+
+// The .glb the command line writes is the library's of the same solid, its asset naming the
+// program and the landscape, and standard output takes it too.
+TEST(ExportCli, WritesTheGlbOfTheLandscape) {
+    TerrainStateGuard guard;
+    TempDir dir;
+    const std::vector<std::string> landscape = {"--plys", "4",           "--seed",
+                                                "31",     "--sea-level", "300"};
+    std::vector<std::string> args = landscape;
+    args.insert(args.end(), {"--export", (dir / "hills.glb").string()});
+    ASSERT_EQ(RunCliWith(args).status, cli::ExitOk);
+    const std::string description =
+        "Varnello " + std::string(release::Version) + " landscape: plys 4, seed 31, sea level 300";
+    const std::string expected = export_test::Gathered([&](const exporter::WriteBytes& w) {
+        return exporter::WriteGlb(*exporter::Solid::Over(4, {}),
+                                  {"varnello-cli " + std::string(release::Version), description},
+                                  {w});
+    });
+    EXPECT_TRUE(AsText(ReadBytes(dir / "hills.glb")) == expected);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"hills.glb"});
+
+    args = landscape;
+    args.insert(args.end(), {"--export", "-", "--format", "glb"});
+    const Result piped = RunCliWith(args);
+    ASSERT_EQ(piped.status, cli::ExitOk);
+    EXPECT_TRUE(piped.out == expected);
+}
+
+// The GLBs of landscapes that stretch the writer: a coast, a refined one with 32-bit indices, a
+// sized one with scaled heights, one all under water and a file full of slivers.
+std::vector<std::filesystem::path> TestGlbs(const TempDir& dir) {
+    TerrainStateGuard guard;
+    EXPECT_TRUE(terrain::DecodeLandscape(
+        test_support::LandscapeBytes(8, test_support::SliverLandscape(7))));
+    EXPECT_TRUE(terrain::SaveLandscape(dir / "slivers.vn"));
+    const std::vector<std::vector<std::string>> runs = {
+        {"--plys", "6", "--seed", "42", "--sea-level", "300"},
+        {"--plys", "6", "--seed", "42", "--refine", "3"},
+        {"--plys", "5", "--seed", "7", "--scale-to", "120", "--z-scale", "2.5", "--refine", "1"},
+        {"--plys", "4", "--seed", "7", "--sea-level", "5000"},
+        {"--load", (dir / "slivers.vn").string()},
+    };
+    std::vector<std::filesystem::path> files;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        files.push_back(dir / ("mesh-" + std::to_string(k) + ".glb"));
+        std::vector<std::string> args = runs[k];
+        args.insert(args.end(), {"--export", files.back().string()});
+        EXPECT_EQ(RunCliWith(args).status, cli::ExitOk);
+    }
+    return files;
+}
+
+// The Khronos glTF validator, where node is found and the build could install the validator's
+// npm package, has nothing to say of them: no error, no warning, no info.
+TEST(ExportCli, GltfValidatorFindsNoIssue) {
+    const std::filesystem::path validator = VARNELLO_GLTF_VALIDATOR;
+    if (std::string_view(VARNELLO_NODE).empty() ||
+        !std::filesystem::exists(validator / "node_modules" / "gltf-validator")) {
+        GTEST_SKIP() << "no node, or no gltf-validator installed in " << validator;
+    }
+    TempDir dir;
+    std::vector<std::string> command = {VARNELLO_NODE, VARNELLO_VALIDATE_GLB, validator.string()};
+    for (const std::filesystem::path& file : TestGlbs(dir)) command.push_back(file.string());
+    const test_support::ChildEnd end = test_support::Child(command).Wait();
+    EXPECT_EQ(end.exitCode, 0) << end.out << end.err;
+}
+
+// What a 3-D tool makes of the same files: assimp (Debian's assimp-utils) imports each as one
+// node with a mesh for each primitive, the base at the least Y, and the triangles of the solid.
+TEST(ExportCli, AssimpReadsTheGlb) {
+    const std::filesystem::path assimp = "/usr/bin/assimp";
+    if (!std::filesystem::exists(assimp)) GTEST_SKIP() << "no assimp (Debian's assimp-utils)";
+    TempDir dir;
+    const std::vector<std::filesystem::path> files = TestGlbs(dir);
+    // The coast of 6 plys: 1024 facets, split along the coast, on walls and a base.
+    const test_support::ChildEnd end =
+        test_support::Child({assimp.string(), "info", files[0].string()}).Wait();
+    ASSERT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_NE(end.out.find("Nodes:              1\n"), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find("Meshes:             3\n"), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find("Materials:          3\n"), std::string::npos) << end.out;
+    std::string glb = AsText(ReadBytes(files[0]));
+    std::string why;
+    const std::optional<export_test::GlbRead> read = export_test::ReadGlb(glb, why);
+    ASSERT_TRUE(read) << why;
+    std::size_t triangles = 0;
+    for (const export_test::GlbPrimitive& p : read->primitives) triangles += p.triangles.size();
+    EXPECT_NE(end.out.find("Faces:              " + std::to_string(triangles) + "\n"),
+              std::string::npos)
+        << end.out;
 }
 
 }  // namespace

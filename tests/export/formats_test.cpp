@@ -342,9 +342,7 @@ TEST(Formats, GiveTheSameTrianglesForAnyLandscape) {
         terrain::SeaLevel = 100;
         c.landscape();
         const exporter::RefinedLattice lattice(c.refine, 9);
-        const std::optional<exporter::Solid> solid =
-            c.refine > 0 ? exporter::Solid::Over(lattice, {})
-                         : exporter::Solid::Over(exporter::MeshDepth(), {});
+        const std::optional<exporter::Solid> solid = export_test::ExportedSolid(lattice, {});
         ASSERT_TRUE(solid);
         const std::vector<Coloured> ply = PlyTriangles(export_test::PlyText(*solid, "x"));
         std::vector<Corners> plyCorners;
@@ -362,6 +360,74 @@ TEST(Formats, GiveTheSameTrianglesForAnyLandscape) {
             differing += obj[t].corners != grouped[t].corners || obj[t].rgb != grouped[t].rgb;
         }
         EXPECT_EQ(differing, 0u);
+    }
+}
+
+// The triangles as one mesh whose points are shared by their whole-numbered coordinates, as the
+// solid's are.
+Mesh MeshOf(const std::vector<Coloured>& triangles) {
+    Mesh mesh;
+    std::map<std::array<float, 3>, std::uint32_t> index;
+    for (const Coloured& t : triangles) {
+        export_test::MeshTriangle triangle{{}, Part::Land};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::array<float, 3>& p = t.corners[k];
+            const auto [it, added] =
+                index.try_emplace(p, static_cast<std::uint32_t>(mesh.points.size()));
+            if (added) {
+                mesh.points.push_back({static_cast<std::int32_t>(p[0]),
+                                       static_cast<std::int32_t>(p[1]),
+                                       static_cast<std::int32_t>(p[2])});
+            }
+            triangle.corners[k] = it->second;
+        }
+        mesh.triangles.push_back(triangle);
+    }
+    return mesh;
+}
+
+// Y up turns every point (x, y, z) into (x, z, -y), in the same order and colour, and what the
+// OBJ and the PLY hold then is still a closed solid facing out: a turn, which a mirror such as
+// (x, z, y) would not be. The header says which axis is up.
+TEST(Formats, YUpTurnsTheSolidAboutTheXAxis) {
+    struct Case {
+        const char* name;
+        std::string (*text)(const exporter::Solid&, exporter::Up);
+        std::vector<Coloured> (*triangles)(const std::string&);
+        const char* saysUp;
+    };
+    const Case cases[] = {
+        {"obj",
+         [](const exporter::Solid& s, exporter::Up up) {
+             return export_test::ObjText(s, "x.mtl", "x", up);
+         },
+         ObjTriangles, "# World units: X and Z on the ground, Y up\n"},
+        {"ply",
+         [](const exporter::Solid& s, exporter::Up up) { return export_test::PlyText(s, "x", up); },
+         PlyTriangles, "comment world units, Y up\n"},
+    };
+    TerrainStateGuard guard;
+    terrain::SeaLevel = 100;
+    test_support::GenerateSeeded(4, 77);
+    const std::optional<exporter::Solid> solid = exporter::Solid::Over(4, {200});
+    ASSERT_TRUE(solid);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Coloured> zUp = c.triangles(c.text(*solid, exporter::Up::Z));
+        const std::string yText = c.text(*solid, exporter::Up::Y);
+        const std::vector<Coloured> yUp = c.triangles(yText);
+        ASSERT_EQ(yUp.size(), zUp.size());
+        std::size_t differing = 0;
+        for (std::size_t t = 0; t < yUp.size(); ++t) {
+            differing += yUp[t].rgb != zUp[t].rgb;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::array<float, 3>& z = zUp[t].corners[k];
+                differing += yUp[t].corners[k] != std::array<float, 3>{z[0], z[2], -z[1]};
+            }
+        }
+        EXPECT_EQ(differing, 0u);
+        export_test::ExpectClosedSolid(MeshOf(yUp));
+        EXPECT_NE(yText.find(c.saysUp), std::string::npos);
     }
 }
 

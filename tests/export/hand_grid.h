@@ -1,6 +1,6 @@
 #pragma once
 // Small hand-made landscapes: the grid of a given depth filled with the vertices listed, in grid
-// order (at 1 ply: CornerB, CornerA, CornerC).
+// order (at 1 ply: CornerB, CornerA, CornerC); and generated ones at a sea level.
 
 #include <cstdint>
 #include <initializer_list>
@@ -8,6 +8,8 @@
 #include "export/heightmap.h"
 #include "terrain/generate.h"
 #include "terrain/grid.h"
+#include "terrain/settings.h"
+#include "tests/support/landscapes.h"
 
 namespace export_test {
 
@@ -16,6 +18,12 @@ inline void SetGrid(std::uint8_t plys, std::initializer_list<terrain::TVertex> v
     terrain::NewTerrain();
     std::size_t i = 0;
     for (const terrain::TVertex& v : vertices) terrain::VertexGrid[i++] = v;
+}
+
+// A landscape as the command line generates it: its corners drawn around the sea level.
+inline void Generated(std::uint8_t plys, std::uint32_t seed, std::uint16_t seaLevel) {
+    terrain::SeaLevel = seaLevel;
+    test_support::GenerateSeeded(plys, seed);
 }
 
 // The plane z = 100 + x + 2y at 1 ply over the right triangle B (0, 0), A (1000, 0),

@@ -1,7 +1,9 @@
 // The mesh files of small landscapes with the description "fixture", kept in fixtures/: every
-// export must give these bytes, but for the order of an OBJ's points where a sliver is repaired.
-// The landscapes have coasts, refinement from 0 to 2 levels, sized solids, two coastline points
-// that land on one, and slivers whose neighbour is split, once a wall and once a surface triangle.
+// export (STL, OBJ, PLY and glTF) must give these bytes, but for the order of an OBJ's points
+// where a sliver is repaired.
+// The landscapes have coasts, refinement from 0 to 2 levels, sized solids (at the origin, as
+// every sized solid starts), two coastline points that land on one, and slivers whose neighbour
+// is split, once a wall and once a surface triangle.
 
 #include <gtest/gtest.h>
 
@@ -24,11 +26,7 @@ namespace {
 
 using terrain::MakeVertex;
 
-// A landscape as the command line generates it: its corners drawn around the sea level.
-void Generated(std::uint8_t plys, std::uint32_t seed, std::uint16_t seaLevel) {
-    terrain::SeaLevel = seaLevel;
-    test_support::GenerateSeeded(plys, seed);
-}
+using export_test::Generated;
 
 // A corner just under the sea whose two coastline points lie in one line with it, 1 and 2 units
 // away: the water triangle between them has no area, and its long edge is on the front wall.
@@ -125,11 +123,7 @@ TEST(MeshFixtures, EveryFormatWritesTheSameBytes) {
         SCOPED_TRACE(c.name);
         c.landscape();
         const exporter::RefinedLattice lattice(c.refine, exporter::LandscapeHash());
-        const auto over = [&](exporter::Counting counting) {
-            return c.refine > 0 ? exporter::Solid::Over(lattice, c.shape, counting)
-                                : exporter::Solid::Over(exporter::MeshDepth(), c.shape, counting);
-        };
-        const std::optional<exporter::Solid> solid = over(exporter::Counting::Triangles);
+        const std::optional<exporter::Solid> solid = export_test::ExportedSolid(lattice, c.shape);
         ASSERT_TRUE(solid);
         const std::string name = c.name;
         ExpectSameBytes(export_test::StlText(*solid, "fixture"), name + ".stl");
@@ -140,10 +134,14 @@ TEST(MeshFixtures, EveryFormatWritesTheSameBytes) {
             EXPECT_TRUE(ContentOf(obj) == ContentOf(Fixture(name + ".obj")));
         }
         ExpectSameBytes(export_test::PlyText(*solid, "fixture"), name + ".ply");
+        ExpectSameBytes(export_test::GlbText(*solid, "fixture"), name + ".glb");
         // The PLY's vertices as the plan numbers them on its own walk, or, after a repair, as a
         // walk of the finished solid does.
-        ExpectSameBytes(export_test::PlyText(*over(exporter::Counting::PartVertices), "fixture"),
-                        name + ".ply");
+        ExpectSameBytes(
+            export_test::PlyText(
+                *export_test::ExportedSolid(lattice, c.shape, exporter::Counting::PartVertices),
+                "fixture"),
+            name + ".ply");
     }
 }
 

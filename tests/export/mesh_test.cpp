@@ -183,14 +183,13 @@ TEST(Solid, LandscapesAtTheLimitsOfAFileExport) {
         c.landscape();
         terrain::SeaLevel = c.seaLevel;
         const exporter::RefinedLattice lattice(c.levels, 5);
-        const std::optional<exporter::Solid> solid =
-            c.levels > 0 ? exporter::Solid::Over(lattice, c.shape)
-                         : exporter::Solid::Over(exporter::MeshDepth(), c.shape);
+        const std::optional<exporter::Solid> solid = export_test::ExportedSolid(lattice, c.shape);
         ASSERT_TRUE(solid);
         if (c.facets == Facets::Apart) ExpectClosedSolid(export_test::Collected(solid));
         EXPECT_EQ(export_test::StlText(*solid, "x").size(), 84 + 50 * solid->TriangleCount());
         EXPECT_FALSE(export_test::ObjText(*solid, "x.mtl", "x").empty());
         EXPECT_FALSE(export_test::PlyText(*solid, "x").empty());
+        EXPECT_FALSE(export_test::GlbText(*solid, "x").empty());
     }
 }
 
@@ -292,4 +291,57 @@ TEST(Solid, ScaleToSizesTheLongerSideAndZScaleStretchesTheHeights) {
     EXPECT_NEAR(SpanOf(SolidMesh(lattice, {200, 2})).z, 2 * SpanOf(SolidMesh(lattice, {200})).z,
                 1e-3);
 }
+// A sized solid is the solid in world units moved to the origin and scaled: its least X and Y
+// are 0 and its base lies at Z 0, and every corner is the world solid's corner less the least X,
+// the least Y and the base, times the scale, to within a step of either solid. The landscape at
+// the 16-bit limits starts 32768 units below the origin on all three axes.
+TEST(Solid, ScaledSolidsStartAtTheOrigin) {
+    struct Case {
+        void (*landscape)();
+        std::uint8_t levels;
+        exporter::SolidShape shape;
+        const char* why;
+    };
+    const Case cases[] = {
+        {[] { test_support::GenerateSeeded(5, 42); }, 0, {200, 1, 120.0}, "a generated landscape"},
+        {[] { test_support::GenerateSeeded(4, 9); }, 2, {50, 2.5, 80.0}, "refined, heights scaled"},
+        {[] { test_support::GenerateSeeded(3, 5); }, 0, {1, 0.1, 10000.0}, "the thinnest base"},
+        {LandscapeAtTheLimits, 0, {30000, 20, 1.0}, "at the limits, as small as it gets"},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        terrain::SeaLevel = 100;
+        c.landscape();
+        const exporter::RefinedLattice lattice(c.levels, 3);
+        const auto mesh = [&](const exporter::SolidShape& shape) {
+            return export_test::Collected(export_test::ExportedSolid(lattice, shape));
+        };
+        const Mesh sized = mesh(c.shape);
+        const Mesh world = mesh({c.shape.baseDepth, c.shape.zScale});
+        EXPECT_EQ(std::ranges::min(sized.points, {}, &MeshPoint::X).X, 0);
+        EXPECT_EQ(std::ranges::min(sized.points, {}, &MeshPoint::Y).Y, 0);
+        EXPECT_EQ(std::ranges::min(sized.points, {}, &MeshPoint::Z).Z, 0);
+
+        const auto [xl, xh] = std::ranges::minmax(world.points, {}, &MeshPoint::X);
+        const auto [yl, yh] = std::ranges::minmax(world.points, {}, &MeshPoint::Y);
+        const double scale =
+            *c.shape.longerSideMm / ((std::max(xh.X - xl.X, yh.Y - yl.Y)) * world.step);
+        const MeshPoint base = std::ranges::min(world.points, {}, &MeshPoint::Z);
+        const double tolerance = std::max(sized.step, world.step * scale);
+        ASSERT_EQ(sized.triangles.size(), world.triangles.size());
+        std::size_t far = 0;
+        for (std::size_t t = 0; t < world.triangles.size(); ++t) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const MeshPoint& w = world.points[world.triangles[t].corners[k]];
+                const MeshPoint& p = sized.points[sized.triangles[t].corners[k]];
+                far += std::abs(p.X * sized.step - (w.X - xl.X) * world.step * scale) > tolerance ||
+                       std::abs(p.Y * sized.step - (w.Y - yl.Y) * world.step * scale) > tolerance ||
+                       std::abs(p.Z * sized.step - (w.Z - base.Z) * world.step * scale) > tolerance;
+            }
+        }
+        EXPECT_EQ(far, 0u);
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/geotiff.h"
+#include "export/gltf.h"
 #include "export/heightmap.h"
 #include "export/obj.h"
 #include "export/ply.h"
@@ -100,17 +101,24 @@ TEST(ExportProgress, EveryLongStepTellsItsWorkAsItGoes) {
         {"OBJ, through its walk of the points and those of the faces",
          [](const Made& made) {
              return Streamed([&](const exporter::StreamOutput& output) {
-                 return exporter::WriteObj(made.solid, "m.mtl", "d", output);
+                 return exporter::WriteObj(made.solid, "m.mtl", "d", exporter::Up::Z, output);
              });
          },
          3 * 64},
         {"PLY, its vertices and then its faces",
          [](const Made& made) {
              return Streamed([&](const exporter::StreamOutput& output) {
-                 return exporter::WritePly(made.solid, "d", output);
+                 return exporter::WritePly(made.solid, "d", exporter::Up::Y, output);
              });
          },
          64},
+        {"glTF, its vertices block by block of the walk, then each primitive's indices",
+         [](const Made& made) {
+             return Streamed([&](const exporter::StreamOutput& output) {
+                 return exporter::WriteGlb(made.solid, {"g", "d"}, output);
+             });
+         },
+         64 + 3},
         {"PGM, row by row",
          [](const Made& made) {
              return Streamed([&](const exporter::StreamOutput& output) {

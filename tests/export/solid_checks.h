@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/gltf.h"
 #include "export/mesh.h"
 #include "export/obj.h"
 #include "export/ply.h"
@@ -56,6 +57,15 @@ inline Mesh Collected(const std::optional<exporter::Solid>& solid) {
     return mesh;
 }
 
+// The solid the command line exports of the grid in memory: over the lattice when it refines,
+// else at the mesh's depth.
+inline std::optional<exporter::Solid> ExportedSolid(
+    const exporter::RefinedLattice& lattice, const exporter::SolidShape& shape,
+    exporter::Counting counting = exporter::Counting::Triangles) {
+    return lattice.Levels() > 0 ? exporter::Solid::Over(lattice, shape, counting)
+                                : exporter::Solid::Over(exporter::MeshDepth(), shape, counting);
+}
+
 inline Mesh SolidMesh(std::uint8_t depth, const exporter::SolidShape& shape) {
     return Collected(exporter::Solid::Over(depth, shape));
 }
@@ -81,15 +91,23 @@ inline std::string StlText(const exporter::Solid& solid, std::string_view descri
 }
 
 inline std::string ObjText(const exporter::Solid& solid, std::string_view mtl,
-                           std::string_view description) {
+                           std::string_view description, exporter::Up up = exporter::Up::Z) {
     return Gathered([&](const exporter::WriteBytes& w) {
-        return exporter::WriteObj(solid, mtl, description, {w});
+        return exporter::WriteObj(solid, mtl, description, up, {w});
     });
 }
 
-inline std::string PlyText(const exporter::Solid& solid, std::string_view description) {
-    return Gathered(
-        [&](const exporter::WriteBytes& w) { return exporter::WritePly(solid, description, {w}); });
+inline std::string PlyText(const exporter::Solid& solid, std::string_view description,
+                           exporter::Up up = exporter::Up::Z) {
+    return Gathered([&](const exporter::WriteBytes& w) {
+        return exporter::WritePly(solid, description, up, {w});
+    });
+}
+
+inline std::string GlbText(const exporter::Solid& solid, std::string_view description) {
+    return Gathered([&](const exporter::WriteBytes& w) {
+        return exporter::WriteGlb(solid, {"varnello-cli test", description}, {w});
+    });
 }
 
 // Six times the volume, by the divergence theorem over triangles from the origin.
