@@ -4,8 +4,10 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/option_values.h"
+#include "export/decimal.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/refine.h"
@@ -27,10 +29,27 @@ std::vector<Named<FileFormat>> FormatChoices() {
 // The ending of landscape files, which --load and --save offer but do not demand.
 constexpr std::string_view LandscapeExtension = "vn";
 
+// The ways --mode draws, by the names it takes.
+std::vector<Named<std::uint8_t>> DrawModes() {
+    return {{"outlined", render::OutlinedMode},
+            {"filled", render::FilledMode},
+            {"rendered", render::RenderedMode}};
+}
+
+// The name --mode takes for the mode.
+std::string ModeName(std::uint8_t mode) {
+    for (const auto& [name, value] : DrawModes()) {
+        if (value == mode) return std::string(name);
+    }
+    throw std::logic_error("a draw mode that --mode has no name for");
+}
+
 }  // namespace
 
 const std::vector<OptionRow>& OptionTable() {
     using terrain::MaxSeaLevel, terrain::MinSeaLevel;
+    // The settings of a command line that gives none, whose defaults the help names.
+    static const CliOptions plain;
     static const std::vector<OptionRow> rows = {
         {"--plys", "", "N",
          "depth of the landscape, {} (default " + std::to_string(terrain::DefaultPlys) +
@@ -44,8 +63,9 @@ const std::vector<OptionRow>& OptionTable() {
              "): a generated landscape is shaped around it, a loaded one flooded to it",
          WholeNumber(&CliOptions::seaLevel, MinSeaLevel, MaxSeaLevel)},
         {"--roughness", "", "F",
-         "multiply the displacement of a generated landscape by F, {} (default 1): below 1 rolling "
-         "hills, above 1 crags",
+         "multiply the displacement of a generated landscape by F, {} (default " +
+             exporter::Decimal(terrain::DefaultRoughness) +
+             "): below 1 rolling hills, above 1 crags",
          Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
         {"--load", "", "FILE", "load a landscape file instead of generating one",
          FileName(&CliOptions::load, "a file name", {LandscapeExtension})},
@@ -86,7 +106,8 @@ const std::vector<OptionRow>& OptionTable() {
         {"--scale-to", "", "MM", "size the mesh in millimetres, its longer ground side MM long, {}",
          Number(&CliOptions::scaleTo, 1, 10000, "a number of millimetres")},
         {"--z-scale", "", "F",
-         "multiply the mesh's heights, sea level and base depth by F, {} (default 1)",
+         "multiply the mesh's heights, sea level and base depth by F, {} (default " +
+             exporter::Decimal(exporter::SolidShape{}.zScale) + ")",
          Number(&CliOptions::zScale, 0.1, 20)},
         {"--up", "", "AXIS",
          "the axis that points up in an .obj or .ply mesh: {} (default z, as the landscape has "
@@ -96,11 +117,11 @@ const std::vector<OptionRow>& OptionTable() {
          "one picture per sea level from FROM to TO, the same landscape flooded ever higher, named "
          "by -o PATTERN (e.g. flood-%04d.png)",
          SeaLevelSweep(&CliOptions::sweep, MinSeaLevel, MaxSeaLevel)},
-        {"--mode", "", "MODE", "how to draw: {} (default outlined)",
-         OneOf(&CliOptions::mode, {{"outlined", render::OutlinedMode},
-                                   {"filled", render::FilledMode},
-                                   {"rendered", render::RenderedMode}})},
-        {"--size", "", "WxH", "picture size in pixels, each side {} (default 640x480)",
+        {"--mode", "", "MODE", "how to draw: {} (default " + ModeName(plain.mode) + ")",
+         OneOf(&CliOptions::mode, DrawModes())},
+        {"--size", "", "WxH",
+         "picture size in pixels, each side {} (default " + std::to_string(plain.width) + "x" +
+             std::to_string(plain.height) + ")",
          SizeInPixels(&CliOptions::width, &CliOptions::height, 1, 32767)},
         {"--printer-colors", "", "",
          "draw as on paper: black outlines and white fills on white (rendered land stays gray)",
