@@ -270,47 +270,8 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
     return true;
 }
 
-// No line of the help is wider than a terminal's 80 columns.
-constexpr std::size_t HelpColumns = 80;
-
-// Writes text as lines that break at spaces before HelpColumns, the first going on from column
-// `column` of a line already begun, the others indented by `indent` spaces. A word longer than a
-// line has it to itself.
-void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
-                  std::size_t indent) {
-    bool lineHasWord = false;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find(' '), text.size());
-        const std::string_view word = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (lineHasWord && column + 1 + word.size() > HelpColumns) {
-            out << "\n" << std::string(indent, ' ');
-            column = indent;
-            lineHasWord = false;
-        }
-        if (lineHasWord) {
-            out << ' ';
-            ++column;
-        }
-        out << word;
-        column += word.size();
-        lineHasWord = true;
-    }
-    out << "\n";
-}
-
-}  // namespace
-
-std::string HelpLine(const OptionRow& row) {
-    std::string line = row.help;
-    if (const auto at = line.find("{}"); at != std::string::npos) {
-        line.replace(at, 2, row.value.range);
-    }
-    return line;
-}
-
-bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
-    options = {};
+// Reads each argument into the options, as its row parses it.
+bool ReadArguments(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     // The value each option that may come once came with.
     std::map<const OptionRow*, std::string_view> once;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -354,7 +315,56 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
                                        "' is not " + row->value.accepts);
         }
     }
-    return SettleFormats(options, failure) && CheckShaping(options, failure);
+    return true;
+}
+
+// No line of the help is wider than a terminal's 80 columns.
+constexpr std::size_t HelpColumns = 80;
+
+// Writes text as lines that break at spaces before HelpColumns, the first going on from column
+// `column` of a line already begun, the others indented by `indent` spaces. A word longer than a
+// line has it to itself.
+void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
+                  std::size_t indent) {
+    bool lineHasWord = false;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (lineHasWord && column + 1 + word.size() > HelpColumns) {
+            out << "\n" << std::string(indent, ' ');
+            column = indent;
+            lineHasWord = false;
+        }
+        if (lineHasWord) {
+            out << ' ';
+            ++column;
+        }
+        out << word;
+        column += word.size();
+        lineHasWord = true;
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+std::string HelpLine(const OptionRow& row) {
+    std::string line = row.help;
+    if (const auto at = line.find("{}"); at != std::string::npos) {
+        line.replace(at, 2, row.value.range);
+    }
+    return line;
+}
+
+Result<CliOptions> ParseOptions(std::span<const std::string> args) {
+    CliOptions options;
+    CliFailure failure;
+    if (ReadArguments(args, options, failure) && SettleFormats(options, failure) &&
+        CheckShaping(options, failure)) {
+        return options;
+    }
+    return failure;
 }
 
 std::string HelpText() {

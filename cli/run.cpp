@@ -162,10 +162,11 @@ Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
 // The whole run, step by step, until a step fails.
 bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
          CliFailure& failure) {
-    CliOptions options;
-    if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
-        !CheckSomethingAsked(options, failure) || !CheckOutputs(options, failure) ||
-        !CheckEnvironment(options, failure)) {
+    const Result<CliOptions> parsed = ParseOptions(args);
+    if (!parsed) return Fail(failure, parsed.failure());
+    const CliOptions& options = *parsed;
+    if (!CheckSweep(options, failure) || !CheckSomethingAsked(options, failure) ||
+        !CheckOutputs(options, failure) || !CheckEnvironment(options, failure)) {
         return false;
     }
     if (options.help) {
