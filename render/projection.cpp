@@ -26,15 +26,6 @@ double Scale(std::int16_t coordinate) {
     return static_cast<double>(static_cast<long double>(coordinate) / terrain::WorldScale);
 }
 
-}  // namespace
-
-TRealVector ScaleVertex(const terrain::TVertex& v) { return {Scale(v.X), Scale(v.Y), Scale(v.Z)}; }
-
-namespace {
-
-// The eye point never changes, so it is scaled once.
-const TRealVector ScaledEye = ScaleVertex(EyePoint);
-
 constexpr std::int64_t Denominator = std::int64_t{terrain::WorldScale} * EyePoint.Y;
 // Whole denominators added to a numerator, which lies within +-8e13, so that it is never negative
 // and the nearest integer is a plain quotient.
@@ -42,36 +33,37 @@ constexpr std::int64_t Bias = 1'000'000;
 
 // size * (p + (e - p) * t) through the doubles: the point's share of the way toward the eye,
 // times the output size.
-std::int32_t TowardThroughDoubles(std::int16_t size, std::int16_t point, double eye,
+std::int32_t TowardThroughDoubles(std::int16_t size, std::int16_t point, std::int16_t eye,
                                   std::int16_t depth) {
     const double p = Scale(point);
-    const double t = static_cast<double>(static_cast<long double>(Scale(depth)) / ScaledEye.Y);
-    const long double toward = (static_cast<long double>(eye) - p) * t + p;
+    const double e = Scale(eye);
+    const double t =
+        static_cast<double>(static_cast<long double>(Scale(depth)) / Scale(EyePoint.Y));
+    const long double toward = (static_cast<long double>(e) - p) * t + p;
     return terrain::RoundEven(static_cast<long double>(size) * toward);
 }
 
 // The same value rounded from the exact fraction: the quotient of the numerator plus half the
 // denominator, a tie where nothing remains.
-std::int32_t Toward(std::int16_t size, std::int16_t point, std::int16_t eye, double scaledEye,
-                    std::int16_t depth) {
+std::int32_t Toward(std::int16_t size, std::int16_t point, std::int16_t eye, std::int16_t depth) {
     const std::int64_t numerator =
         std::int64_t{size} *
         (std::int64_t{point} * (EyePoint.Y - depth) + std::int64_t{eye} * depth);
     const auto halfUp =
         static_cast<std::uint64_t>(numerator + Denominator / 2 + Bias * Denominator);
     const std::uint64_t quotient = halfUp / Denominator;
-    if (quotient * Denominator == halfUp)
-        return TowardThroughDoubles(size, point, scaledEye, depth);
+    if (quotient * Denominator == halfUp) return TowardThroughDoubles(size, point, eye, depth);
     return static_cast<std::int32_t>(static_cast<std::int64_t>(quotient) - Bias);
 }
 
 }  // namespace
 
+TRealVector ScaleVertex(const terrain::TVertex& v) { return {Scale(v.X), Scale(v.Y), Scale(v.Z)}; }
+
 ScreenPoint Project(const terrain::TVertex& v) {
-    const std::int32_t x = Toward(OutputWidth, v.X, EyePoint.X, ScaledEye.X, v.Y);
+    const std::int32_t x = Toward(OutputWidth, v.X, EyePoint.X, v.Y);
     // Height grows upward, pixel rows downward.
-    const std::int32_t y =
-        std::int32_t{OutputHeight} - Toward(OutputHeight, v.Z, EyePoint.Z, ScaledEye.Z, v.Y);
+    const std::int32_t y = std::int32_t{OutputHeight} - Toward(OutputHeight, v.Z, EyePoint.Z, v.Y);
     return {terrain::Wrap16(x), terrain::Wrap16(y)};
 }
 
