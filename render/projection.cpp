@@ -6,8 +6,9 @@
 //
 // of the point's coordinate P (X or Z), the eye's E and the depth Y, whose numerator fits in 64
 // bits for every 16-bit vertex and size. The evaluation through doubles misses the fraction by
-// less than 2e-10: p and t carry relative errors of at most 2^-52 (|p| <= 6.6, |t| <= 1.4), so
-// the bracket is off by less than 5e-15, and the size multiplies that by at most 32768. A
+// less than 4e-10: p, e and t carry relative errors of at most 2^-52 (|p| <= 6.6, |e| <= 3,
+// |t| <= 1.4), so the bracket, p (1 - t) + e t, is off by at most 2.4 |dp| + 1.4 |de| + 9.6 |dt|,
+// less than 1e-14 with the extended roundings, and the size multiplies that by at most 32768. A
 // fraction over 125000000 that is not a half lies at least 1 / 250000000 = 4e-9 from one, so the
 // two round to the same integer.
 // Project therefore rounds the fraction in integers, and only an exact half, whose side the
