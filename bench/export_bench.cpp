@@ -29,6 +29,14 @@ namespace {
 
 constexpr std::uint32_t Seed = 42;
 
+// A writer that appends what it is handed to bytes.
+exporter::WriteBytes Gather(std::string& bytes) {
+    return [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    };
+}
+
 // How many offsets a refinement of the grid in memory draws: the refined lattice's new vertices.
 std::uint64_t OffsetsDrawn(std::uint8_t levels) {
     const auto vertices = [](std::uint64_t side) { return (side + 1) * (side + 2) / 2; };
@@ -113,7 +121,7 @@ void BM_HeightmapPngAlone(benchmark::State& state) {
     for (auto _ : state) {
         std::string png;
         std::string why;
-        if (!cli::HeightmapPng(map, "a refined landscape", png, why)) {
+        if (!cli::HeightmapPng(map, "a refined landscape", {Gather(png)}, why)) {
             state.SkipWithError(why.c_str());
         } else if (!files::WriteWhole(dir / "h.png", png, error)) {
             state.SkipWithError("cannot write");
@@ -158,7 +166,9 @@ void BM_HeightmapPng(benchmark::State& state) {
         case 0: {
             std::string png;
             std::string why;
-            if (!cli::HeightmapPng(map, "a landscape", png, why)) state.SkipWithError(why.c_str());
+            if (!cli::HeightmapPng(map, "a landscape", {Gather(png)}, why)) {
+                state.SkipWithError(why.c_str());
+            }
             bytes = png.size();
             break;
         }

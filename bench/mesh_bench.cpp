@@ -99,10 +99,11 @@ void ExportStl(benchmark::State& state) {
     for (auto _ : state) {
         const std::optional<exporter::Solid> solid =
             exporter::Solid::Over(exporter::MeshDepth(), {});
-        if (!solid || !exporter::WriteStl(*solid, "a landscape", [&bytes](std::string_view b) {
-                bytes += b.size();
-                return true;
-            })) {
+        const auto count = [&bytes](std::string_view b) {
+            bytes += b.size();
+            return true;
+        };
+        if (!solid || !exporter::WriteStl(*solid, "a landscape", {count})) {
             state.SkipWithError("no solid");
         }
     }

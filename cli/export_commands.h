@@ -11,25 +11,28 @@
 #include "cli/description.h"
 #include "cli/failure.h"
 #include "cli/options.h"
+#include "cli/stage_times.h"
+#include "export/block_output.h"
 #include "export/heightmap.h"
 
 namespace cli {
 
 // Writes what --export and --heightmap ask for, each file describing the landscape it holds and
-// what shaped it: --refine, --heightmap-size, --scale-to and --z-scale.
-// The files that belong together (an .obj and its .mtl, a heightmap and its .json) are written
-// with files::WriteTogether, so a failure leaves no partial file and two runs at once never a
-// mixed pair. A name of standard output (cli/target_kind.h) means out. Only a regular file gets
-// the file beside it: a mesh or a heightmap to standard output, a device or a FIFO goes alone, an
-// .obj then naming no material library.
-// Fails naming the file and the reason.
+// what shaped it: --refine, --heightmap-size, --scale-to and --z-scale. Each file is streamed as
+// it is encoded, and the files that belong together (an .obj and its .mtl, a heightmap and its
+// .json) are committed with files::CommitTogether, so a failure leaves no partial file and two
+// runs at once never a mixed pair. A name of standard output (cli/target_kind.h) means out. Only
+// a regular file gets the file beside it: a mesh or a heightmap to standard output, a device or a
+// FIFO goes alone, an .obj then naming no material library.
+// Adds the time of each stage to times and, when the exports are long and err is a terminal,
+// shows their progress there on one bar. Fails naming the file and the reason.
 bool RunExports(const CliOptions& options, const LandscapeOrigin& origin, std::ostream& out,
-                CliFailure& failure);
+                std::ostream& err, StageTimes& times, CliFailure& failure);
 
-// The heightmap as a 16-bit grayscale PNG whose text names the program and the description;
-// false, with the reason, when it cannot be encoded.
-bool HeightmapPng(const exporter::Heightmap& map, const std::string& description, std::string& png,
-                  std::string& why);
+// The heightmap as a 16-bit grayscale PNG whose text names the program and the description,
+// telling the rows written; false, with the reason, when it cannot be encoded or written.
+bool HeightmapPng(const exporter::Heightmap& map, const std::string& description,
+                  const exporter::StreamOutput& output, std::string& why);
 
 // The files beside an output: the material library of an .obj mesh, the sidecar of a heightmap.
 std::filesystem::path MaterialLibraryOf(const std::filesystem::path& mesh);

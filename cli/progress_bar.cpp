@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -16,14 +17,14 @@ bool IsTerminal(const std::ostream& stream) {
     return &stream == &std::cerr && ::isatty(STDERR_FILENO);
 }
 
-void ProgressBar::StepProgress(std::uint16_t count) {
-    facetsDone_ += count;
-    const int percent = static_cast<int>(std::int64_t{facetsDone_} * 100 / facetTotal_);
+void ProgressBar::MoveTo(std::int64_t done) {
+    done_ = std::clamp(done, done_, total_);
+    const int percent = total_ > 0 ? static_cast<int>(done_ * 100 / total_) : 100;
     if (percent == shown_) return;
     shown_ = percent;
     const int filled = percent * BarWidth / 100;
     const std::string percentText = std::to_string(percent);
-    out_ << "\rdrawing [" << std::string(static_cast<std::size_t>(filled), '#')
+    out_ << '\r' << label_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
          << std::string(static_cast<std::size_t>(BarWidth - filled), ' ') << "] "
          << std::string(3 - percentText.size(), ' ') << percentText << "%" << std::flush;
 }

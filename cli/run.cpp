@@ -65,8 +65,8 @@ void SelectDrawing(const CliOptions& options) {
 }
 
 void Record(StageTimes& times, const OutputTimes& took) {
-    times.AddPass(took.passMs);
-    if (took.writeMs) times.AddWrite(*took.writeMs);
+    times.Add(Stage::Pass, took.passMs);
+    if (took.writeMs) times.Add(Stage::Write, *took.writeMs);
 }
 
 // Makes the landscape: loaded from a file, or generated from the seed asked for or the clock's.
@@ -74,20 +74,19 @@ void Record(StageTimes& times, const OutputTimes& took) {
 Result<std::optional<std::uint32_t>> MakeLandscape(const CliOptions& options, StageTimes& times) {
     if (!options.load) {
         const std::uint32_t seed = options.seed.value_or(terrain::ClockSeed());
-        times.SetSource("generate", StageTimes::Time([&] {
-                            Generate(options.plys.value_or(terrain::DefaultPlys), seed,
-                                     options.roughness.value_or(terrain::DefaultRoughness));
-                        }));
+        times.Add(Stage::Generate, StageTimes::Time([&] {
+                      Generate(options.plys.value_or(terrain::DefaultPlys), seed,
+                               options.roughness.value_or(terrain::DefaultRoughness));
+                  }));
         return std::optional{seed};
     }
     terrain::FileError error;
     bool loaded = false;
     const std::string source = ShownInput(*options.load);
-    times.SetSource("load", StageTimes::Time([&] {
-                        loaded = *options.load == "-"
-                                     ? terrain::ReadLandscape(STDIN_FILENO, &error)
-                                     : terrain::LoadLandscape(*options.load, &error);
-                    }));
+    times.Add(Stage::Load, StageTimes::Time([&] {
+                  loaded = *options.load == "-" ? terrain::ReadLandscape(STDIN_FILENO, &error)
+                                                : terrain::LoadLandscape(*options.load, &error);
+              }));
     if (!loaded) return CliFailure{"cannot load " + source + ": " + error.reason, ExitIoError};
     if (options.plys) terrain::Plys = *options.plys;
     // Refinement carries on the landscape's own lattice, all of it; a coarser --plys would drop
@@ -115,7 +114,8 @@ bool SaveLandscape(const std::filesystem::path& file, std::ostream& out, StageTi
     }
     terrain::FileError error;
     bool saved = false;
-    times.AddWrite(StageTimes::Time([&] { saved = terrain::SaveLandscape(file, &error); }));
+    times.Add(Stage::Write,
+              StageTimes::Time([&] { saved = terrain::SaveLandscape(file, &error); }));
     if (saved) return true;
     failure = {"cannot save " + file.string() + ": " + error.reason, ExitIoError};
     return false;
@@ -137,7 +137,7 @@ Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
     render::NoProgress quiet;
     std::optional<ProgressBar> bar;
     if (longPass && IsTerminal(err)) {
-        bar.emplace(err, static_cast<std::int32_t>(PictureSteps(options.outputFormat) * count));
+        bar.emplace(err, "drawing", PictureSteps(options.outputFormat) * count);
     }
     render::Progress& progress = bar ? static_cast<render::Progress&>(*bar) : quiet;
     // Each picture sets its own sea level; the guard puts the run's back however the loop ends.
@@ -196,7 +196,7 @@ bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err
         PrintInfo(out, origin);
         PrintWaterShare(out);
     }
-    if (!RunExports(options, origin, out, failure)) return false;
+    if (!RunExports(options, origin, out, err, times, failure)) return false;
 
     SelectDrawing(options);
     if (options.trace) {

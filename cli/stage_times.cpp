@@ -2,9 +2,25 @@
 
 #include <array>
 #include <charconv>
+#include <string_view>
 
 namespace cli {
 namespace {
+
+// By Stage.
+constexpr std::array<std::string_view, StageCount> StageNames = {
+    "generate",
+    "load",
+    "refine",
+    "mesh-plan",
+    "mesh-write",
+    "mesh-sync",
+    "heightmap-resample",
+    "heightmap-write",
+    "heightmap-sync",
+    "pass",
+    "write",
+};
 
 // to_chars, unlike printf, ignores the locale that Qt's application object installs, so the
 // decimal point stays a point.
@@ -20,9 +36,9 @@ void PrintStage(std::ostream& err, std::string_view stage, double ms) {
 }  // namespace
 
 void StageTimes::Print(std::ostream& err) const {
-    if (!source_.empty()) PrintStage(err, source_, sourceMs_);
-    if (passMs_) PrintStage(err, "pass", *passMs_);
-    if (writeMs_) PrintStage(err, "write", *writeMs_);
+    for (std::size_t stage = 0; stage < StageCount; ++stage) {
+        if (ms_[stage]) PrintStage(err, StageNames[stage], *ms_[stage]);
+    }
 }
 
 }  // namespace cli

@@ -2,12 +2,14 @@
 // What --time reports: how long each stage of a run took, on the steady clock. The pass is the
 // drawing of the landscape on the outputs' canvases (DrawSurface and DrawWalls, nothing else:
 // no clearing, no encoding), summed over every picture and trace of the run; the writing covers
-// the files made from them and the landscape file, if one is saved.
+// the files made from them and the landscape file, if one is saved. A mesh and a heightmap have
+// stages of their own, from the refinement they share to the sync and rename of their files.
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <ostream>
-#include <string_view>
 
 namespace cli {
 
@@ -24,6 +26,22 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
+// In the order --time prints them.
+enum class Stage : std::uint8_t {
+    Generate,
+    Load,
+    Refine,             // the lattice refined past the landscape, for either export
+    MeshPlan,           // the solid planned: its points placed, its triangles counted
+    MeshWrite,          // its triangles made again and encoded into the file
+    MeshSync,           // the mesh's files synced and renamed into place
+    HeightmapResample,  // the heights resampled onto the map's cells as grays
+    HeightmapWrite,     // the grays encoded into the file
+    HeightmapSync,      // the heightmap's files synced and renamed into place
+    Pass,
+    Write,
+};
+inline constexpr std::size_t StageCount = static_cast<std::size_t>(Stage::Write) + 1;
+
 class StageTimes {
 public:
     // Runs work and returns the time it took in milliseconds.
@@ -34,25 +52,18 @@ public:
         return stopwatch.Milliseconds();
     }
 
-    // The making of the landscape: stage "generate" or "load".
-    void SetSource(std::string_view stage, double ms) {
-        source_ = stage;
-        sourceMs_ = ms;
+    // Adds to the time of the stage before.
+    void Add(Stage stage, double ms) {
+        std::optional<double>& sum = ms_[static_cast<std::size_t>(stage)];
+        sum = sum.value_or(0) + ms;
     }
 
-    // Each adds to the time of its stage before.
-    void AddPass(double ms) { passMs_ = passMs_.value_or(0) + ms; }
-    void AddWrite(double ms) { writeMs_ = writeMs_.value_or(0) + ms; }
-
-    // One line for each stage that ran, in the order generate or load, pass, write, each the
-    // stage's name and its milliseconds with three decimals ("pass 35.214").
+    // One line for each stage that ran, in the order of Stage, each the stage's name and its
+    // milliseconds with three decimals ("pass 35.214").
     void Print(std::ostream& err) const;
 
 private:
-    std::string_view source_;
-    double sourceMs_ = 0;
-    std::optional<double> passMs_;
-    std::optional<double> writeMs_;
+    std::array<std::optional<double>, StageCount> ms_;
 };
 
 }  // namespace cli

@@ -11,7 +11,8 @@ constexpr std::size_t BlockSize = std::size_t{1} << 20;
 
 }  // namespace
 
-BlockOutput::BlockOutput(WriteBytes write) : write_(std::move(write)) {}
+BlockOutput::BlockOutput(StreamOutput output, std::uint64_t work)
+    : output_(std::move(output)), work_(work) {}
 
 char* BlockOutput::Room(std::size_t size) {
     if (size_ + size > capacity_) {
@@ -31,12 +32,21 @@ void BlockOutput::Append(std::string_view bytes) {
     Used(at + bytes.size());
 }
 
-bool BlockOutput::Flush() { return size_ < BlockSize || Send(); }
+bool BlockOutput::Flush(std::uint64_t done) {
+    // Should a writer count more than the work it gave, the progress still never passes it.
+    done_ = std::min(work_, done_ + done);
+    if (output_.progress) output_.progress(done_, work_);
+    return size_ < BlockSize || Send();
+}
 
-bool BlockOutput::Finish() { return size_ == 0 || Send(); }
+bool BlockOutput::Finish() {
+    if (!(size_ == 0 || Send())) return false;
+    if (output_.progress && done_ < work_) output_.progress(work_, work_);
+    return true;
+}
 
 bool BlockOutput::Send() {
-    const bool sent = write_({data_.get(), size_});
+    const bool sent = output_.write({data_.get(), size_});
     size_ = 0;
     return sent;
 }

@@ -14,6 +14,12 @@ inline char* PutU16LittleEndian(char* at, std::uint16_t v) {
     return at;
 }
 
+inline char* PutU16BigEndian(char* at, std::uint16_t v) {
+    *at++ = static_cast<char>(v >> 8);
+    *at++ = static_cast<char>(v & 0xFFu);
+    return at;
+}
+
 inline char* PutU32LittleEndian(char* at, std::uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<char>((v >> shift) & 0xFFu);
     return at;
@@ -23,20 +29,10 @@ inline char* PutF32LittleEndian(char* at, float v) {
     return PutU32LittleEndian(at, std::bit_cast<std::uint32_t>(v));
 }
 
-inline void PutU16BigEndian(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v >> 8));
-    out.push_back(static_cast<char>(v & 0xFFu));
-}
-
 inline void PutU32BigEndian(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<char>((v >> shift) & 0xFFu));
     }
-}
-
-inline void PutU16LittleEndian(std::string& out, std::uint16_t v) {
-    char bytes[2];
-    out.append(bytes, PutU16LittleEndian(bytes, v));
 }
 
 inline void PutU32LittleEndian(std::string& out, std::uint32_t v) {

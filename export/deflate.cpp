@@ -7,9 +7,13 @@
 // table of the two latest pixels seen for each hash of six bytes, and the longer match with them
 // is taken where it is longer still: a greedy search over a hash table, of pixels only, two to a
 // slot, with fewer lookups where they keep missing. A match ends with its row. Bytes are compared
-// eight at a time. The literals and matches of a block, BlockTokens or a row more, are kept and
-// then sent with Huffman codes made for their counts, the lengths of the codes themselves sent as
-// runs. The stream ends with the rows' Adler-32 checksum.
+// eight at a time; a picture's row first has a bit made for each byte, 16 bytes at a time, that
+// tells whether it equals the byte a pixel before and the byte above, and from those a bit where
+// three equal the byte before or six the bytes above: its runs and repeats are counted in bits,
+// and the bytes before the next such start go as literals without a look at each. The literals
+// and matches of a block, BlockTokens or a row more, are kept and then sent with Huffman codes
+// made for their counts, the lengths of the codes themselves sent as runs. The stream ends with
+// the rows' Adler-32 checksum.
 
 #include "export/deflate.h"
 
@@ -17,6 +21,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "export/huffman.h"
 
@@ -42,6 +50,9 @@ constexpr std::size_t PixelBytes = 2;
 // Lookups that keep missing, as on rough ground, are spread out: after 16 k misses in a row the
 // next lookup waits until k pixels on.
 constexpr std::size_t MissesPerPixelOn = 16;
+// The bytes past a row that its compares, eight bytes at a time, and its literals, 16 at a time,
+// may read.
+constexpr std::size_t ReadPast = 16;
 
 constexpr std::size_t EndOfBlock = 256;
 constexpr std::size_t SymbolCount = 286;  // literals, the end of the block, lengths
@@ -176,34 +187,135 @@ void Store64(std::uint8_t* p, std::uint64_t v) {
     }
 }
 
-// The Adler-32 checksum continued over bytes. Its two sums cannot overflow 32 bits within 5552
-// bytes; they are reduced after every 5536, a whole number of steps. 32 bytes at a time, the second
-// sum grows by 32 times the first and each byte weighted by its distance from the end; the products
-// fit in 16 bits, which lets the compiler use the machine's 16-bit multiply-adds.
+// Sets bit i of bits (bit i % 64 of word i / 64) to whether a[i] == b[i], for i < n, and clears
+// the bits after. SSE2 compares 16 bytes at a time.
+void EqualBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
+                std::span<std::uint64_t> bits) {
+    // The bits of count bytes from i on, at most 64, the first lowest.
+    const auto compare = [&](std::size_t i, std::size_t count) {
+        std::uint64_t equal = 0;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 16 <= count; k += 16) {
+            const __m128i same =
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + k)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + k)));
+            equal |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(same))} << k;
+        }
+#endif
+        for (; k < count; ++k) equal |= std::uint64_t{a[i + k] == b[i + k]} << k;
+        return equal;
+    };
+    std::size_t word = 0;
+    for (; 64 * word + 64 <= n; ++word) bits[word] = compare(64 * word, 64);
+    if (64 * word < n) {
+        bits[word] = compare(64 * word, n - 64 * word);
+        ++word;
+    }
+    std::fill(bits.begin() + static_cast<std::ptrdiff_t>(word), bits.end(), std::uint64_t{0});
+}
+
+// How many bits from bit i on are set, at most limit. Reads the word after the last it counts
+// in.
+std::size_t OnesFrom(const std::uint64_t* bits, std::size_t i, std::size_t limit) {
+    std::size_t ones = 0;
+    for (;;) {
+        // The 64 bits from i + ones on.
+        const std::size_t at = i + ones;
+        const unsigned shift = at % 64;
+        const std::uint64_t next = bits[at / 64] >> shift | (bits[at / 64 + 1] << 1)
+                                                                << (63 - shift);
+        const auto counted = static_cast<std::size_t>(std::countr_one(next));
+        ones += counted;
+        if (counted < 64 || ones >= limit) return std::min(ones, limit);
+    }
+}
+
+// The first set bit from bit i on, of which there is one.
+std::size_t NextSet(const std::uint64_t* bits, std::size_t i) {
+    std::size_t word = i / 64;
+    std::uint64_t rest = bits[word] >> i % 64;
+    if (rest != 0) return i + static_cast<std::size_t>(std::countr_zero(rest));
+    while ((rest = bits[++word]) == 0) {}
+    return 64 * word + static_cast<std::size_t>(std::countr_zero(rest));
+}
+
+// The Adler-32 checksum goes over its bytes this many at a time.
+constexpr std::size_t AdlerStep = 32;
+// The steps between reductions of the sums: 4096 bytes, within the 5552 after which the sums could
+// overflow 32 bits, and so few that the sum of a column of bytes, at most 128 * 255, is a signed
+// 16-bit number, which SSE2 multiplies and adds.
+constexpr std::size_t AdlerSteps = 128;
+
+// What whole steps of bytes add to the checksum's two sums: the sum of the bytes, and each byte
+// weighted by its distance from their end.
+struct AdlerSums {
+    std::uint32_t sum;
+    std::uint32_t weighted;
+};
+
+// At most AdlerSteps steps.
+AdlerSums SumSteps(const std::uint8_t* p, std::size_t steps) {
+#if defined(__SSE2__)
+    // Each of the 32 columns of bytes summed in 16 bits, and the sum of the steps before each
+    // step summed; the weights of the columns come in at the end, by multiply-adds.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero, before = zero;
+    __m128i columns[4] = {zero, zero, zero, zero};
+    for (std::size_t s = 0; s < steps; ++s, p += AdlerStep) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        before = _mm_add_epi32(before, sum);
+        sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_sad_epu8(low, zero), _mm_sad_epu8(high, zero)));
+        columns[0] = _mm_add_epi16(columns[0], _mm_unpacklo_epi8(low, zero));
+        columns[1] = _mm_add_epi16(columns[1], _mm_unpackhi_epi8(low, zero));
+        columns[2] = _mm_add_epi16(columns[2], _mm_unpacklo_epi8(high, zero));
+        columns[3] = _mm_add_epi16(columns[3], _mm_unpackhi_epi8(high, zero));
+    }
+    const __m128i weighted = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(columns[0], _mm_setr_epi16(32, 31, 30, 29, 28, 27, 26, 25)),
+                      _mm_madd_epi16(columns[1], _mm_setr_epi16(24, 23, 22, 21, 20, 19, 18, 17))),
+        _mm_add_epi32(_mm_madd_epi16(columns[2], _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9)),
+                      _mm_madd_epi16(columns[3], _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1))));
+    // The sums of bytes stand in the two 64-bit halves, the weighted sums in four 32-bit lanes.
+    std::array<std::uint32_t, 4> sums, befores, weights;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data()), sum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(befores.data()), before);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weights.data()), weighted);
+    return {sums[0] + sums[2], static_cast<std::uint32_t>(AdlerStep) * (befores[0] + befores[2]) +
+                                   weights[0] + weights[1] + weights[2] + weights[3]};
+#else
+    AdlerSums sums{0, 0};
+    for (std::size_t s = 0; s < steps; ++s, p += AdlerStep) {
+        sums.weighted += static_cast<std::uint32_t>(AdlerStep) * sums.sum;
+        for (std::size_t k = 0; k < AdlerStep; ++k) {
+            sums.sum += p[k];
+            sums.weighted += static_cast<std::uint32_t>(AdlerStep - k) * p[k];
+        }
+    }
+    return sums;
+#endif
+}
+
+// The Adler-32 checksum continued over bytes, its sums reduced after every AdlerSteps steps.
 std::uint32_t Adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
     constexpr std::uint32_t Modulus = 65521;
-    constexpr std::size_t Step = 32;
-    constexpr std::size_t MostUnreduced = 5552 / Step * Step;
     std::uint32_t a = adler & 0xFFFFu;
     std::uint32_t b = adler >> 16;
     const std::uint8_t* p = bytes.data();
     for (std::size_t left = bytes.size(); left > 0;) {
-        std::size_t n = std::min(left, MostUnreduced);
-        left -= n;
-        for (; n >= Step; n -= Step, p += Step) {
-            std::uint32_t sum = 0;
-            std::uint32_t weighted = 0;
-            for (std::size_t k = 0; k < Step; ++k) {
-                sum += p[k];
-                weighted += static_cast<std::uint32_t>(static_cast<std::int16_t>(Step - k) *
-                                                       static_cast<std::int16_t>(p[k]));
+        const std::size_t steps = std::min(left / AdlerStep, AdlerSteps);
+        const AdlerSums sums = SumSteps(p, steps);
+        b += static_cast<std::uint32_t>(steps * AdlerStep) * a + sums.weighted;
+        a += sums.sum;
+        p += steps * AdlerStep;
+        left -= steps * AdlerStep;
+        // The bytes short of a step, at the end.
+        if (steps < AdlerSteps) {
+            for (; left > 0; --left) {
+                a += *p++;
+                b += a;
             }
-            b += static_cast<std::uint32_t>(Step) * a + weighted;
-            a += sum;
-        }
-        for (; n > 0; --n) {
-            a += *p++;
-            b += a;
         }
         a %= Modulus;
         b %= Modulus;
@@ -250,7 +362,8 @@ void AddRuns(std::span<const std::uint8_t> lengths, std::vector<LengthSymbol>& s
 
 }  // namespace
 
-void RowDeflater::Bits::Put(std::uint64_t bits, unsigned count) {
+// Inlined into the loops that send tokens, which are the most of a block's time.
+[[gnu::always_inline]] inline void RowDeflater::Bits::Put(std::uint64_t bits, unsigned count) {
     pending |= bits << pendingCount;
     pendingCount += count;
     Store64(at, pending);
@@ -270,12 +383,17 @@ RowDeflater::RowDeflater(std::size_t rowBytes, std::size_t runDistance, RowMatch
       // front after each. With AnyEarlier it holds three windows or a row, whichever is more, so
       // that the bytes in reach move at most once for every three times as many compressed.
       window_(reach_ +
-              (matches == RowMatches::AnyEarlier ? std::max(rowBytes, 3 * Window) : rowBytes) + 8),
+              (matches == RowMatches::AnyEarlier ? std::max(rowBytes, 3 * Window) : rowBytes) +
+              ReadPast),
       rowAt_(reach_),
       rowPosition_(0),
       lastSeen_(matches == RowMatches::AnyEarlier ? 2 * (std::size_t{1} << SlotBits) : 0),
-      tokens_(BlockTokens(matches) + rowBytes),
-      symbolCounts_(SymbolCount),
+      // A word past the row's bits, which reads of two words at a time may reach, and one more
+      // for the bit after the row.
+      sameBits_(matches == RowMatches::AnyEarlier ? 0 : (rowBytes + 63) / 64 + 2),
+      aboveBits_(sameBits_.size()),
+      startBits_(sameBits_.size()),
+      tokens_(BlockTokens(matches) + rowBytes + ReadPast),
       distanceCounts_(DistanceSymbolCount),
       buffer_(BlockTokens(RowMatches::RunsAndAbove)),
       bits_{buffer_.data()} {
@@ -299,7 +417,7 @@ void RowDeflater::CompressRow(std::string& out) {
     firstRow_ = false;
     rowAt_ += rowBytes_;
     rowPosition_ += static_cast<std::uint32_t>(rowBytes_);
-    if (rowAt_ + rowBytes_ + 8 > window_.size()) {
+    if (rowAt_ + rowBytes_ + ReadPast > window_.size()) {
         std::memmove(window_.data(), window_.data() + rowAt_ - reach_, reach_);
         rowAt_ = reach_;
     }
@@ -361,12 +479,49 @@ void RowDeflater::Enter(std::uint32_t* slot, std::size_t i) const {
     return found;
 }
 
+template <bool Above>
+void RowDeflater::MarkStarts() {
+    static_assert(MinMatch == 3 && MinRepeat == 6, "starts are three bytes of a run, six above");
+    const std::size_t words = (rowBytes_ + 63) / 64;
+    const std::uint64_t* same = sameBits_.data();
+    const std::uint64_t* above = aboveBits_.data();
+    for (std::size_t w = 0; w < words; ++w) {
+        // The 64 bits from bit 64 w + by on.
+        const auto from = [w](const std::uint64_t* bits, unsigned by) {
+            return by == 0 ? bits[w] : bits[w] >> by | bits[w + 1] << (64 - by);
+        };
+        std::uint64_t starts = from(same, 0) & from(same, 1) & from(same, 2);
+        if constexpr (Above) {
+            starts |= from(above, 0) & from(above, 1) & from(above, 2) & from(above, 3) &
+                      from(above, 4) & from(above, 5);
+        }
+        startBits_[w] = starts;
+    }
+    startBits_[words] = 0;
+    startBits_[rowBytes_ / 64] |= std::uint64_t{1} << rowBytes_ % 64;
+}
+
 template <bool Above, bool Earlier>
 void RowDeflater::Tokenize(const std::uint8_t* row) {
     constexpr std::uint32_t Literal = NoDistance << DistanceShift;
     const std::size_t size = rowBytes_;
+    // A heightmap's rows, mostly literals, have their bytes compared where each match is looked
+    // for; a picture's, mostly matches, have their equal bytes marked first.
+    if constexpr (!Earlier) {
+        EqualBytes(row, row - runDistance_, size, sameBits_);
+        if constexpr (Above) EqualBytes(row, row - size, size, aboveBits_);
+        MarkStarts<Above>();
+    }
+    // The bytes from at on, at most limit, that continue a run or repeat the row above.
+    const auto runFrom = [this, row](std::size_t at, std::size_t limit) {
+        return Earlier ? MatchLength(row + at, runDistance_, limit)
+                       : OnesFrom(sameBits_.data(), at, limit);
+    };
+    const auto repeatFrom = [this, row, size](std::size_t at, std::size_t limit) {
+        return Earlier ? MatchLength(row + at, size, limit)
+                       : OnesFrom(aboveBits_.data(), at, limit);
+    };
     std::uint32_t* token = tokens_.data() + tokenCount_;
-    std::uint32_t* counts = symbolCounts_.data();
     // Runs and repeats, whose distances are the same all along, are counted at the end.
     const std::uint32_t runBits = DistanceBits(runDistance_);
     const std::uint32_t repeatBits = Above ? DistanceBits(size) : 0;
@@ -379,17 +534,27 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
     if (firstRow_) {
         for (; i < std::min(runDistance_, size); ++i) {
             *token++ = row[i] | Literal;
-            ++counts[row[i]];
         }
     }
     while (i < size) {
+        if constexpr (!Earlier) {
+            // The bytes before the next start of a match go as literals, 16 at a time: the
+            // tokens past the last are overwritten by the next.
+            const std::size_t start = NextSet(startBits_.data(), i);
+            for (std::size_t j = i; j < start; j += 16) {
+                for (std::size_t k = 0; k < 16; ++k) token[j - i + k] = row[j + k] | Literal;
+            }
+            token += start - i;
+            i = start;
+            if (i == size) break;
+        }
         const std::size_t limit = std::min(MaxMatch, size - i);
-        const std::size_t run = MatchLength(row + i, runDistance_, limit);
-        std::size_t repeat = Above ? MatchLength(row + i, size, limit) : 0;
+        const std::size_t run = runFrom(i, limit);
+        std::size_t repeat = Above ? repeatFrom(i, limit) : 0;
         // Where no run starts, this byte as a literal and a run from the next one often cover as
         // much as a repeat, in far fewer bits.
         if (repeat >= MinRepeat && run < MinMatch && limit > 1 &&
-            1 + MatchLength(row + i + 1, runDistance_, limit - 1) >= repeat) {
+            1 + runFrom(i + 1, limit - 1) >= repeat) {
             repeat = 0;
         }
         if (repeat < MinRepeat) repeat = 0;
@@ -405,7 +570,6 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
         }
         if (length < MinMatch) {
             *token++ = row[i] | Literal;
-            ++counts[row[i]];
             ++i;
             continue;
         }
@@ -420,7 +584,6 @@ void RowDeflater::Tokenize(const std::uint8_t* row) {
             repeats += isRun ? 0 : 1;
         }
         *token++ = match;
-        ++counts[code.symbol];
         if constexpr (Earlier) {
             // From the first pixel after the match's start among its last bytes.
             const std::size_t end = i + length;
@@ -452,12 +615,27 @@ void RowDeflater::MoveBytes(std::string& out) {
 }
 
 void RowDeflater::WriteBlock(bool last) {
-    symbolCounts_[EndOfBlock] = 1;
+    // The symbols' counts, in four tables that take the tokens in turn, so that a count is seldom
+    // added to right after it was.
+    std::array<std::array<std::uint32_t, SymbolCount>, 4> counted{};
+    const std::span<const std::uint32_t> tokens = std::span(tokens_).first(tokenCount_);
+    std::size_t k = 0;
+    for (; k + 4 <= tokens.size(); k += 4) {
+        for (std::size_t t = 0; t < 4; ++t) ++counted[t][tokens[k + t] & SymbolMask];
+    }
+    for (; k < tokens.size(); ++k) ++counted[0][tokens[k] & SymbolMask];
+    std::array<std::uint32_t, SymbolCount> symbolCounts{};
+    for (std::size_t symbol = 0; symbol < SymbolCount; ++symbol) {
+        for (const std::array<std::uint32_t, SymbolCount>& table : counted) {
+            symbolCounts[symbol] += table[symbol];
+        }
+    }
+    symbolCounts[EndOfBlock] = 1;
 
     std::array<std::uint8_t, SymbolCount + DistanceSymbolCount> lengths{};
     const std::span<std::uint8_t> symbolLengths = std::span(lengths).first(SymbolCount);
     const std::span<std::uint8_t> distanceLengths = std::span(lengths).subspan(SymbolCount);
-    LimitedCodeLengths(symbolCounts_, MaxCodeLength, symbolLengths);
+    LimitedCodeLengths(symbolCounts, MaxCodeLength, symbolLengths);
     LimitedCodeLengths(distanceCounts_, MaxCodeLength, distanceLengths);
     std::size_t symbolsSent = SymbolCount;
     while (symbolLengths[symbolsSent - 1] == 0) --symbolsSent;
@@ -519,7 +697,6 @@ void RowDeflater::WriteBlock(bool last) {
     // The tokens go through a copy of the writer, whose fields then stay in registers, as do the
     // tokens' place and count, which the writer's stores would otherwise make the loop read again.
     Bits bits = bits_;
-    const std::span<const std::uint32_t> tokens = std::span(tokens_).first(tokenCount_);
     for (const std::uint32_t token : tokens) {
         const std::uint32_t symbol = token & SymbolMask;
         const CodeWord word = symbolWords[symbol];
@@ -535,7 +712,6 @@ void RowDeflater::WriteBlock(bool last) {
     bits_ = bits;
 
     tokenCount_ = 0;
-    std::fill(symbolCounts_.begin(), symbolCounts_.end(), 0u);
     std::fill(distanceCounts_.begin(), distanceCounts_.end(), 0u);
 }
 

@@ -56,6 +56,10 @@ private:
         void Put(std::uint64_t bits, unsigned count);
     };
 
+    // Marks in startBits_ where a run or a repeat long enough to be taken may start, from the
+    // row's sameBits_ and aboveBits_, and the bit after the row.
+    template <bool Above>
+    void MarkStarts();
     template <bool Above, bool Earlier>
     void Tokenize(const std::uint8_t* row);
     // The slot in the table of pixels seen of the pixel that begins there.
@@ -78,7 +82,7 @@ private:
     bool aboveInReach_;  // whether a match can reach back to the row above
     bool firstRow_ = true;
     // The bytes a match may reach back to, this row after them, room for more rows and slack for
-    // 8-byte reads; when the room is used up, the bytes in reach move to the front.
+    // reads past the row; when the room is used up, the bytes in reach move to the front.
     std::size_t reach_;
     std::vector<std::uint8_t> window_;
     std::size_t rowAt_;          // where this row begins in the window
@@ -86,10 +90,17 @@ private:
     // For each hash of six bytes, where in the stream, modulo 2^32, the two latest pixels that
     // begin with bytes of that hash were seen, the latest first (AnyEarlier).
     std::vector<std::uint32_t> lastSeen_;
-    // The block's literals and matches, packed by Tokenize, and the counts of their symbols.
+    // For each byte of this row, a bit: whether it is the byte a pixel before, whether it is the
+    // byte above, and whether a match may start there (RunsAndAbove). Runs and repeats are
+    // counted in them, and the bytes between starts go as literals without a look at each.
+    std::vector<std::uint64_t> sameBits_;
+    std::vector<std::uint64_t> aboveBits_;
+    std::vector<std::uint64_t> startBits_;
+    // The block's literals and matches, packed by Tokenize, with room for the literals written
+    // past a row, and the counts of their distances' symbols; their own symbols are counted when
+    // the block is sent.
     std::vector<std::uint32_t> tokens_;
     std::size_t tokenCount_ = 0;
-    std::vector<std::uint32_t> symbolCounts_;
     std::vector<std::uint32_t> distanceCounts_;
     std::uint32_t adler_ = 1;
     std::vector<std::uint8_t> buffer_;  // the compressed bytes not yet handed on

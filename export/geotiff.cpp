@@ -6,9 +6,14 @@
 // centre, at its place, the cells being areas (RasterPixelIsArea). GDAL's nodata tag, a number
 // written as text, marks the cells outside the triangle.
 //
-// libtiff writes through a client I/O into a string, which it seeks in: a TIFF's header points to
-// its directory, written last. Its errors and warnings go to the reason instead of standard
-// error.
+// libtiff writes through a client I/O that streams the file as it comes. It writes the header
+// first, then the strips in order, then, at the end, the tags' data and the directory after
+// them, seeking back over the tags' data to put the directory before it, and back to the header
+// to record where the directory lies. So the strips go out as they are written, the directory
+// and the tags' data are held until the file is closed, and the header is written at once with
+// the directory's place already in it: right after the strips, whose size the uncompressed
+// floats fix. libtiff's own record of that place must then agree, or the file fails. Its errors
+// and warnings go to the reason instead of standard error.
 
 #include "export/geotiff.h"
 
@@ -25,53 +30,103 @@
 #include <new>
 #include <vector>
 
+#include "export/bytes.h"
+
 namespace exporter {
 namespace {
 
-// What libtiff's client I/O reads and writes: the file's bytes and the place it is at.
-struct MemoryFile {
-    std::string bytes;
-    std::size_t at = 0;
-    std::string why;  // the first error libtiff or libgeotiff told
+// The classic TIFF header: the byte order, the version, then the directory's offset.
+constexpr std::size_t HeaderSize = 8;
+constexpr std::size_t DirectoryOffsetAt = 4;
+
+// What libtiff's client I/O writes: the bytes handed on so far, those held after them, and the
+// place libtiff is at.
+class StreamedFile {
+public:
+    StreamedFile(const StreamOutput& output, std::uint32_t side, std::uint32_t directoryOffset)
+        : out_(output, side), directoryOffset_(directoryOffset) {}
+
+    // Takes size bytes at the place libtiff is at; false when they cannot be taken.
+    bool Write(const char* data, std::size_t size) {
+        if (at_ < handedOn_) return Rewrite(data, size);
+        const std::size_t offset = at_ - handedOn_;
+        // The strips come in order, each at the end: they go on at once.
+        if (inOrder_ && offset == held_.size() && at_ != 0) {
+            out_.Append({data, size});
+            handedOn_ += size;
+        } else if (at_ == 0 && size == HeaderSize && held_.empty()) {
+            std::memcpy(header_.data(), data, size);
+            PutU32LittleEndian(header_.data() + DirectoryOffsetAt, directoryOffset_);
+            out_.Append({header_.data(), size});
+            handedOn_ += size;
+        } else {
+            inOrder_ = false;
+            if (offset + size > held_.size()) held_.resize(offset + size);
+            std::memcpy(held_.data() + offset, data, size);
+        }
+        at_ += size;
+        return true;
+    }
+
+    void Seek(std::size_t at) { at_ = at; }
+    std::size_t At() const { return at_; }
+    std::size_t Size() const { return handedOn_ + held_.size(); }
+
+    // After a row is written: hands on what has gathered.
+    bool RowDone() { return out_.Flush(1); }
+    // Hands on what was held, once the file is closed.
+    bool Finish() {
+        out_.Append(held_);
+        return out_.Finish();
+    }
+
+    std::string why;  // the first error libtiff or libgeotiff told, or the stream's
+
+private:
+    // Only the directory's offset in the header may be written again, and only as it was.
+    bool Rewrite(const char* data, std::size_t size) {
+        if (at_ + size <= HeaderSize && std::memcmp(header_.data() + at_, data, size) == 0) {
+            at_ += size;
+            return true;
+        }
+        if (why.empty()) why = "libtiff went back to bytes already written";
+        return false;
+    }
+
+    BlockOutput out_;
+    std::uint32_t directoryOffset_;
+    std::array<char, HeaderSize> header_{};
+    std::size_t handedOn_ = 0;
+    std::string held_;
+    std::size_t at_ = 0;
+    bool inOrder_ = true;
 };
 
-MemoryFile& FileOf(thandle_t handle) { return *static_cast<MemoryFile*>(handle); }
+StreamedFile& FileOf(thandle_t handle) { return *static_cast<StreamedFile*>(handle); }
 
-tmsize_t ReadBytes(thandle_t handle, void* data, tmsize_t size) {
-    MemoryFile& file = FileOf(handle);
-    if (file.at >= file.bytes.size()) return 0;
-    const std::size_t count = std::min(static_cast<std::size_t>(size), file.bytes.size() - file.at);
-    std::memcpy(data, file.bytes.data() + file.at, count);
-    file.at += count;
-    return static_cast<tmsize_t>(count);
-}
+// libtiff reads nothing back from a file it writes.
+tmsize_t ReadNothing(thandle_t, void*, tmsize_t) { return 0; }
 
-tmsize_t WriteBytes(thandle_t handle, void* data, tmsize_t size) {
-    MemoryFile& file = FileOf(handle);
-    const auto count = static_cast<std::size_t>(size);
+tmsize_t WriteTiffBytes(thandle_t handle, void* data, tmsize_t size) {
     // No exception may cross libtiff's C code: a failed allocation fails the write.
     try {
-        if (file.at + count > file.bytes.size()) file.bytes.resize(file.at + count);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    std::memcpy(file.bytes.data() + file.at, data, count);
-    file.at += count;
-    return size;
+        if (FileOf(handle).Write(static_cast<const char*>(data), static_cast<std::size_t>(size))) {
+            return size;
+        }
+    } catch (const std::bad_alloc&) {}
+    return -1;
 }
 
 toff_t SeekTo(thandle_t handle, toff_t offset, int whence) {
-    MemoryFile& file = FileOf(handle);
-    const std::size_t base = whence == SEEK_CUR   ? file.at
-                             : whence == SEEK_END ? file.bytes.size()
-                                                  : 0;
-    file.at = base + static_cast<std::size_t>(offset);
-    return file.at;
+    StreamedFile& file = FileOf(handle);
+    const std::size_t base = whence == SEEK_CUR ? file.At() : whence == SEEK_END ? file.Size() : 0;
+    file.Seek(base + static_cast<std::size_t>(offset));
+    return file.At();
 }
 
 int CloseFile(thandle_t) { return 0; }
 
-toff_t SizeOf(thandle_t handle) { return FileOf(handle).bytes.size(); }
+toff_t SizeOf(thandle_t handle) { return FileOf(handle).Size(); }
 
 int MapNothing(thandle_t, void**, toff_t*) { return 0; }
 
@@ -83,7 +138,7 @@ constexpr int LinearMillimetre = 1025;
 // libtiff's handler for errors: the first, in the file's reason. Its warnings concern files read
 // and are dropped.
 int KeepError(TIFF*, void* user, const char* module, const char* format, va_list args) {
-    MemoryFile& file = *static_cast<MemoryFile*>(user);
+    StreamedFile& file = *static_cast<StreamedFile*>(user);
     if (file.why.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
@@ -112,27 +167,26 @@ std::string ShortestText(double v) {
 
 }  // namespace
 
-bool GeoTiffBytes(const Heightmap& map, const GeoTiffFacts& facts, std::string& bytes,
+bool WriteGeoTiff(const Heightmap& map, const GeoTiffFacts& facts, const StreamOutput& output,
                   std::string& why) {
-    MemoryFile file;
-    // The heights, the offset and length of each strip (at most a row each, 8 bytes a row in
-    // all), and the tags, so that the string is never copied as it grows.
-    file.bytes.reserve(std::size_t{map.side} * (map.side * sizeof(float) + 8) + 65536);
+    const std::uint32_t side = map.side;
+    // The strips, side x side floats, follow the header; the directory follows them.
+    StreamedFile file(output, side,
+                      static_cast<std::uint32_t>(HeaderSize + std::size_t{side} * side * 4));
     // The GeoTIFF tags known to libtiff before the file is opened, as XTIFFClientOpen does.
     XTIFFInitialize();
     const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropWarning, nullptr);
     std::unique_ptr<TIFF, CloseTiff> tif(
-        TIFFClientOpenExt("heightmap", "w", &file, ReadBytes, WriteBytes, SeekTo, CloseFile, SizeOf,
-                          MapNothing, UnmapNothing, options.get()));
+        TIFFClientOpenExt("heightmap", "w", &file, ReadNothing, WriteTiffBytes, SeekTo, CloseFile,
+                          SizeOf, MapNothing, UnmapNothing, options.get()));
     const auto failed = [&](const char* step) {
         why = "cannot " + std::string(step) + (file.why.empty() ? "" : ": " + file.why);
         return false;
     };
     if (!tif) return failed("begin the TIFF");
     const double unit = facts.millimetresPerUnit.value_or(1);
-    const std::uint32_t side = map.side;
     const bool nodata = HasNodata(map);
     TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, side);
     TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, side);
@@ -185,13 +239,14 @@ bool GeoTiffBytes(const Heightmap& map, const GeoTiffFacts& facts, std::string& 
             row[k] = grays[k] == 0 && nodata ? GeoTiffNodata
                                              : static_cast<float>(height(grays[k]) * unit);
         }
-        if (TIFFWriteScanline(tif.get(), row.data(), r, 0) < 0) return failed("write a row");
+        if (TIFFWriteScanline(tif.get(), row.data(), r, 0) < 0 || !file.RowDone()) {
+            return failed("write a row");
+        }
     }
     if (!TIFFWriteDirectory(tif.get())) return failed("write the TIFF directory");
     tif.reset();
     if (!file.why.empty()) return failed("write the TIFF");
-    bytes = std::move(file.bytes);
-    return true;
+    return file.Finish() || failed("write the TIFF");
 }
 
 }  // namespace exporter

@@ -4,12 +4,13 @@
 // coordinate system (the world's own X and Y, no projection, no datum). The heights are those
 // the grays decode to through the sidecar's offset and scale, so every format of a map holds the
 // same heights; the cells outside the triangle hold the nodata value the file declares. libtiff
-// writes the file into memory through its client I/O, and libgeotiff its keys.
+// writes the file through its client I/O as a stream, and libgeotiff its keys.
 
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "export/block_output.h"
 #include "export/heightmap.h"
 
 namespace exporter {
@@ -27,9 +28,9 @@ struct GeoTiffFacts {
     std::optional<double> millimetresPerUnit;
 };
 
-// The GeoTIFF of a ground heightmap (Layout::Ground); false, with the reason, when it cannot be
-// written.
-bool GeoTiffBytes(const Heightmap& map, const GeoTiffFacts& facts, std::string& bytes,
+// The GeoTIFF of a ground heightmap (Layout::Ground), streamed as its rows are written and
+// telling them; false, with the reason, when it cannot be encoded or written.
+bool WriteGeoTiff(const Heightmap& map, const GeoTiffFacts& facts, const StreamOutput& output,
                   std::string& why);
 
 }  // namespace exporter

@@ -290,6 +290,18 @@ std::string_view OutsideText(const Heightmap& map) {
     }
 }
 
+// The grays row by row, each two bytes in the order that put gives them.
+bool WriteGrayRows(const Heightmap& map, BlockOutput& out, char* (*put)(char*, std::uint16_t)) {
+    const std::size_t side = map.side;
+    for (std::size_t r = 0; r < side; ++r) {
+        char* at = out.Room(2 * side);
+        for (const std::uint16_t g : std::span(map.gray).subspan(r * side, side)) at = put(at, g);
+        out.Used(at);
+        if (!out.Flush(1)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::uint16_t GrayOf(double z, double lowest, double highest) {
@@ -311,7 +323,7 @@ GrayDecoding DecodingOf(const Heightmap& map) {
     return {map.lowest - range / GraySteps, range / GraySteps};
 }
 
-Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
+Heightmap LatticeHeightmap(const RefinedLattice& lattice, const WorkProgress& progress) {
     const terrain::TVertex corner = GridVertex(0, 0);
     Heightmap map{static_cast<std::uint16_t>(lattice.Side() + 1),
                   {},
@@ -327,11 +339,13 @@ Heightmap LatticeHeightmap(const RefinedLattice& lattice) {
         for (std::uint32_t j = 0; i + j <= lattice.Side(); ++j) {
             row[j] = GrayOf(lattice.Z(i, j), map.lowest, map.highest);
         }
+        if (progress) progress(i + 1, map.side);
     }
     return map;
 }
 
-std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uint16_t cells) {
+std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uint16_t cells,
+                                         const WorkProgress& progress) {
     const auto grid = std::span(terrain::VertexGrid).first(terrain::VertexCount);
     const GroundBounds bounds = BoundsOf(grid);
     const std::int64_t side = bounds.side, left = bounds.left;
@@ -357,6 +371,9 @@ std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uin
     TakeCellsOutsideTheHull(g, grid, empty);
     const std::int64_t stride = std::int64_t{1} << lattice.Levels();
     const std::int32_t n = terrain::GridSize;
+    // Row i of the landscape holds 2 (n - i) - 1 facets, and the rows are drawn from the last.
+    std::uint64_t facetsDrawn = 0;
+    const auto facets = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
     for (std::int32_t i = n - 1; i >= 0; --i) {
         for (std::int32_t j = n - 1 - i; j >= 0; --j) {
             if (i + j + 2 <= n) {
@@ -376,11 +393,14 @@ std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uin
                        stride},
                       empty, map);
         }
+        facetsDrawn += static_cast<std::uint64_t>(2 * (n - i) - 1);
+        if (progress) progress(facetsDrawn, facets);
     }
     return map;
 }
 
-std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uint16_t cells) {
+std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uint16_t cells,
+                                         const WorkProgress& progress) {
     const terrain::TVertex a = terrain::GetVertex(terrain::CornerA);
     const terrain::TVertex b = terrain::GetVertex(terrain::CornerB);
     const terrain::TVertex c = terrain::GetVertex(terrain::CornerC);
@@ -416,6 +436,7 @@ std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uin
             row[k] =
                 GrayOf(SurfaceHeight(lattice, whole, u * span, v * span), map.lowest, map.highest);
         }
+        if (progress) progress(r + 1, cells);
     }
     return map;
 }
@@ -428,18 +449,15 @@ void FillOutside(Heightmap& map, OutsideFill fill, double seaLevel) {
     std::ranges::replace(map.gray, 0, gray);
 }
 
-std::string PgmBytes(const Heightmap& map) {
-    std::string out =
-        "P5\n" + std::to_string(map.side) + " " + std::to_string(map.side) + "\n65535\n";
-    for (const std::uint16_t g : map.gray) PutU16BigEndian(out, g);
-    return out;
+bool WritePgm(const Heightmap& map, const StreamOutput& output) {
+    BlockOutput out(output, map.side);
+    out.Append("P5\n" + std::to_string(map.side) + " " + std::to_string(map.side) + "\n65535\n");
+    return WriteGrayRows(map, out, PutU16BigEndian) && out.Finish();
 }
 
-std::string R16Bytes(const Heightmap& map) {
-    std::string out;
-    out.reserve(2 * map.gray.size());
-    for (const std::uint16_t g : map.gray) PutU16LittleEndian(out, g);
-    return out;
+bool WriteR16(const Heightmap& map, const StreamOutput& output) {
+    BlockOutput out(output, map.side);
+    return WriteGrayRows(map, out, PutU16LittleEndian) && out.Finish();
 }
 
 std::string SidecarJson(const Heightmap& map, const SidecarFacts& facts) {

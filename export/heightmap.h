@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "export/block_output.h"
 #include "export/ground_area.h"
+#include "export/progress.h"
 #include "export/refine.h"
 
 namespace exporter {
@@ -61,28 +63,34 @@ struct GrayDecoding {
 };
 GrayDecoding DecodingOf(const Heightmap& map);
 
+// Each of the three tells progress how far it has come: the raster's rows, or for the ground the
+// landscape's facets drawn.
+
 // The raster of the lattice.
-Heightmap LatticeHeightmap(const RefinedLattice& lattice);
+Heightmap LatticeHeightmap(const RefinedLattice& lattice, const WorkProgress& progress = {});
 
 // The surface resampled onto cells x cells (MinGroundCells..MaxGroundCells) square ground cells,
 // each the linear interpolation on the facet under its centre. None when the ground has no
 // extent to divide.
-std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uint16_t cells);
+std::optional<Heightmap> GroundHeightmap(const RefinedLattice& lattice, std::uint16_t cells,
+                                         const WorkProgress& progress = {});
 
 // The surface's lattice over the largest square inside the ground triangle of its corners,
 // cells x cells (MinGroundCells..MaxGroundCells), every cell inside: each the height of the
 // refined lattice at its centre's place between the corners, interpolated on the refined facet
 // there. None when the corners lie on one line.
-std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uint16_t cells);
+std::optional<Heightmap> SquareHeightmap(const RefinedLattice& lattice, std::uint16_t cells,
+                                         const WorkProgress& progress = {});
 
 // Gives the cells outside the triangle of a ground heightmap (gray 0) the fill's gray.
 void FillOutside(Heightmap& map, OutsideFill fill, double seaLevel);
 
+// The two formats of grays alone, streamed a row at a time and telling the rows written; false
+// when a write fails.
 // Netpbm P5 with maxval 65535: two bytes per pixel, most significant first.
-std::string PgmBytes(const Heightmap& map);
-
+bool WritePgm(const Heightmap& map, const StreamOutput& output);
 // Raw 16-bit grays, least significant byte first, row by row, no header.
-std::string R16Bytes(const Heightmap& map);
+bool WriteR16(const Heightmap& map, const StreamOutput& output);
 
 // What a reader needs to place the grays and turn them back into heights: a small JSON object.
 struct SidecarFacts {

@@ -66,6 +66,7 @@ void LimitedCodeLengths(std::span<const std::uint32_t> counts, std::uint8_t maxL
     for (std::size_t level = maxLength - 1u; level-- > 0;) {
         std::array<std::uint16_t, 2 * MaxSymbols>& symbols = symbolsIn[level];
         const std::size_t pairs = items / 2;
+        const std::size_t itemsBelow = items;
         std::size_t leaf = 0;
         std::size_t pair = 0;
         for (items = 0; leaf < n || pair < pairs; ++items) {
@@ -80,6 +81,14 @@ void LimitedCodeLengths(std::span<const std::uint32_t> counts, std::uint8_t maxL
             }
         }
         symbols[items] = static_cast<std::uint16_t>(leaf);
+        // A list the same as the one below makes every list above it the same again.
+        if (items == itemsBelow &&
+            std::equal(merged.begin(), merged.begin() + items, weights.begin())) {
+            for (std::size_t above = level; above-- > 0;) {
+                std::copy_n(symbols.begin(), items + 1, symbolsIn[above].begin());
+            }
+            break;
+        }
         weights.swap(merged);
     }
     std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});

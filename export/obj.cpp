@@ -4,6 +4,7 @@
 
 #include "export/obj.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <iomanip>
@@ -68,7 +69,7 @@ bool WritePoints(const Solid& solid, BlockOutput& out) {
                 if (numbers.Number(c.id).first) PutPoint(out, c.point, step);
             }
         }
-        return out.Flush();
+        return out.Flush(block.triangles.size());
     });
 }
 
@@ -88,15 +89,24 @@ bool WriteFaces(const Solid& solid, Part part, BlockOutput& out, std::string* wa
             }
         }
         out.Used(at);
-        return out.Flush();
+        return out.Flush(block.triangles.size());
     });
+}
+
+// The walks of the faces below: one for each surface material with faces, or one for the walls
+// alone when the surface has none.
+std::uint64_t FaceWalks(const Solid& solid) {
+    const std::uint64_t surface = std::uint64_t{solid.TriangleCount(Part::Land) > 0} +
+                                  std::uint64_t{solid.TriangleCount(Part::Water) > 0};
+    return std::max(surface, std::uint64_t{solid.TriangleCount(Part::Wall) > 0});
 }
 
 }  // namespace
 
 bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view description,
-              const WriteBytes& write) {
-    BlockOutput out(write);
+              const StreamOutput& output) {
+    // The points' walk and the faces'.
+    BlockOutput out(output, solid.TriangleCount() * (1 + FaceWalks(solid)));
     out.Append("# ");
     out.Append(description);
     out.Append(solid.UnitsOf() == Units::Millimetres ? "\n# Millimetres" : "\n# World units");

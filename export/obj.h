@@ -13,10 +13,10 @@ namespace exporter {
 
 // The .obj text, opening with the description as a comment and naming mtlFileName (a bare file
 // name, in the same folder) as its library; with an empty one it names none, and its materials
-// are names alone. The points come in the order the triangles first use them. False when write
-// fails.
+// are names alone. The points come in the order the triangles first use them. Tells the
+// triangles of each walk it makes. False when a write fails.
 bool WriteObj(const Solid& solid, std::string_view mtlFileName, std::string_view description,
-              const WriteBytes& write);
+              const StreamOutput& output);
 
 // The .mtl text with the three materials in the screen's colours.
 std::string MtlText();

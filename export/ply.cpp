@@ -31,7 +31,7 @@ bool WriteVertices(const Solid& solid, BlockOutput& out) {
         char* at = out.Room(vertices.size() * VertexSize);
         for (const PartVertex& v : vertices) at = PutVertex(at, v.point, v.part, step);
         out.Used(at);
-        return out.Flush();
+        return out.Flush(vertices.size());
     });
 }
 
@@ -47,19 +47,20 @@ bool WriteFaces(const Solid& solid, BlockOutput& out) {
             }
         }
         out.Used(at);
-        return out.Flush();
+        return out.Flush(block.triangles.size());
     });
 }
 
 }  // namespace
 
-bool WritePly(const Solid& solid, std::string_view description, const WriteBytes& write) {
-    BlockOutput out(write);
+bool WritePly(const Solid& solid, std::string_view description, const StreamOutput& output) {
+    const std::uint32_t vertices = solid.PartVertexCount();
+    BlockOutput out(output, vertices + solid.TriangleCount());
     std::string header = "ply\nformat binary_little_endian 1.0\n";
     header.append("comment ").append(description).append("\n");
     header += solid.UnitsOf() == Units::Millimetres ? "comment millimetres, Z up\n"
                                                     : "comment world units, Z up\n";
-    header += "element vertex " + std::to_string(solid.PartVertexCount()) + "\n";
+    header += "element vertex " + std::to_string(vertices) + "\n";
     header += "property float x\nproperty float y\nproperty float z\n"
               "property uchar red\nproperty uchar green\nproperty uchar blue\n";
     header += "element face " + std::to_string(solid.TriangleCount()) + "\n";

@@ -11,7 +11,7 @@
 namespace exporter {
 
 // The header's first comment is the description. The vertices come in the order the faces first
-// use them. False when write fails.
-bool WritePly(const Solid& solid, std::string_view description, const WriteBytes& write);
+// use them. Tells the vertices and then the faces written. False when a write fails.
+bool WritePly(const Solid& solid, std::string_view description, const StreamOutput& output);
 
 }  // namespace exporter

@@ -20,6 +20,10 @@
 #include "export/bytes.h"
 #include "export/deflate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace exporter {
 namespace {
 
@@ -171,6 +175,21 @@ private:
     std::vector<std::uint32_t> colours_;
 };
 
+// Whether the eight pixels from p on are all of this colour.
+bool AllOf8(const std::uint32_t* p, std::uint32_t colour) {
+#if defined(__SSE2__)
+    const __m128i all = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), all);
+    const __m128i high =
+        _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), all);
+    return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
+#else
+    std::uint32_t differ = 0;
+    for (std::size_t k = 0; k < 8; ++k) differ |= p[k] ^ colour;
+    return differ == 0;
+#endif
+}
+
 // Each pixel's palette index, row by row, in front of the table a small cache of the colours last
 // met: a picture has few colours, so nearly every pixel finds its colour there, at a cost that
 // does not depend on whether the colour changed.
@@ -190,9 +209,7 @@ public:
         // Spans of one colour are mostly longer than eight pixels: eight pixels of the colour
         // before are told apart by a few wide compares and take its index at once.
         for (; x + 8 <= width; x += 8) {
-            bool same = true;
-            for (std::size_t k = 0; k < 8; ++k) same &= pixels[x + k] == last;
-            if (same) {
+            if (AllOf8(pixels + x, last)) {
                 std::memset(out + x, lastIndex, 8);
                 continue;
             }

@@ -73,7 +73,8 @@ std::uint64_t LandscapeHash() {
     return hash;
 }
 
-RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed)
+RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed,
+                               const WorkProgress& progress)
     : levels_(levels),
       side_(std::uint32_t{terrain::GridSize} << levels),
       heights_(RowStart(side_ + 1)) {
@@ -133,6 +134,7 @@ RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed)
         for (std::uint32_t h = stride / 2; h >= 1; h /= 2) {
             for (std::uint32_t i = top + h; i < top + stride; i += h) refineRow(i, h);
         }
+        if (progress) progress(top / stride + 1, terrain::GridSize);
     }
     lowest_ = low;
     highest_ = high;

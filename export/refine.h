@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/large_array.h"
+#include "export/progress.h"
 
 namespace exporter {
 
@@ -58,8 +59,8 @@ class RefinedLattice {
 public:
     // levels 0..MaxRefine; 0 is the landscape itself, with no random draws. The first new level
     // uses Amplitude[1], the entry after the landscape's last, and each further level half of
-    // the one before.
-    RefinedLattice(std::uint8_t levels, std::uint64_t seed);
+    // the one before. Tells progress the strips between the landscape's rows as they are done.
+    RefinedLattice(std::uint8_t levels, std::uint64_t seed, const WorkProgress& progress = {});
 
     std::uint8_t Levels() const { return levels_; }
     std::uint32_t Side() const { return side_; }

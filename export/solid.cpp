@@ -352,8 +352,10 @@ public:
         bool wet;
     };
 
-    // Places every vertex once, row by row, for all the walks to come.
-    PlacedLattice(View view, const Placement& place)
+    // Places every vertex once, row by row, for all the walks to come; tells placed(k) the
+    // vertices placed so far after each row.
+    template <typename Placed>
+    PlacedLattice(View view, const Placement& place, Placed&& placed)
         : view_(view),
           place_(place),
           cells_(view.Cells()),
@@ -367,6 +369,7 @@ public:
                 placed_[k] = place_(Flattened(v));
                 wet_[k++] = IsWet(v) ? 1 : 0;
             }
+            placed(k);
         }
     }
 
@@ -591,7 +594,8 @@ SolidTriangle Turned(SolidTriangle t) {
 template <typename View>
 class PlanOver final : public SolidPlan {
 public:
-    PlanOver(View view, const Placement& place) : lattice(view, place) {}
+    template <typename Placed>
+    PlanOver(View view, const Placement& place, Placed&& placed) : lattice(view, place, placed) {}
 
     // The surface as the lattice makes it, with the repairs put in by their positions, in blocks
     // small enough to stay in the cache while a writer reads them.
@@ -683,7 +687,8 @@ PointLayout KeptLayout(std::int32_t cells, std::size_t bases,
 
 template <typename View>
 std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& shape,
-                                           StepRule steps, Counting counting) {
+                                           StepRule steps, Counting counting,
+                                           const WorkProgress& progress) {
     const std::int32_t cells = view.Cells();
     const auto a = view.At(0, cells), b = view.At(0, 0), c = view.At(cells, 0);
     // Coordinates come from any file: the products are taken in doubles, which hold them exactly.
@@ -703,7 +708,14 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const double step = steps == StepRule::WholeUnits && xy == 1 && z == 1 ? 1 : StepFor(reach);
     const Placement place(xy, z, step);
 
-    auto plan = std::make_unique<PlanOver<View>>(view, place);
+    // The plan's work is its vertices placed and then its facets walked, the bulk of it.
+    const std::size_t vertexCount = VertexCount(cells);
+    const std::uint64_t work =
+        vertexCount + static_cast<std::uint64_t>(cells) * static_cast<std::uint64_t>(cells);
+    const auto tell = [&progress, work](std::uint64_t done) {
+        if (progress) progress(done, work);
+    };
+    auto plan = std::make_unique<PlanOver<View>>(view, place, tell);
     plan->step = step;
     plan->units = shape.longerSideMm ? Units::Millimetres : Units::World;
     plan->turned = winding < 0;
@@ -757,6 +769,9 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
         },
         [&](std::uint32_t row) {
             beginRow(row + 1);
+            // Rows 0 to row hold cells^2 - (cells - row - 1)^2 facets.
+            const std::uint64_t left = static_cast<std::uint64_t>(cells) - row - 1;
+            tell(work - left * left);
             return true;
         });
     std::ranges::for_each(walls, number);
@@ -798,17 +813,18 @@ Solid::Solid(Solid&&) noexcept = default;
 Solid& Solid::operator=(Solid&&) noexcept = default;
 Solid::~Solid() = default;
 
-std::optional<Solid> Solid::Over(std::uint8_t depth, const SolidShape& shape, Counting counting) {
+std::optional<Solid> Solid::Over(std::uint8_t depth, const SolidShape& shape, Counting counting,
+                                 const WorkProgress& progress) {
     std::unique_ptr<const SolidPlan> plan =
-        PlanSolid(GridView(depth), shape, StepRule::WholeUnits, counting);
+        PlanSolid(GridView(depth), shape, StepRule::WholeUnits, counting, progress);
     if (!plan) return std::nullopt;
     return Solid(std::move(plan));
 }
 
 std::optional<Solid> Solid::Over(const RefinedLattice& lattice, const SolidShape& shape,
-                                 Counting counting) {
+                                 Counting counting, const WorkProgress& progress) {
     std::unique_ptr<const SolidPlan> plan =
-        PlanSolid(RefinedView(lattice), shape, StepRule::Fine, counting);
+        PlanSolid(RefinedView(lattice), shape, StepRule::Fine, counting, progress);
     if (!plan) return std::nullopt;
     return Solid(std::move(plan));
 }

@@ -13,6 +13,7 @@
 
 #include "export/mesh.h"
 #include "export/point_numbers.h"
+#include "export/progress.h"
 #include "export/refine.h"
 #include "export/solid_block.h"
 
@@ -30,11 +31,14 @@ class Solid {
 public:
     // The solid at the given depth (1..GridDepth()), or over the refined lattice, which must
     // outlive it; the grid must not change while it lives. The base lies baseDepth below the
-    // lowest point of the surface. None when the ground triangle has no area.
+    // lowest point of the surface. None when the ground triangle has no area. Tells progress
+    // how far the plan has come, its vertices placed and then its facets walked.
     static std::optional<Solid> Over(std::uint8_t depth, const SolidShape& shape,
-                                     Counting counting = Counting::Triangles);
+                                     Counting counting = Counting::Triangles,
+                                     const WorkProgress& progress = {});
     static std::optional<Solid> Over(const RefinedLattice& lattice, const SolidShape& shape,
-                                     Counting counting = Counting::Triangles);
+                                     Counting counting = Counting::Triangles,
+                                     const WorkProgress& progress = {});
 
     Solid(Solid&&) noexcept;
     Solid& operator=(Solid&&) noexcept;

@@ -32,8 +32,8 @@ char* PutTriangle(char* at, const SolidTriangle& t, double step) {
 
 }  // namespace
 
-bool WriteStl(const Solid& solid, std::string_view description, const WriteBytes& write) {
-    BlockOutput out(write);
+bool WriteStl(const Solid& solid, std::string_view description, const StreamOutput& output) {
+    BlockOutput out(output, solid.TriangleCount());
     std::string header(description.substr(0, StlHeaderSize));
     header.resize(StlHeaderSize, ' ');
     out.Append(header);
@@ -43,7 +43,7 @@ bool WriteStl(const Solid& solid, std::string_view description, const WriteBytes
         char* at = out.Room(block.triangles.size() * TriangleSize);
         for (const SolidTriangle& t : block.triangles) at = PutTriangle(at, t, step);
         out.Used(at);
-        return out.Flush();
+        return out.Flush(block.triangles.size());
     }) && out.Finish();
 }
 

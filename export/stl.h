@@ -13,7 +13,8 @@ inline constexpr std::size_t StlHeaderSize = 80;
 
 // The header holds the description, padded with spaces, cut at 80 bytes; the format has no other
 // place for the units, so the description names them. It must not begin with "solid", or the
-// file would pass for the text form of the format. False when write fails.
-bool WriteStl(const Solid& solid, std::string_view description, const WriteBytes& write);
+// file would pass for the text form of the format. Tells the triangles written. False when a
+// write fails.
+bool WriteStl(const Solid& solid, std::string_view description, const StreamOutput& output);
 
 }  // namespace exporter

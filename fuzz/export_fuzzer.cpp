@@ -79,9 +79,9 @@ ExportSettings SettingsAfter(std::span<const std::uint8_t> rest, std::uint8_t de
 bool Discard(std::string_view) { return true; }
 
 void ExportMeshes(const exporter::Solid& solid) {
-    exporter::WriteStl(solid, "fuzz", Discard);
-    exporter::WriteObj(solid, "fuzz.mtl", "fuzz", Discard);
-    exporter::WritePly(solid, "fuzz", Discard);
+    exporter::WriteStl(solid, "fuzz", {Discard});
+    exporter::WriteObj(solid, "fuzz.mtl", "fuzz", {Discard});
+    exporter::WritePly(solid, "fuzz", {Discard});
 }
 
 void ExportHeightmap(const exporter::RefinedLattice& lattice, const ExportSettings& s) {
@@ -95,9 +95,9 @@ void ExportHeightmap(const exporter::RefinedLattice& lattice, const ExportSettin
     }
     if (!map) return;
     if (s.fill) exporter::FillOutside(*map, *s.fill, terrain::SeaLevel);
-    exporter::PgmBytes(*map);
-    exporter::R16Bytes(*map);
-    std::string bytes, why;
+    exporter::WritePgm(*map, {Discard});
+    exporter::WriteR16(*map, {Discard});
+    std::string why;
     exporter::WriteGrayPng(map->gray, map->side, {}, {Discard}, why);
     if (map->layout == exporter::Layout::Ground) {
         // As the command line gives it: the longer ground side over the cells across the ground.
@@ -105,7 +105,7 @@ void ExportHeightmap(const exporter::RefinedLattice& lattice, const ExportSettin
         if (s.shape.longerSideMm) {
             millimetres = *s.shape.longerSideMm / (map->cellsAcrossGround * map->cellSize);
         }
-        exporter::GeoTiffBytes(*map, {"fuzz", "fuzz", millimetres}, bytes, why);
+        exporter::WriteGeoTiff(*map, {"fuzz", "fuzz", millimetres}, {Discard}, why);
     }
     exporter::SidecarJson(*map, {terrain::GridDepth(), std::nullopt, terrain::SeaLevel,
                                  terrain::WorldScale, s.refine, s.shape.longerSideMm});

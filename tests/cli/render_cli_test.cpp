@@ -277,7 +277,7 @@ TEST_F(RenderCliTest, RejectsWrongDrawingOptions) {
 
 TEST(ProgressBar, RedrawsWhenThePercentageMoves) {
     std::ostringstream out;
-    cli::ProgressBar bar(out, 64);  // four plys: four steps of 16
+    cli::ProgressBar bar(out, "drawing", 64);  // four plys: four steps of 16
     bar.StepProgress(16);
     bar.StepProgress(16);
     bar.Finish();
@@ -285,7 +285,7 @@ TEST(ProgressBar, RedrawsWhenThePercentageMoves) {
                              "\rdrawing [" + std::string(20, '#') + std::string(20, ' ') +
                              "]  50%" + "\n");
     std::ostringstream silent;
-    cli::ProgressBar unused(silent, 4);
+    cli::ProgressBar unused(silent, "drawing", 4);
     unused.Finish();
     EXPECT_EQ(silent.str(), "");
     EXPECT_FALSE(cli::IsTerminal(silent));

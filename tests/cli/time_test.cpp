@@ -1,6 +1,6 @@
 // varnello-cli --time: after its work, one line per stage on standard error, "generate MS" or
-// "load MS", then "pass MS", then "write MS" when a file was written, MS in milliseconds with
-// three decimals.
+// "load MS", then the exports' stages, then "pass MS", then "write MS" when a file was written,
+// MS in milliseconds with three decimals.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@ namespace {
 
 // The stage names of err's lines, in order; a line of any other form fails the test.
 std::vector<std::string> Stages(const std::string& err) {
-    static const std::regex line("(generate|load|pass|write) [0-9]+\\.[0-9]{3}");
+    static const std::regex line(
+        "(generate|load|refine|mesh-plan|mesh-write|mesh-sync|heightmap-resample|heightmap-write|"
+        "heightmap-sync|pass|write) [0-9]+\\.[0-9]{3}");
     std::vector<std::string> stages;
     std::istringstream lines(err);
     for (std::string text; std::getline(lines, text);) {
@@ -54,6 +56,20 @@ TEST(CliTime, WritesOneLinePerStageThatRan) {
         {"a sweep of three pictures: one pass line for all of them",
          {"--plys", "3", "--seed", "1", "--sweep", "0:200:100", "-o", "DIR/s-%04d.png", "--time"},
          {"generate", "pass", "write"}},
+        {"a refined mesh: the refinement, then its plan, writing and sync",
+         {"--plys", "3", "--seed", "1", "--refine", "1", "--export", "DIR/m.obj", "--time"},
+         {"generate", "refine", "mesh-plan", "mesh-write", "mesh-sync"}},
+        {"an unrefined heightmap: nothing to refine",
+         {"--plys", "3", "--seed", "1", "--heightmap", "DIR/h.png", "--time"},
+         {"generate", "heightmap-resample", "heightmap-write", "heightmap-sync"}},
+        {"a mesh and a heightmap share one refinement, and a picture follows them",
+         {"--load", "DIR/saved.vn", "--refine", "2", "--export", "DIR/m.ply", "--heightmap",
+          "DIR/h.tif", "--heightmap-size", "20", "-o", "DIR/e.png", "--time"},
+         {"load", "refine", "mesh-plan", "mesh-write", "mesh-sync", "heightmap-resample",
+          "heightmap-write", "heightmap-sync", "pass", "write"}},
+        {"exports to standard output: nothing to sync",
+         {"--plys", "3", "--seed", "1", "--export", "-", "--format", "stl", "--time"},
+         {"generate", "mesh-plan", "mesh-write"}},
         {"without --time nothing is timed", {"--plys", "3", "--seed", "1", "-o", "DIR/d.bmp"}, {}},
     };
     test_support::TerrainStateGuard terrainGuard;

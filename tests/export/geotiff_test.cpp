@@ -7,6 +7,7 @@
 #include "files/safe_file.h"
 #include "tests/export/geotiff_reader.h"
 #include "tests/export/hand_grid.h"
+#include "tests/export/stream_log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -36,14 +37,14 @@ TEST(GeoTiff, ReadsBackWithHeightsNodataAndPlacement) {
         SCOPED_TRACE(c.why);
         exporter::Heightmap map = plain;
         exporter::FillOutside(map, c.fill, 100);
-        std::string bytes;
+        export_test::StreamLog log;
         std::string why;
-        ASSERT_TRUE(exporter::GeoTiffBytes(
-            map, {"a plane", "varnello-cli test", c.millimetresPerUnit}, bytes, why))
+        ASSERT_TRUE(exporter::WriteGeoTiff(
+            map, {"a plane", "varnello-cli test", c.millimetresPerUnit}, log.Output(), why))
             << why;
         const test_support::TempDir dir;
         files::WriteError error;
-        ASSERT_TRUE(files::WriteWhole(dir / "plane.tif", bytes, error));
+        ASSERT_TRUE(files::WriteWhole(dir / "plane.tif", log.bytes, error));
         const auto read = export_test::ReadGeoTiff(dir / "plane.tif");
         ASSERT_TRUE(read.has_value());
         const double unit = c.millimetresPerUnit.value_or(1);

@@ -12,6 +12,7 @@
 #include "export/png.h"
 #include "terrain/grid.h"
 #include "tests/export/hand_grid.h"
+#include "tests/export/stream_log.h"
 #include "tests/support/landscapes.h"
 #include "tests/support/terrain_state_guard.h"
 
@@ -87,7 +88,9 @@ TEST(Heightmap, PgmIsTheLatticeRowByRow) {
     // Grays 1 + round(k * 65534 / 5) for k = 0..5: 1, 13108, 26215, 39321, 52428, 65535.
     const std::vector<std::uint16_t> expected{1, 13108, 26215, 39321, 52428, 0, 65535, 0, 0};
     EXPECT_EQ(map.gray, expected);
-    const std::string pgm = exporter::PgmBytes(map);
+    export_test::StreamLog log;
+    ASSERT_TRUE(exporter::WritePgm(map, log.Output()));
+    const std::string& pgm = log.bytes;
     const std::string header = "P5\n3 3\n65535\n";
     ASSERT_EQ(pgm.size(), header.size() + 18);
     EXPECT_EQ(pgm.substr(0, header.size()), header);
@@ -493,8 +496,9 @@ TEST(Heightmap, GroundWithoutExtentHasNoCells) {
 TEST(Heightmap, R16IsTheGraysLittleEndian) {
     const exporter::Heightmap map{
         2, {1, 0x3334, 0, 65535}, 0, 1, exporter::Layout::Lattice, 0, {0, 0}, true};
-    const std::string r16 = exporter::R16Bytes(map);
-    EXPECT_EQ(r16, std::string("\x01\x00\x34\x33\x00\x00\xFF\xFF", 8));
+    export_test::StreamLog log;
+    ASSERT_TRUE(exporter::WriteR16(map, log.Output()));
+    EXPECT_EQ(log.bytes, std::string("\x01\x00\x34\x33\x00\x00\xFF\xFF", 8));
 }
 
 }  // namespace

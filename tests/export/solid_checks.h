@@ -77,19 +77,19 @@ std::string Gathered(Write&& write) {
 
 inline std::string StlText(const exporter::Solid& solid, std::string_view description) {
     return Gathered(
-        [&](const exporter::WriteBytes& w) { return exporter::WriteStl(solid, description, w); });
+        [&](const exporter::WriteBytes& w) { return exporter::WriteStl(solid, description, {w}); });
 }
 
 inline std::string ObjText(const exporter::Solid& solid, std::string_view mtl,
                            std::string_view description) {
     return Gathered([&](const exporter::WriteBytes& w) {
-        return exporter::WriteObj(solid, mtl, description, w);
+        return exporter::WriteObj(solid, mtl, description, {w});
     });
 }
 
 inline std::string PlyText(const exporter::Solid& solid, std::string_view description) {
     return Gathered(
-        [&](const exporter::WriteBytes& w) { return exporter::WritePly(solid, description, w); });
+        [&](const exporter::WriteBytes& w) { return exporter::WritePly(solid, description, {w}); });
 }
 
 // Six times the volume, by the divergence theorem over triangles from the origin.
