@@ -1,9 +1,11 @@
 // Whole passes (DrawSurface and DrawWalls, as DrawScene runs them) in each mode: on a canvas that
 // keeps nothing, at every depth, which is the cost of our own code alone; at depths 5 to 8 on the
-// trace canvas into memory, and on the picture's canvas
-// into images of three sizes. Beside each image pass runs the replay of that pass's own
-// operations, recorded once and played straight into QPainter with ready-made pens, brushes and
-// points: the cost of Qt's drawing alone. The ratio pass / replay is the figure that counts.
+// trace canvas into memory and on the painter canvas into images of three sizes; at 8 plys on the
+// image canvas, as the window and the command line draw, at five sizes. Beside each image pass
+// runs the replay of that pass's own operations, recorded once and played straight into QPainter
+// with ready-made pens, brushes and points: the cost of Qt's drawing alone. The ratio pass /
+// replay is the figure that counts. Then the PNG writing beside the pass, and the ways of drawing
+// through Qt that the painter canvas could take.
 
 #include <benchmark/benchmark.h>
 
@@ -268,10 +270,10 @@ BENCHMARK(BM_RasterPass)
     ->Unit(benchmark::kMillisecond);
 
 // Writing a picture as PNG beside drawing it, as the command line does both: the pass through
-// the image canvas, then the encoding into memory, and for comparison
-// Qt's own PNG writer on the same picture. 8 plys, outlined and rendered, at the window's size
-// and a full-HD screen. Counters: pass_ms, write_ms and qt_write_ms (CPU time per picture),
-// ratio (write / pass) and bytes (of our file).
+// the image canvas, then the encoding into memory, and for comparison Qt's own PNG writer on the
+// same picture. 8 plys, outlined and rendered, at the window's size and a full-HD screen.
+// Counters: pass_ms, write_ms and qt_write_ms (CPU time per picture), ratio (write / pass) and
+// bytes (of our file).
 void BM_PngWrite(benchmark::State& state) {
     RasterPicture picture(state);
     const QImage& image = picture.image;

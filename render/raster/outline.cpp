@@ -203,6 +203,8 @@ private:
 template <bool closed, typename Sink>
 void StrokePath(const Path& path, Sink& sink) {
     const std::size_t count = path.Count();
+    // A path of one point or none has no segment, and an empty one has no first point to read.
+    if (count < 2) return;
     // A closed path's first segment continues from its last one, whose direction is all the
     // first needs; the joint between them is settled after the last one, with its slope.
     const bool closedByLine = closed && path[count - 2] != path[count - 1];

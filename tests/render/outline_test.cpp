@@ -172,6 +172,16 @@ TEST(Outline, SetsThePixelsOfQtsPenForEverySmallShape) {
     }
 }
 
+// A path of no points draws nothing, as Qt's does, and is never read.
+TEST(Outline, DrawsNothingForAPathOfNoPoints) {
+    TwoPictures pictures(4, 4);
+    for (const Stroke stroke : {Stroke::Polyline, Stroke::Polygon}) {
+        SCOPED_TRACE(Describe(stroke, {}));
+        EXPECT_EQ(pictures.Draw(stroke, {}), "");
+        EXPECT_EQ(pictures.DifferenceAnywhere(), "");
+    }
+}
+
 enum class Family : std::uint8_t {
     Anywhere,   // corners anywhere in the picture, one pixel past its edges included
     Repeats,    // corners repeated and on one line, folding back over themselves
