@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/sentence_list.h"
+#include "export/decimal.h"
 
 namespace cli {
 namespace {
@@ -22,17 +23,10 @@ std::optional<std::uint64_t> ReadWhole(std::string_view text, std::uint64_t low,
     return value;
 }
 
-// The shortest decimal that reads back as the number: "0.1", "20", "10000".
-std::string Decimal(double number) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, number);
-    return std::string(text, end);
-}
-
 template <typename Number>
 std::string Range(Number low, Number high) {
     if constexpr (std::is_floating_point_v<Number>) {
-        return Decimal(low) + " to " + Decimal(high);
+        return exporter::Decimal(low) + " to " + exporter::Decimal(high);
     } else {
         return std::to_string(low) + " to " + std::to_string(high);
     }

@@ -4,8 +4,10 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/option_values.h"
+#include "export/decimal.h"
 #include "export/heightmap.h"
 #include "export/mesh.h"
 #include "export/refine.h"
@@ -27,10 +29,27 @@ std::vector<Named<FileFormat>> FormatChoices() {
 // The ending of landscape files, which --load and --save offer but do not demand.
 constexpr std::string_view LandscapeExtension = "vn";
 
+// The ways --mode draws, by the names it takes.
+std::vector<Named<std::uint8_t>> DrawModes() {
+    return {{"outlined", render::OutlinedMode},
+            {"filled", render::FilledMode},
+            {"rendered", render::RenderedMode}};
+}
+
+// The name --mode takes for the mode.
+std::string ModeName(std::uint8_t mode) {
+    for (const auto& [name, value] : DrawModes()) {
+        if (value == mode) return std::string(name);
+    }
+    throw std::logic_error("a draw mode that --mode has no name for");
+}
+
 }  // namespace
 
 const std::vector<OptionRow>& OptionTable() {
     using terrain::MaxSeaLevel, terrain::MinSeaLevel;
+    // The settings of a command line that gives none, whose defaults the help names.
+    static const CliOptions plain;
     static const std::vector<OptionRow> rows = {
         {"--plys", "", "N",
          "depth of the landscape, {} (default " + std::to_string(terrain::DefaultPlys) +
@@ -44,8 +63,9 @@ const std::vector<OptionRow>& OptionTable() {
              "): a generated landscape is shaped around it, a loaded one flooded to it",
          WholeNumber(&CliOptions::seaLevel, MinSeaLevel, MaxSeaLevel)},
         {"--roughness", "", "F",
-         "multiply the displacement of a generated landscape by F, {} (default 1): below 1 rolling "
-         "hills, above 1 crags",
+         "multiply the displacement of a generated landscape by F, {} (default " +
+             exporter::Decimal(terrain::DefaultRoughness) +
+             "): below 1 rolling hills, above 1 crags",
          Number(&CliOptions::roughness, terrain::MinRoughness, terrain::MaxRoughness)},
         {"--load", "", "FILE", "load a landscape file instead of generating one",
          FileName(&CliOptions::load, "a file name", {LandscapeExtension})},
@@ -86,7 +106,8 @@ const std::vector<OptionRow>& OptionTable() {
         {"--scale-to", "", "MM", "size the mesh in millimetres, its longer ground side MM long, {}",
          Number(&CliOptions::scaleTo, 1, 10000, "a number of millimetres")},
         {"--z-scale", "", "F",
-         "multiply the mesh's heights, sea level and base depth by F, {} (default 1)",
+         "multiply the mesh's heights, sea level and base depth by F, {} (default " +
+             exporter::Decimal(exporter::SolidShape{}.zScale) + ")",
          Number(&CliOptions::zScale, 0.1, 20)},
         {"--up", "", "AXIS",
          "the axis that points up in an .obj or .ply mesh: {} (default z, as the landscape has "
@@ -96,11 +117,11 @@ const std::vector<OptionRow>& OptionTable() {
          "one picture per sea level from FROM to TO, the same landscape flooded ever higher, named "
          "by -o PATTERN (e.g. flood-%04d.png)",
          SeaLevelSweep(&CliOptions::sweep, MinSeaLevel, MaxSeaLevel)},
-        {"--mode", "", "MODE", "how to draw: {} (default outlined)",
-         OneOf(&CliOptions::mode, {{"outlined", render::OutlinedMode},
-                                   {"filled", render::FilledMode},
-                                   {"rendered", render::RenderedMode}})},
-        {"--size", "", "WxH", "picture size in pixels, each side {} (default 640x480)",
+        {"--mode", "", "MODE", "how to draw: {} (default " + ModeName(plain.mode) + ")",
+         OneOf(&CliOptions::mode, DrawModes())},
+        {"--size", "", "WxH",
+         "picture size in pixels, each side {} (default " + std::to_string(plain.width) + "x" +
+             std::to_string(plain.height) + ")",
          SizeInPixels(&CliOptions::width, &CliOptions::height, 1, 32767)},
         {"--printer-colors", "", "",
          "draw as on paper: black outlines and white fills on white (rendered land stays gray)",
@@ -249,47 +270,8 @@ bool CheckShaping(const CliOptions& options, CliFailure& failure) {
     return true;
 }
 
-// No line of the help is wider than a terminal's 80 columns.
-constexpr std::size_t HelpColumns = 80;
-
-// Writes text as lines that break at spaces before HelpColumns, the first going on from column
-// `column` of a line already begun, the others indented by `indent` spaces. A word longer than a
-// line has it to itself.
-void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
-                  std::size_t indent) {
-    bool lineHasWord = false;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find(' '), text.size());
-        const std::string_view word = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (lineHasWord && column + 1 + word.size() > HelpColumns) {
-            out << "\n" << std::string(indent, ' ');
-            column = indent;
-            lineHasWord = false;
-        }
-        if (lineHasWord) {
-            out << ' ';
-            ++column;
-        }
-        out << word;
-        column += word.size();
-        lineHasWord = true;
-    }
-    out << "\n";
-}
-
-}  // namespace
-
-std::string HelpLine(const OptionRow& row) {
-    std::string line = row.help;
-    if (const auto at = line.find("{}"); at != std::string::npos) {
-        line.replace(at, 2, row.value.range);
-    }
-    return line;
-}
-
-bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
-    options = {};
+// Reads each argument into the options, as its row parses it.
+bool ReadArguments(std::span<const std::string> args, CliOptions& options, CliFailure& failure) {
     // The value each option that may come once came with.
     std::map<const OptionRow*, std::string_view> once;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -333,7 +315,56 @@ bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFai
                                        "' is not " + row->value.accepts);
         }
     }
-    return SettleFormats(options, failure) && CheckShaping(options, failure);
+    return true;
+}
+
+// No line of the help is wider than a terminal's 80 columns.
+constexpr std::size_t HelpColumns = 80;
+
+// Writes text as lines that break at spaces before HelpColumns, the first going on from column
+// `column` of a line already begun, the others indented by `indent` spaces. A word longer than a
+// line has it to itself.
+void WriteWrapped(std::ostream& out, std::string_view text, std::size_t column,
+                  std::size_t indent) {
+    bool lineHasWord = false;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (lineHasWord && column + 1 + word.size() > HelpColumns) {
+            out << "\n" << std::string(indent, ' ');
+            column = indent;
+            lineHasWord = false;
+        }
+        if (lineHasWord) {
+            out << ' ';
+            ++column;
+        }
+        out << word;
+        column += word.size();
+        lineHasWord = true;
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+std::string HelpLine(const OptionRow& row) {
+    std::string line = row.help;
+    if (const auto at = line.find("{}"); at != std::string::npos) {
+        line.replace(at, 2, row.value.range);
+    }
+    return line;
+}
+
+Result<CliOptions> ParseOptions(std::span<const std::string> args) {
+    CliOptions options;
+    CliFailure failure;
+    if (ReadArguments(args, options, failure) && SettleFormats(options, failure) &&
+        CheckShaping(options, failure)) {
+        return options;
+    }
+    return failure;
 }
 
 std::string HelpText() {

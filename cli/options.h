@@ -31,10 +31,10 @@ const std::vector<OptionRow>& OptionTable();
 // The row's help with the range of its value in place of its "{}".
 std::string HelpLine(const OptionRow& row);
 
-// Parses the arguments after the program name into options and settles the format of each
-// output. A wrong or out-of-range option fails with a sentence naming the option and what it
-// accepts, and the usage exit status.
-bool ParseOptions(std::span<const std::string> args, CliOptions& options, CliFailure& failure);
+// The options of the arguments after the program name, the format of each output settled. A
+// wrong or out-of-range option fails with a sentence naming the option and what it accepts, and
+// the usage exit status.
+Result<CliOptions> ParseOptions(std::span<const std::string> args);
 
 // The --help text.
 std::string HelpText();

@@ -123,7 +123,7 @@ bool SaveLandscape(const std::filesystem::path& file, std::ostream& out, StageTi
 
 // Draws each picture of the run at its sea level, under one progress bar on a terminal when the
 // whole job is long. The times of each, or the failure of the first that fails, naming its file;
-// the sea level is as before afterwards.
+// the sea level is the landscape's own again afterwards.
 Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
                                               const LandscapeOrigin& origin, std::ostream& out,
                                               std::ostream& err) {
@@ -162,10 +162,11 @@ Result<std::vector<OutputTimes>> DrawPictures(const CliOptions& options,
 // The whole run, step by step, until a step fails.
 bool Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
          CliFailure& failure) {
-    CliOptions options;
-    if (!ParseOptions(args, options, failure) || !CheckSweep(options, failure) ||
-        !CheckSomethingAsked(options, failure) || !CheckOutputs(options, failure) ||
-        !CheckEnvironment(options, failure)) {
+    const Result<CliOptions> parsed = ParseOptions(args);
+    if (!parsed) return Fail(failure, parsed.failure());
+    const CliOptions& options = *parsed;
+    if (!CheckSweep(options, failure) || !CheckSomethingAsked(options, failure) ||
+        !CheckOutputs(options, failure) || !CheckEnvironment(options, failure)) {
         return false;
     }
     if (options.help) {

@@ -32,6 +32,8 @@ bool Fail(WriteError& error, std::string step, int code) {
     return false;
 }
 
+bool IsSpecial(const struct stat& info) { return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode); }
+
 // Returns 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -150,6 +152,11 @@ std::optional<fs::path> MakeBeside(const fs::path& file, Make make, int& code) {
 }
 
 }  // namespace
+
+bool NamesSpecialFile(const fs::path& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && IsSpecial(info);
+}
 
 fs::path ReplacedFile(const fs::path& target, int& code) {
     code = 0;
@@ -317,7 +324,7 @@ bool OutputFile::Open(const fs::path& target, WriteError& error) {
         error = {"", "is a folder"};
         return false;
     }
-    if (exists && !S_ISREG(info.st_mode)) {
+    if (exists && IsSpecial(info)) {
         state->fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
         if (state->fd < 0) return Fail(error, "open for writing", errno);
         state->inPlace = true;

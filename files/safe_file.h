@@ -68,6 +68,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Whether the name, its symbolic links followed, leads to what is neither a regular file nor a
+// folder: a device, a FIFO, a socket. An OutputFile writes such a target in place, since no
+// rename can replace it.
+bool NamesSpecialFile(const std::filesystem::path& name);
+
 // The file a write to target replaces, or makes: the target itself, or the file its symbolic
 // links lead to, followed one by one as the system would, which need not exist yet (a dangling
 // link gets its file made where it points). code is 0, or the errno that stopped the following.

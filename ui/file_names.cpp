@@ -11,11 +11,4 @@ std::filesystem::path ToPath(const QString& fileName) {
 
 QString Shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
 
-bool NamesSpecialFile(const QString& fileName) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(ToPath(fileName), error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-           !std::filesystem::is_directory(status);
-}
-
 }  // namespace ui

@@ -149,7 +149,7 @@ void TVarnello::FileSaveAs() {
     }
     // Only a regular file is written, as only one is opened: a FIFO that no one reads would hold
     // the write, and the window with it, for ever.
-    if (NamesSpecialFile(fileName)) {
+    if (files::NamesSpecialFile(ToPath(fileName))) {
         ShowMessage(tr("Cannot save %1: not a regular file.").arg(Shown(fileName)));
         return;
     }

@@ -118,10 +118,9 @@ TEST(Cli, OptionsTakeTheEndsOfTheirRanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        cli::CliOptions options;
-        cli::CliFailure failure;
-        ASSERT_TRUE(cli::ParseOptions(c.args, options, failure)) << failure.reason;
-        EXPECT_TRUE(c.parsed(options));
+        const cli::Result<cli::CliOptions> options = cli::ParseOptions(c.args);
+        ASSERT_TRUE(options) << options.failure().reason;
+        EXPECT_TRUE(c.parsed(*options));
     }
 }
 

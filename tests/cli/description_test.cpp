@@ -96,7 +96,7 @@ TEST(Describe, NamesWhatShapedAnExport) {
     };
     const std::string landscape = Varnello + " landscape: plys 8, seed 42, sea level 100";
     const Case cases[] = {
-        // nothing given: the landscape's line alone, as before these options
+        // nothing given: the landscape's line alone
         {"plain", {}, landscape},
         {"refined and resampled", {3, 1025, {}, {}}, landscape + "; refine 3, heightmap-size 1025"},
         // the units right after the landscape, then the options with their values as given

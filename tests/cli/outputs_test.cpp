@@ -211,10 +211,10 @@ TEST(CliOutputs, ABitmapTooBigForItsFormatIsRefusedBeforeAnythingIsDrawn) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.output.back());
         std::vector<std::string> args = {"--size", c.size};
         args.insert(args.end(), c.output.begin(), c.output.end());
-        cli::CliOptions options;
+        const cli::Result<cli::CliOptions> options = cli::ParseOptions(args);
+        ASSERT_TRUE(options) << options.failure().reason;
         cli::CliFailure failure;
-        ASSERT_TRUE(cli::ParseOptions(args, options, failure)) << failure.reason;
-        EXPECT_EQ(cli::CheckOutputs(options, failure), c.fits);
+        EXPECT_EQ(cli::CheckOutputs(*options, failure), c.fits);
         if (!c.fits) {
             EXPECT_EQ(failure.exitCode, cli::ExitUsage);
             EXPECT_TRUE(failure.reason.starts_with("option --size: a .bmp picture of " +
@@ -355,15 +355,13 @@ TEST(CliOutputs, FormatNamesTheFormatWhereNoExtensionCan) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settled);
-        cli::CliOptions options;
-        cli::CliFailure failure;
-        const bool parsed = cli::ParseOptions(c.args, options, failure);
-        EXPECT_EQ(parsed, !c.refused);
-        if (parsed) {
-            EXPECT_EQ(Settled(options), c.settled);
+        const cli::Result<cli::CliOptions> options = cli::ParseOptions(c.args);
+        EXPECT_EQ(static_cast<bool>(options), !c.refused);
+        if (options) {
+            EXPECT_EQ(Settled(*options), c.settled);
         } else {
-            EXPECT_EQ(failure.reason, c.settled);
-            EXPECT_EQ(failure.exitCode, cli::ExitUsage);
+            EXPECT_EQ(options.failure().reason, c.settled);
+            EXPECT_EQ(options.failure().exitCode, cli::ExitUsage);
         }
     }
 }

@@ -454,7 +454,7 @@ TEST(Heightmap, EachFillGivesItsGrayOutsideTheTriangle) {
         const char* name;  // as the sidecar names it
     };
     constexpr Case cases[] = {
-        {exporter::OutsideFill::Nodata, 600, 0, nullptr},   // as before: no key at all
+        {exporter::OutsideFill::Nodata, 600, 0, nullptr},   // the default: no key at all
         {exporter::OutsideFill::Lowest, 600, 1, "lowest"},  // the lowest height
         {exporter::OutsideFill::Sea, 600, 16385, "sea"},    // 16383.5, rounded up
         {exporter::OutsideFill::Sea, 100, 1, "sea"},        // at the lowest height

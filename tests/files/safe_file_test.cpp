@@ -344,6 +344,36 @@ std::set<std::string> EveryEntry(const fs::path& folder) {
     return names;
 }
 
+// What a rename cannot replace, and a write therefore goes into: a name, through its links,
+// of what is neither a regular file nor a folder.
+TEST(SafeFile, NamesSpecialFileForWhatIsNeitherAFileNorAFolder) {
+    struct Case {
+        const char* name;  // in the folder, or an absolute name
+        bool special;
+    };
+    constexpr Case cases[] = {
+        {"file.txt", false},      // a regular file, replaced whole
+        {"sub", false},           // a folder, which the writer refuses
+        {"missing.txt", false},   // no file yet: one is made
+        {"dangling.txt", false},  // a link to no file: one is made where it points
+        {"/dev/null", true},      // a character device
+        {"fifo", true},           // a FIFO, which a reader may be waiting on
+        {"to-null.txt", true},    // a link to a device is the device
+        {"to-file.txt", false},   // a link to a regular file is the file
+    };
+    TempDir dir;
+    WriteBytes(dir / "file.txt", Earlier);
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("nowhere.txt", dir / "dangling.txt");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir / "to-null.txt");
+    fs::create_symlink("file.txt", dir / "to-file.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files::NamesSpecialFile(dir / c.name), c.special);
+    }
+}
+
 // A dangling symbolic link stays a link, and the file is made where it points, as cp makes it;
 // where no file can be made there, nothing is written.
 TEST(SafeFile, ADanglingLinkStaysALinkAndGetsItsFileWhereItPoints) {

@@ -179,9 +179,7 @@ TEST(CliManual, ShowsAValueExactlyForOptionsThatTakeOne) {
         if (std::ranges::find(known, name) == known.end()) continue;
         SCOPED_TRACE(name);
         const std::vector<std::string> args = {name};
-        cli::CliOptions parsed;
-        cli::CliFailure failure;
-        const bool standsAlone = cli::ParseOptions(args, parsed, failure);
+        const bool standsAlone = static_cast<bool>(cli::ParseOptions(args));
         EXPECT_EQ(showsValue, !standsAlone)
             << (showsValue ? "the entry shows a value, but the option is a flag"
                            : "the option takes a value, but the entry shows none");
