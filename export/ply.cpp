@@ -3,6 +3,7 @@
 
 #include "export/ply.h"
 
+#include <array>
 #include <string>
 
 #include "export/bytes.h"
@@ -42,10 +43,14 @@ bool WriteFaces(const Solid& solid, BlockOutput& out) {
         numbers.Begin(block);
         char* at = out.Room(block.triangles.size() * FaceSize);
         for (const SolidTriangle& t : block.triangles) {
-            *at++ = 3;
-            for (const SolidCorner& c : t.corners) {
-                at = PutU32LittleEndian(at, numbers.Number(c.id, SlotOf(t.part)).number);
+            // Numbered before any byte is stored, as a store through the bytes could reach the
+            // numbers' own state and would have it read again for every corner.
+            std::array<std::uint32_t, 3> face{};
+            for (std::size_t k = 0; k < 3; ++k) {
+                face[k] = numbers.Number(t.corners[k].id, SlotOf(t.part)).number;
             }
+            *at++ = 3;
+            for (const std::uint32_t n : face) at = PutU32LittleEndian(at, n);
         }
         out.Used(at);
         return out.Flush(block.triangles.size());

@@ -47,32 +47,36 @@ public:
 private:
     static constexpr std::uint32_t Unnumbered = ~std::uint32_t{0};
     static constexpr std::uint32_t RingRows = 4;
-    static constexpr std::size_t KindCount = 4;
+    static constexpr std::size_t EdgeKinds = 3;  // Row, Column and Diagonal
 
     std::uint32_t& Entry(PointId point, std::size_t slot) {
-        if (IsBase(point)) return bases_[BaseIndex(point) * slots_ + slot];
         const std::uint32_t i = RowOf(point), j = ColumnOf(point);
-        const auto kind = static_cast<std::size_t>(KindOf(point));
-        // Only the walls and the repairs meet a point after its rows: those on the outer edges,
-        // coastline points, and what a repair moved.
-        if (kind != 0 || i == 0 || j == 0 || i + j == cells_ || MovedInside(point)) {
-            const auto it = std::ranges::lower_bound(layout_.kept, point);
-            if (it != layout_.kept.end() && *it == point) {
-                return kept_[static_cast<std::size_t>(it - layout_.kept.begin()) * slots_ + slot];
-            }
+        // Nearly every corner is a vertex inside the lattice, which only its own rows meet; the
+        // walls and the repairs meet a point after its rows: a base point, one on the outer
+        // edges, a coastline point, or a vertex a repair moved.
+        const bool innerVertex = (point.value & (BaseBit | 3u)) == 0 && i != 0 && j != 0 &&
+                                 i + j != cells_ && (!movesInside_ || !MovedInside(point));
+        if (innerVertex) [[likely]] {
+            return vertexRing_[((i % RingRows) * width_ + j) * slots_ + slot];
         }
-        return ring_[((kind * RingRows + i % RingRows) * width_ + j) * slots_ + slot];
+        return OtherEntry(point, slot);
     }
 
+    std::uint32_t& OtherEntry(PointId point, std::size_t slot);
+
     bool MovedInside(PointId point) const {
-        return !layout_.keptInside.empty() && std::ranges::binary_search(layout_.keptInside, point);
+        return std::ranges::binary_search(layout_.keptInside, point);
     }
 
     const PointLayout& layout_;
     std::uint32_t cells_;
     std::size_t slots_;
     std::size_t width_;
-    std::vector<std::uint32_t> ring_;
+    bool movesInside_;
+    // The numbers of the rows in hand, in a ring of rows: the vertices' apart from the coastline
+    // points', so that the vertices' numbers, which nearly every corner asks for, lie together.
+    std::vector<std::uint32_t> vertexRing_;
+    std::vector<std::uint32_t> edgeRing_;
     std::uint32_t clearedThrough_;
     std::vector<std::uint32_t> kept_;
     std::vector<std::uint32_t> bases_;
