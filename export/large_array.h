@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace exporter {
 
@@ -29,6 +30,41 @@ private:
         void operator()(T* data) const { std::free(data); }
     };
     std::unique_ptr<T[], Free> data_;
+};
+
+// Values appended one at a time, in large arrays of a few megabytes that never move, so that a
+// list of millions, whose length no one knows beforehand, grows without copying itself or
+// holding room for twice its length.
+template <typename T>
+class LargeList {
+public:
+    void PushBack(const T& v) {
+        if (used_ == ChunkLength) {
+            chunks_.emplace_back(ChunkLength);
+            used_ = 0;
+        }
+        chunks_.back()[used_++] = v;
+    }
+
+    std::size_t Size() const { return chunks_.size() * ChunkLength - (ChunkLength - used_); }
+
+    // Hands visit every value in order; stops, false, as soon as visit returns false.
+    template <typename Visit>
+    bool ForEach(Visit&& visit) const {
+        for (std::size_t c = 0; c < chunks_.size(); ++c) {
+            const std::size_t length = c + 1 == chunks_.size() ? used_ : ChunkLength;
+            for (std::size_t k = 0; k < length; ++k) {
+                if (!visit(chunks_[c][k])) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t ChunkLength = (std::size_t{4} << 20) / sizeof(T);
+
+    std::vector<LargeArray<T>> chunks_;
+    std::size_t used_ = ChunkLength;  // of the last array
 };
 
 }  // namespace exporter

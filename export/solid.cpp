@@ -752,16 +752,15 @@ public:
         constexpr std::size_t BlockVertices = 4096;
         std::vector<PartVertex> block;
         block.reserve(BlockVertices);
-        for (const PartVertexId v : *partVertices) {
+        return partVertices->ForEach([&](const PartVertexId v) {
             const PointId id = v.Id();
             block.push_back(
                 {IsBase(id) ? basePoints[BaseIndex(id)] : lattice.PointOf(id), v.PartOf()});
-            if (block.size() == BlockVertices) {
-                if (!visit(block)) return false;
-                block.clear();
-            }
-        }
-        return block.empty() || visit(block);
+            if (block.size() < BlockVertices) return true;
+            const bool going = visit(block);
+            block.clear();
+            return going;
+        }) && (block.empty() || visit(block));
     }
 
     PlacedLattice<View> lattice;
@@ -866,16 +865,15 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const auto beginRow = [&vertices](std::uint32_t row) {
         if (vertices) vertices->Begin({BlockKind::Surface, row, {}});
     };
-    // Nearly every vertex is one point's only one; room for them from the start spares the
-    // copies, and the peak, of a growing vector.
-    std::vector<PartVertexId> order;
-    if (vertices) order.reserve(VertexCount(cells) + 8 * static_cast<std::size_t>(cells));
+    // The coastline's points and the vertices of two parts or more take the count past the
+    // lattice's vertices by an amount no one knows beforehand: the list grows without copies.
+    LargeList<PartVertexId> order;
     const auto number = [&](const auto& t) {
         if (!vertices) return;
         for (std::size_t k = 0; k < 3; ++k) {
             const PointId id = CornerOf(t, k).id;
             if (vertices->Number(id, static_cast<std::size_t>(t.part)).first) {
-                order.emplace_back(id, t.part);
+                order.PushBack(PartVertexId(id, t.part));
             }
         }
     };
@@ -973,7 +971,7 @@ std::uint64_t Solid::TriangleCount(Part part) const {
 }
 
 std::uint32_t Solid::PartVertexCount() const {
-    if (plan_->partVertices) return static_cast<std::uint32_t>(plan_->partVertices->size());
+    if (plan_->partVertices) return static_cast<std::uint32_t>(plan_->partVertices->Size());
     std::uint32_t count = 0;
     WalkPartVertices([&count](std::span<const PartVertex> vertices) {
         count += static_cast<std::uint32_t>(vertices.size());
