@@ -774,7 +774,7 @@ enum class StepRule : std::uint8_t { WholeUnits, Fine };
 // walk must keep numbers for after their rows.
 PointLayout KeptLayout(std::int32_t cells, std::size_t bases,
                        std::initializer_list<std::span<const SolidTriangle>> later) {
-    PointLayout layout{cells, {}, {}, bases};
+    PointLayout layout{cells, {}, bases};
     for (const std::span<const SolidTriangle> triangles : later) {
         for (const SolidTriangle& t : triangles) {
             for (const SolidCorner& corner : t.corners) {
@@ -784,13 +784,6 @@ PointLayout KeptLayout(std::int32_t cells, std::size_t bases,
     }
     std::ranges::sort(layout.kept);
     layout.kept.erase(std::unique(layout.kept.begin(), layout.kept.end()), layout.kept.end());
-    for (const PointId id : layout.kept) {
-        const auto i = static_cast<std::int32_t>(RowOf(id));
-        const auto j = static_cast<std::int32_t>(ColumnOf(id));
-        if (KindOf(id) == PointKind::Vertex && i > 0 && j > 0 && i + j < cells) {
-            layout.keptInside.push_back(id);
-        }
-    }
     return layout;
 }
 
