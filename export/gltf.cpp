@@ -271,8 +271,9 @@ bool WriteGlb(const Solid& solid, const GlbFacts& facts, const StreamOutput& out
     at = PutU32LittleEndian(out.Room(ChunkHeaderSize), static_cast<std::uint32_t>(layout.binBytes));
     out.Used(PutU32LittleEndian(at, BinChunk));
 
-    // A byte a triangle, many megabytes, written once and read by each primitive.
-    const LargeArray<Part> partsKept(layout.triangles);
+    // A byte a triangle, many megabytes beside the solid's, written once and read by each
+    // primitive.
+    const LargeArray<Part> partsKept(layout.triangles, Pages::Ordinary);
     const std::span<Part> parts(partsKept.Data(), layout.triangles);
     if (!WriteVertices(solid, out, parts)) return false;
     for (const Part part : primitives) {

@@ -1,17 +1,27 @@
 #pragma once
-// Arrays of many megabytes, asked for on huge pages: taking their memory in 4 KiB pages, one fault
-// each, costs more than half as much as filling them. The system may decline; the memory is the
-// same either way.
+// Arrays of many megabytes, left as the memory holds them until written, on the pages their use
+// asks for.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
 namespace exporter {
 
-// Room for bytes, on huge pages when it is large; throws std::bad_alloc when there is none.
-void* AllocateLarge(std::size_t bytes);
+// Huge pages spare an array one fault for each 4 KiB page, which costs more than half as much as
+// filling it, while free huge pages are at hand; the system may decline, and the memory is the
+// same either way. A virtual machine that hands its free memory back to the host, as the machine
+// of doc/performance.md does, takes huge pages from the memory handed back once the few at hand
+// are gone, and the host fills each again: there the mesh's arrays, some 150 MB beside the
+// refined heights, cost 0.2 to 0.3 s of system time on huge pages after a pause and 0.05 s on
+// ordinary pages, so the solid's arrays take ordinary pages.
+enum class Pages : std::uint8_t { Huge, Ordinary };
+
+// Room for bytes, on huge pages when asked for and large; throws std::bad_alloc when there is
+// none.
+void* AllocateLarge(std::size_t bytes, Pages pages);
 
 // count elements, left as the memory holds them until written.
 template <typename T>
@@ -19,8 +29,8 @@ class LargeArray {
     static_assert(std::is_trivially_default_constructible_v<T>);
 
 public:
-    explicit LargeArray(std::size_t count)
-        : data_(static_cast<T*>(AllocateLarge(count * sizeof(T)))) {}
+    LargeArray(std::size_t count, Pages pages)
+        : data_(static_cast<T*>(AllocateLarge(count * sizeof(T), pages))) {}
 
     T* Data() const { return data_.get(); }
     T& operator[](std::size_t k) const { return data_[k]; }
@@ -32,15 +42,15 @@ private:
     std::unique_ptr<T[], Free> data_;
 };
 
-// Values appended one at a time, in large arrays of a few megabytes that never move, so that a
-// list of millions, whose length no one knows beforehand, grows without copying itself or
-// holding room for twice its length.
+// Values appended one at a time, in large arrays of a few megabytes on ordinary pages that never
+// move, so that a list of millions, whose length no one knows beforehand, grows without copying
+// itself or holding room for twice its length.
 template <typename T>
 class LargeList {
 public:
     void PushBack(const T& v) {
         if (used_ == ChunkLength) {
-            chunks_.emplace_back(ChunkLength);
+            chunks_.emplace_back(ChunkLength, Pages::Ordinary);
             used_ = 0;
         }
         chunks_.back()[used_++] = v;

@@ -77,7 +77,7 @@ RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed,
                                const WorkProgress& progress)
     : levels_(levels),
       side_(std::uint32_t{terrain::GridSize} << levels),
-      heights_(RowStart(side_ + 1)) {
+      heights_(RowStart(side_ + 1), Pages::Huge) {
     const std::uint32_t stride = 1u << levels;
     float low = At(0, 0).Z, high = low;
     for (std::uint32_t i = 0; i <= terrain::GridSize; ++i) {

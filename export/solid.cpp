@@ -418,8 +418,8 @@ public:
         : view_(view),
           place_(place),
           cells_(view.Cells()),
-          placed_(VertexCount(cells_)),
-          wet_(VertexCount(cells_)) {
+          placed_(VertexCount(cells_), Pages::Ordinary),
+          wet_(VertexCount(cells_), Pages::Ordinary) {
         std::size_t k = 0;
         std::vector<Vertex> row;
         for (std::int32_t i = 0; i <= cells_; ++i) {
