@@ -170,7 +170,7 @@ std::string Json(const Solid& solid, const Layout& layout, const GlbFacts& facts
 // A triangle's three vertices, turned Y up, each with the triangle's normal; one of no area
 // takes the up direction, as glTF asks every normal to be of unit length. A float's precision is
 // all a normal needs, which one division gives.
-char* PutTriangle(char* at, const SolidTriangle& t, double step) {
+char* PutTriangle(char* at, const SolidTriangle& t, float step) {
     std::array<MeshPoint, 3> p{};
     for (std::size_t k = 0; k < 3; ++k) p[k] = Oriented(t.corners[k].point, Up::Y);
     const Normal n = NormalOf(p[0], p[1], p[2]);
@@ -183,7 +183,7 @@ char* PutTriangle(char* at, const SolidTriangle& t, double step) {
     }
     for (const MeshPoint& corner : p) {
         for (const std::int32_t v : {corner.X, corner.Y, corner.Z}) {
-            at = PutF32LittleEndian(at, static_cast<float>(v * step));
+            at = PutF32LittleEndian(at, CoordinateOf(v, step));
         }
         for (const float component : normal) at = PutF32LittleEndian(at, component);
     }
@@ -192,7 +192,7 @@ char* PutTriangle(char* at, const SolidTriangle& t, double step) {
 
 // Keeps each triangle's part in parts, one for each triangle the solid counts.
 bool WriteVertices(const Solid& solid, BlockOutput& out, std::span<Part> parts) {
-    const double step = solid.Step();
+    const auto step = static_cast<float>(solid.Step());
     std::size_t kept = 0;
     return solid.Walk([&](const SolidBlock& block) {
         if (block.triangles.size() > parts.size() - kept) return false;

@@ -17,10 +17,10 @@ constexpr std::size_t FaceSize = 13;
 
 std::size_t SlotOf(Part part) { return static_cast<std::size_t>(part); }
 
-char* PutVertex(char* at, const MeshPoint& point, Part part, Up up, double step) {
+char* PutVertex(char* at, const MeshPoint& point, Part part, Up up, float step) {
     const MeshPoint p = Oriented(point, up);
     for (const std::int32_t v : {p.X, p.Y, p.Z}) {
-        at = PutF32LittleEndian(at, static_cast<float>(v * step));
+        at = PutF32LittleEndian(at, CoordinateOf(v, step));
     }
     const std::uint32_t rgb = PartColor(part);
     for (const int shift : {16, 8, 0}) *at++ = static_cast<char>((rgb >> shift) & 0xFFu);
@@ -28,7 +28,7 @@ char* PutVertex(char* at, const MeshPoint& point, Part part, Up up, double step)
 }
 
 bool WriteVertices(const Solid& solid, Up up, BlockOutput& out) {
-    const double step = solid.Step();
+    const auto step = static_cast<float>(solid.Step());
     return solid.WalkPartVertices([&](std::span<const PartVertex> vertices) {
         char* at = out.Room(vertices.size() * VertexSize);
         for (const PartVertex& v : vertices) at = PutVertex(at, v.point, v.part, up, step);
