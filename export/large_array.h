@@ -14,9 +14,10 @@ namespace exporter {
 // filling it, while free huge pages are at hand; the system may decline, and the memory is the
 // same either way. A virtual machine that hands its free memory back to the host, as the machine
 // of doc/performance.md does, takes huge pages from the memory handed back once the few at hand
-// are gone, and the host fills each again: there the mesh's arrays, some 150 MB beside the
-// refined heights, cost 0.2 to 0.3 s of system time on huge pages after a pause and 0.05 s on
-// ordinary pages, so the solid's arrays take ordinary pages.
+// are gone, and the host fills each again: there an STL of --refine 5 after a pause of three
+// seconds spent 0.28 to 0.31 s of system time with every array on huge pages and 0.08 to 0.13 s
+// with the solid's on ordinary pages, which cost it some 35 ms more when huge pages are at hand.
+// The solid's arrays take ordinary pages, the refined heights huge ones.
 enum class Pages : std::uint8_t { Huge, Ordinary };
 
 // Room for bytes, on huge pages when asked for and large; throws std::bad_alloc when there is
