@@ -16,7 +16,7 @@ packages=(
   dpkg-dev file desktop-file-utils man-db
   appstream shared-mime-info mandoc lintian
   bash-completion zsh
-  python3 gdal-bin assimp-utils
+  python3 gdal-bin assimp-utils admesh
   clang-14 libclang-rt-14-dev clang-format-14
 )
 
