@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "export/refine.h"
 #include "files/safe_file.h"
+#include "tests/export/fixture_bytes.h"
 #include "tests/export/geotiff_reader.h"
 #include "tests/export/hand_grid.h"
 #include "tests/export/stream_log.h"
@@ -78,6 +80,45 @@ TEST(GeoTiff, ReadsBackWithHeightsNodataAndPlacement) {
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A generated 3-ply landscape's ground on 64 cells.
+exporter::Heightmap GeneratedGround() {
+    export_test::Generated(3, 2, 100);
+    return *exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 64);
+}
+
+// The files the writer gives, kept in fixtures/, byte for byte: the tags, their order and the
+// places of their data, the key directory and its texts, and the strips.
+TEST(GeoTiff, WritesTheFixturesBytes) {
+    struct Case {
+        const char* file;
+        exporter::Heightmap (*ground)();
+        exporter::OutsideFill fill;
+        std::optional<double> millimetresPerUnit;
+    };
+    const Case cases[] = {
+        // nodata declared, world units as metres: one strip
+        {"plane-nodata.tif", export_test::PlaneGround, exporter::OutsideFill::Nodata, {}},
+        // filled outside: no nodata tag, one tag fewer
+        {"plane-lowest.tif", export_test::PlaneGround, exporter::OutsideFill::Lowest, {}},
+        // millimetres: the other citation and unit, scaled places
+        {"plane-millimetres.tif", export_test::PlaneGround, exporter::OutsideFill::Nodata, 0.12},
+        // rows of 256 bytes, two strips of 32: their offsets and counts become arrays of data
+        {"plys-3-64-cells.tif", GeneratedGround, exporter::OutsideFill::Nodata, {}},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        exporter::Heightmap map = c.ground();
+        exporter::FillOutside(map, c.fill, 100);
+        export_test::StreamLog log;
+        std::string why;
+        ASSERT_TRUE(exporter::WriteGeoTiff(
+            map, {"fixture", "varnello-cli fixture", c.millimetresPerUnit}, log.Output(), why))
+            << why;
+        export_test::ExpectSameBytes(log.bytes, c.file);
     }
 }
 
