@@ -17,6 +17,17 @@ namespace {
 
 using test_support::TerrainStateGuard;
 
+// The GeoTIFF of the map with its cells outside the triangle filled as asked; empty, with a
+// failure, when it cannot be written.
+std::string WrittenGeoTiff(exporter::Heightmap map, exporter::OutsideFill fill,
+                           const exporter::GeoTiffFacts& facts) {
+    exporter::FillOutside(map, fill, 100);
+    export_test::StreamLog log;
+    std::string why;
+    if (!exporter::WriteGeoTiff(map, facts, log.Output(), why)) ADD_FAILURE() << why;
+    return log.bytes;
+}
+
 // The plane's ground (export_test::PlaneGround), its first cell's corner at X 0, Y 1000: heights
 // are within half a gray step, 2000 / 131068, of the plane's; in millimetres they and the places
 // are 0.12 of those.
@@ -37,16 +48,11 @@ TEST(GeoTiff, ReadsBackWithHeightsNodataAndPlacement) {
     const exporter::Heightmap plain = export_test::PlaneGround();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        exporter::Heightmap map = plain;
-        exporter::FillOutside(map, c.fill, 100);
-        export_test::StreamLog log;
-        std::string why;
-        ASSERT_TRUE(exporter::WriteGeoTiff(
-            map, {"a plane", "varnello-cli test", c.millimetresPerUnit}, log.Output(), why))
-            << why;
+        const std::string bytes =
+            WrittenGeoTiff(plain, c.fill, {"a plane", "varnello-cli test", c.millimetresPerUnit});
         const test_support::TempDir dir;
         files::WriteError error;
-        ASSERT_TRUE(files::WriteWhole(dir / "plane.tif", log.bytes, error));
+        ASSERT_TRUE(files::WriteWhole(dir / "plane.tif", bytes, error));
         const auto read = export_test::ReadGeoTiff(dir / "plane.tif");
         ASSERT_TRUE(read.has_value());
         const double unit = c.millimetresPerUnit.value_or(1);
@@ -111,14 +117,10 @@ TEST(GeoTiff, WritesTheFixturesBytes) {
     TerrainStateGuard guard;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        exporter::Heightmap map = c.ground();
-        exporter::FillOutside(map, c.fill, 100);
-        export_test::StreamLog log;
-        std::string why;
-        ASSERT_TRUE(exporter::WriteGeoTiff(
-            map, {"fixture", "varnello-cli fixture", c.millimetresPerUnit}, log.Output(), why))
-            << why;
-        export_test::ExpectSameBytes(log.bytes, c.file);
+        export_test::ExpectSameBytes(
+            WrittenGeoTiff(c.ground(), c.fill,
+                           {"fixture", "varnello-cli fixture", c.millimetresPerUnit}),
+            c.file);
     }
 }
 
