@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev qt6-wayland
-  zlib1g-dev libdeflate-dev libtiff-dev libgeotiff-dev
+  zlib1g-dev libdeflate-dev libtiff-dev
   libxcb-damage0-dev
   fonts-liberation
   xvfb weston
