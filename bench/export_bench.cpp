@@ -84,8 +84,7 @@ void BM_GroundResample(benchmark::State& state) {
     if (state.range(0) == 0) {
         test_support::GenerateSeeded(8, Seed);
     } else {
-        test_support::PutFacetsOverTheWholeGround(
-            8, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+        test_support::PutFacetsOverTheWholeGround(8, test_support::GroundLimits);
     }
     const exporter::RefinedLattice lattice(0, exporter::LandscapeHash());
     const auto cells = static_cast<std::uint16_t>(state.range(1));

@@ -4,7 +4,8 @@
 // Y north, rows from the largest Y down as the heightmap's are. The pixel scale gives the cell
 // size, and the tie point puts the corner of the first cell, half a cell up and left of its
 // centre, at its place, the cells being areas (RasterPixelIsArea). GDAL's nodata tag, a number
-// written as text, marks the cells outside the triangle.
+// written as text, marks the cells outside the triangle. libtiff knows none of these tags and
+// takes them declared by number; the keys' own directory is made in export/geo_keys.cpp.
 //
 // libtiff writes through a client I/O that streams the file as it comes. It writes the header
 // first, then the strips in order, then, at the end, the tags' data and the directory after
@@ -17,8 +18,6 @@
 
 #include "export/geotiff.h"
 
-#include <geotiff/geotiffio.h>
-#include <geotiff/xtiffio.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "export/bytes.h"
+#include "export/geo_keys.h"
 
 namespace exporter {
 namespace {
@@ -80,7 +80,7 @@ public:
         return out_.Finish();
     }
 
-    std::string why;  // the first error libtiff or libgeotiff told, or the stream's
+    std::string why;  // the first error libtiff told, or the stream's
 
 private:
     // Only the directory's offset in the header may be written again, and only as it was.
@@ -132,8 +132,30 @@ int MapNothing(thandle_t, void**, toff_t*) { return 0; }
 
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
-// EPSG's code of the millimetre as a unit of length; libgeotiff names the metre alone.
-constexpr int LinearMillimetre = 1025;
+// The values of the keys written: a user-defined model type (a local engineering system), cells
+// that are areas, and EPSG's codes of the metre and the millimetre.
+constexpr std::uint16_t ModelTypeUserDefined = 32767;
+constexpr std::uint16_t RasterPixelIsArea = 1;
+constexpr std::uint16_t LinearMetre = 9001;
+constexpr std::uint16_t LinearMillimetre = 1025;
+
+// The pixel scale's tag, which tiff.h does not name as it names the tie point's and GDAL's nodata.
+constexpr ttag_t ModelPixelScaleTag = 33550;
+
+// The tags libtiff does not know, declared to it by number: arrays whose count the caller passes,
+// and texts written whole.
+constexpr TIFFFieldInfo ExtraTags[] = {
+    {ModelPixelScaleTag, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
+     const_cast<char*>("ModelPixelScaleTag")},
+    {TIFFTAG_MODELTIEPOINTTAG, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
+     const_cast<char*>("ModelTiepointTag")},
+    {GeoKeyDirectoryTag, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_SHORT, FIELD_CUSTOM, 1, 1,
+     const_cast<char*>("GeoKeyDirectoryTag")},
+    {GeoAsciiParamsTag, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
+     const_cast<char*>("GeoAsciiParamsTag")},
+    {TIFFTAG_GDAL_NODATA, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
+     const_cast<char*>("GDALNoDataValue")},
+};
 
 // libtiff's handler for errors: the first, in the file's reason. Its warnings concern files read
 // and are dropped.
@@ -150,10 +172,7 @@ int KeepError(TIFF*, void* user, const char* module, const char* format, va_list
 int DropWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct CloseTiff {
-    void operator()(TIFF* tif) const { XTIFFClose(tif); }
-};
-struct FreeGeoKeys {
-    void operator()(GTIF* keys) const { GTIFFree(keys); }
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 struct FreeOptions {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
@@ -173,8 +192,6 @@ bool WriteGeoTiff(const Heightmap& map, const GeoTiffFacts& facts, const StreamO
     // The strips, side x side floats, follow the header; the directory follows them.
     StreamedFile file(output, side,
                       static_cast<std::uint32_t>(HeaderSize + std::size_t{side} * side * 4));
-    // The GeoTIFF tags known to libtiff before the file is opened, as XTIFFClientOpen does.
-    XTIFFInitialize();
     const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropWarning, nullptr);
@@ -199,37 +216,29 @@ bool WriteGeoTiff(const Heightmap& map, const GeoTiffFacts& facts, const StreamO
     TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif.get(), 0));
     TIFFSetField(tif.get(), TIFFTAG_IMAGEDESCRIPTION, facts.description.c_str());
     TIFFSetField(tif.get(), TIFFTAG_SOFTWARE, facts.software.c_str());
-    if (nodata) {
-        // libtiff knows GDAL's tag by its number alone; it is text, written whole.
-        const TIFFFieldInfo nodataTag = {TIFFTAG_GDAL_NODATA,
-                                         TIFF_VARIABLE,
-                                         TIFF_VARIABLE,
-                                         TIFF_ASCII,
-                                         FIELD_CUSTOM,
-                                         1,
-                                         0,
-                                         const_cast<char*>("GDALNoDataValue")};
-        if (TIFFMergeFieldInfo(tif.get(), &nodataTag, 1) != 0) return failed("declare nodata");
-        TIFFSetField(tif.get(), TIFFTAG_GDAL_NODATA, ShortestText(GeoTiffNodata).c_str());
+    if (TIFFMergeFieldInfo(tif.get(), ExtraTags, std::size(ExtraTags)) != 0) {
+        return failed("declare the GeoTIFF tags");
     }
+    if (nodata) TIFFSetField(tif.get(), TIFFTAG_GDAL_NODATA, ShortestText(GeoTiffNodata).c_str());
     const double cell = map.cellSize * unit;
     const double scale[3] = {cell, cell, 0};
     const double tiepoint[6] = {0, 0, 0, map.corner[0] * unit, map.corner[1] * unit, 0};
-    TIFFSetField(tif.get(), TIFFTAG_GEOPIXELSCALE, 3, scale);
-    TIFFSetField(tif.get(), TIFFTAG_GEOTIEPOINTS, 6, tiepoint);
-    {
-        const std::unique_ptr<GTIF, FreeGeoKeys> keys(GTIFNew(tif.get()));
-        if (!keys) return failed("begin the GeoTIFF keys");
-        const std::string citation =
-            facts.millimetresPerUnit
-                ? "Varnello ground: local engineering X east, Y north, in millimetres"
-                : "Varnello ground: local engineering X east, Y north, in world units (metres)";
-        GTIFKeySet(keys.get(), GTModelTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-        GTIFKeySet(keys.get(), GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea);
-        GTIFKeySet(keys.get(), GTCitationGeoKey, TYPE_ASCII, 0, citation.c_str());
-        GTIFKeySet(keys.get(), ProjLinearUnitsGeoKey, TYPE_SHORT, 1,
-                   facts.millimetresPerUnit ? LinearMillimetre : Linear_Meter);
-        if (!GTIFWriteKeys(keys.get())) return failed("write the GeoTIFF keys");
+    TIFFSetField(tif.get(), ModelPixelScaleTag, 3, scale);
+    TIFFSetField(tif.get(), TIFFTAG_MODELTIEPOINTTAG, 6, tiepoint);
+    const std::optional<GeoKeyTags> keys = EncodeGeoKeys({
+        {GeoKeyId::GTModelType, ModelTypeUserDefined},
+        {GeoKeyId::GTRasterType, RasterPixelIsArea},
+        {GeoKeyId::GTCitation,
+         facts.millimetresPerUnit
+             ? "Varnello ground: local engineering X east, Y north, in millimetres"
+             : "Varnello ground: local engineering X east, Y north, in world units (metres)"},
+        {GeoKeyId::ProjLinearUnits, facts.millimetresPerUnit ? LinearMillimetre : LinearMetre},
+    });
+    if (!keys ||
+        !TIFFSetField(tif.get(), GeoKeyDirectoryTag, static_cast<int>(keys->directory.size()),
+                      keys->directory.data()) ||
+        !TIFFSetField(tif.get(), GeoAsciiParamsTag, keys->asciiParams.c_str())) {
+        return failed("write the GeoTIFF keys");
     }
     const GrayDecoding height = DecodingOf(map);
     std::vector<float> row(side);

@@ -4,7 +4,7 @@
 // coordinate system (the world's own X and Y, no projection, no datum). The heights are those
 // the grays decode to through the sidecar's offset and scale, so every format of a map holds the
 // same heights; the cells outside the triangle hold the nodata value the file declares. libtiff
-// writes the file through its client I/O as a stream, and libgeotiff its keys.
+// writes the file through its client I/O as a stream, the GeoTIFF keys among its tags.
 
 #include <limits>
 #include <optional>

@@ -3,9 +3,10 @@
 # `varnello-cli --plys 8 --seed N -o x.png`, N from 1 to 100, pinned to one CPU. Given several
 # programs (a build of another commit beside build/cli/varnello-cli, say), the batches take turns
 # within each round, so that a busy moment of the shared machine falls on all of them; the median
-# of the rounds is printed for each program, for the batch and for one run.
+# of the rounds is printed for each program, for the batch and for one run, and for each program
+# after the first its median over the first's.
 #   scripts/batch-time.sh [rounds] [program...]
-# Defaults: 7 rounds of build/cli/varnello-cli; the CPU is $BATCH_CPU, else the last one.
+#   (default 7 rounds of build/cli/varnello-cli; CORE=N pins to core N, default the last)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,7 @@ rounds=${1:-7}
 shift || true
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(build/cli/varnello-cli)
-cpu=${BATCH_CPU:-$(($(nproc) - 1))}
+core=${CORE:-$(($(nproc) - 1))}
 for program in "${programs[@]}"; do
   [ -x "$program" ] || { echo "batch-time: $program is missing; build first" >&2; exit 1; }
 done
@@ -27,7 +28,7 @@ batch_ms() {
   local start end seed
   start=$(date +%s%N)
   for seed in $(seq 100); do
-    taskset -c "$cpu" "$1" --plys 8 --seed "$seed" -o "$out/x.png"
+    taskset -c "$core" "$1" --plys 8 --seed "$seed" -o "$out/x.png"
   done
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
@@ -40,10 +41,16 @@ for _ in $(seq "$rounds"); do
   done
 done
 
+first=
 for program in "${programs[@]}"; do
   # shellcheck disable=SC2086  # the times are words by design
   sorted=$(printf '%s\n' ${times[$program]} | sort -n)
   median=$(echo "$sorted" | sed -n "$(((rounds + 1) / 2))p")
   echo "$program: 100 runs in $median ms, $(awk -v m="$median" 'BEGIN { printf "%.1f", m / 100 }') ms a run" \
-       "(median of $rounds rounds on CPU $cpu; rounds $(echo "$sorted" | head -1) to $(echo "$sorted" | tail -1) ms)"
+       "(median of $rounds rounds on core $core; rounds $(echo "$sorted" | head -1) to $(echo "$sorted" | tail -1) ms)"
+  if [ -z "$first" ]; then
+    first=$median
+  else
+    echo "  / ${programs[0]}: $(awk -v m="$median" -v f="$first" 'BEGIN { printf "%.2f", m / f }')"
+  fi
 done

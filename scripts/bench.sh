@@ -7,7 +7,8 @@
 # beside its .r16 heightmap of the same refinement. Each figure is the median of five
 # repetitions, interleaved so that a busy moment of the machine does not fall on one side of a
 # ratio only; they run pinned to one core, so that the scheduler does not move them between the
-# two sides of a ratio. The table of figures and ratios goes to standard output.
+# two sides of a ratio. The table of figures and ratios goes to standard output; the runs' JSON
+# stays in build/bench/results/, from which scripts/bench_table.py prints the table again.
 #   scripts/bench.sh [extra Google Benchmark options, e.g. --benchmark_min_time=0.1]
 #   (CORE=N pins to core N, default the last)
 set -euo pipefail
@@ -16,10 +17,12 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target terrain_bench render_bench export_bench minimal_window >/dev/null
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+out=build/bench/results
+mkdir -p "$out"
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$out}
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
 options=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
          --benchmark_enable_random_interleaving=true --benchmark_format=json "$@")
 

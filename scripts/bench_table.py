@@ -13,6 +13,8 @@ RASTER_SIZES = {0: "320x240", 1: "588x336", 2: "1280x720", 3: "1920x1080", 4: "3
 PNG_SIZES = {1: "588x336", 3: "1920x1080"}
 # The most a pass through the image canvas may take of the plain replay of its operations.
 RASTER_TARGETS = {0: 0.30, 1: 0.25, 2: 0.25}
+# The ways of drawing through Qt that BM_QtVariant compares, the picture's canvas's first.
+QT_VARIANTS = 7
 MESH_FORMATS = ("stl", "obj", "ply", "glb")
 HEIGHTMAPS = ["lattice 1025 (refine 3)", "lattice 4097 (refine 5)", "ground 1025",
               "ground 4097", "ground 4097 (refine 5)"]
@@ -73,9 +75,12 @@ def main(paths):
     print(f"target: pass / replay <= 1.10 at 1920x1080, 8 plys, every mode: worst {worst:.2f}, "
           f"{verdict(worst <= 1.10)}\n")
 
-    scene = [f[f"BM_DrawScene/8/{mode}"]["ms"] for mode in MODES]
-    print("Our own code of a pass alone, on a canvas that keeps nothing, 8 plys at 640x480, CPU ms:")
-    print("  " + ", ".join(f"{MODES[mode]} {ms:.3f}" for mode, ms in zip(MODES, scene)) + "\n")
+    print("Our own code of a pass alone, on a canvas that keeps nothing, at 640x480, CPU ms")
+    print(f"{'plys':>4}" + "".join(f" {name:>9}" for name in MODES.values()))
+    for plys in range(1, 9):
+        print(f"{plys:>4}" + "".join(f" {f[f'BM_DrawScene/{plys}/{mode}']['ms']:>9.3f}"
+                                     for mode in MODES))
+    print()
 
     print("Heap allocations per pass at 1920x1080: picture canvas / its replay / trace canvas")
     print(f"{'mode':<9}" + "".join(f" {f'{p} plys':>17}" for p in range(5, 9)))
@@ -123,6 +128,8 @@ def main(paths):
     print(f"target: write / pass <= 1 for a rendered 1920x1080 PNG: {ratio:.2f}, "
           f"{verdict(ratio <= 1.0)}\n")
 
+    qt_variants(f)
+
     print("Refinement of an 8-ply landscape beside the same offsets drawn alone")
     print(f"{'levels':>6} {'draws':>8} {'refine ms':>10} {'draws ms':>9} {'ratio':>6}")
     for levels in range(1, 6):
@@ -163,6 +170,20 @@ def main(paths):
           f"time <= the library's: {verdict(time_ok)}\n")
 
     mesh_exports(f)
+
+
+def qt_variants(f):
+    print("Other ways of drawing through Qt: the replay of an 8-ply pass at 1920x1080, CPU ms, and")
+    print("its ratio to the cosmetic pen with source over on RGB32, the picture's canvas's way")
+    print(f"{'variant':<34}" + "".join(f" {name:>9} {'ratio':>5}" for name in MODES.values()))
+    for variant in range(QT_VARIANTS):
+        runs = [f[f"BM_QtVariant/variant:{variant}/mode:{mode}"] for mode in MODES]
+        line = f"{runs[0]['label']:<34}"
+        for mode, b in zip(MODES, runs):
+            canvas = f[f"BM_QtVariant/variant:0/mode:{mode}"]["ms"]
+            line += f" {b['ms']:>9.2f} {b['ms'] / canvas:>5.2f}"
+        print(line)
+    print()
 
 
 def manual_ms(b):

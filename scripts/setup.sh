@@ -9,14 +9,14 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev qt6-wayland
-  zlib1g-dev libdeflate-dev libtiff-dev libgeotiff-dev
+  zlib1g-dev libdeflate-dev libtiff-dev
   libxcb-damage0-dev
   fonts-liberation
   xvfb weston
   dpkg-dev file desktop-file-utils man-db
   appstream shared-mime-info mandoc lintian
   bash-completion zsh
-  python3 gdal-bin assimp-utils
+  python3 gdal-bin assimp-utils admesh
   clang-14 libclang-rt-14-dev clang-format-14
 )
 

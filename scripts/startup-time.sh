@@ -20,10 +20,11 @@ install_missing xvfb libxcb-damage0-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target varnello minimal_window damage_watch >/dev/null
 
-# A display of our own: the first free number from 90 on.
+# A display of our own: the first free number from 90 on. Without -noreset the server resets
+# whenever its last client leaves, and the next program, started at that moment, cannot connect.
 display=90
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 runtime=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$runtime"' EXIT

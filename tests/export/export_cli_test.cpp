@@ -617,6 +617,40 @@ TEST(ExportCli, AssimpReadsTheGlb) {
         << end.out;
 }
 
+// What a slicer's repair tool makes of the STL solids: admesh (Debian's admesh) finds each one
+// part with every edge shared by two facets, nothing degenerate, nothing to fix or turn around.
+// The fixtures hold the slivers and coincident crossings of hostile files; the 8-ply solid is
+// the one a slicer is given at 120 mm.
+TEST(ExportCli, AdmeshFindsEveryStlOneClosedSolid) {
+    const std::filesystem::path admesh = "/usr/bin/admesh";
+    if (!std::filesystem::exists(admesh)) GTEST_SKIP() << "no admesh (Debian's admesh)";
+    TerrainStateGuard guard;
+    TempDir dir;
+    std::vector<std::filesystem::path> solids;
+    for (const auto& entry : std::filesystem::directory_iterator(VARNELLO_EXPORT_FIXTURES)) {
+        if (entry.path().extension() == ".stl") solids.push_back(entry.path());
+    }
+    solids.push_back(dir / "printed.stl");
+    ASSERT_EQ(RunCliWith({"--plys", "8", "--seed", "42", "--scale-to", "120", "--base-depth", "40",
+                          "--export", solids.back().string()})
+                  .status,
+              cli::ExitOk);
+    constexpr const char* sound[] = {
+        "Number of parts       :     1", "Total disconnected facets        :     0",
+        "Degenerate facets     :     0", "Edges fixed           :     0",
+        "Facets removed        :     0", "Facets added          :     0",
+        "Facets reversed       :     0", "Backwards edges       :     0",
+        "Normals fixed         :     0",
+    };
+    for (const std::filesystem::path& solid : solids) {
+        SCOPED_TRACE(solid.filename().string());
+        const test_support::ChildEnd end =
+            test_support::Child({admesh.string(), solid.string()}).Wait();
+        ASSERT_EQ(end.exitCode, 0) << end.err;
+        for (const char* line : sound) EXPECT_NE(end.out.find(line), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 
 namespace {

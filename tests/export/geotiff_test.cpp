@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "export/refine.h"
 #include "files/safe_file.h"
+#include "tests/export/fixture_bytes.h"
 #include "tests/export/geotiff_reader.h"
 #include "tests/export/hand_grid.h"
 #include "tests/export/stream_log.h"
@@ -14,6 +16,17 @@
 namespace {
 
 using test_support::TerrainStateGuard;
+
+// The GeoTIFF of the map with its cells outside the triangle filled as asked; empty, with a
+// failure, when it cannot be written.
+std::string WrittenGeoTiff(exporter::Heightmap map, exporter::OutsideFill fill,
+                           const exporter::GeoTiffFacts& facts) {
+    exporter::FillOutside(map, fill, 100);
+    export_test::StreamLog log;
+    std::string why;
+    if (!exporter::WriteGeoTiff(map, facts, log.Output(), why)) ADD_FAILURE() << why;
+    return log.bytes;
+}
 
 // The plane's ground (export_test::PlaneGround), its first cell's corner at X 0, Y 1000: heights
 // are within half a gray step, 2000 / 131068, of the plane's; in millimetres they and the places
@@ -35,16 +48,11 @@ TEST(GeoTiff, ReadsBackWithHeightsNodataAndPlacement) {
     const exporter::Heightmap plain = export_test::PlaneGround();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        exporter::Heightmap map = plain;
-        exporter::FillOutside(map, c.fill, 100);
-        export_test::StreamLog log;
-        std::string why;
-        ASSERT_TRUE(exporter::WriteGeoTiff(
-            map, {"a plane", "varnello-cli test", c.millimetresPerUnit}, log.Output(), why))
-            << why;
+        const std::string bytes =
+            WrittenGeoTiff(plain, c.fill, {"a plane", "varnello-cli test", c.millimetresPerUnit});
         const test_support::TempDir dir;
         files::WriteError error;
-        ASSERT_TRUE(files::WriteWhole(dir / "plane.tif", log.bytes, error));
+        ASSERT_TRUE(files::WriteWhole(dir / "plane.tif", bytes, error));
         const auto read = export_test::ReadGeoTiff(dir / "plane.tif");
         ASSERT_TRUE(read.has_value());
         const double unit = c.millimetresPerUnit.value_or(1);
@@ -78,6 +86,41 @@ TEST(GeoTiff, ReadsBackWithHeightsNodataAndPlacement) {
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A generated 3-ply landscape's ground on 64 cells.
+exporter::Heightmap GeneratedGround() {
+    export_test::Generated(3, 2, 100);
+    return *exporter::GroundHeightmap(exporter::RefinedLattice(0, 0), 64);
+}
+
+// The files the writer gives, kept in fixtures/, byte for byte: the tags, their order and the
+// places of their data, the key directory and its texts, and the strips.
+TEST(GeoTiff, WritesTheFixturesBytes) {
+    struct Case {
+        const char* file;
+        exporter::Heightmap (*ground)();
+        exporter::OutsideFill fill;
+        std::optional<double> millimetresPerUnit;
+    };
+    const Case cases[] = {
+        // nodata declared, world units as metres: one strip
+        {"plane-nodata.tif", export_test::PlaneGround, exporter::OutsideFill::Nodata, {}},
+        // filled outside: no nodata tag, one tag fewer
+        {"plane-lowest.tif", export_test::PlaneGround, exporter::OutsideFill::Lowest, {}},
+        // millimetres: the other citation and unit, scaled places
+        {"plane-millimetres.tif", export_test::PlaneGround, exporter::OutsideFill::Nodata, 0.12},
+        // rows of 256 bytes, two strips of 32: their offsets and counts become arrays of data
+        {"plys-3-64-cells.tif", GeneratedGround, exporter::OutsideFill::Nodata, {}},
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        export_test::ExpectSameBytes(
+            WrittenGeoTiff(c.ground(), c.fill,
+                           {"fixture", "varnello-cli fixture", c.millimetresPerUnit}),
+            c.file);
     }
 }
 

@@ -16,16 +16,18 @@
 #include "export/refine.h"
 #include "export/solid.h"
 #include "terrain/settings.h"
+#include "tests/export/fixture_bytes.h"
 #include "tests/export/hand_grid.h"
 #include "tests/export/solid_checks.h"
 #include "tests/support/landscapes.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/terrain_state_guard.h"
 
 namespace {
 
 using terrain::MakeVertex;
 
+using export_test::ExpectSameBytes;
+using export_test::Fixture;
 using export_test::Generated;
 
 // A corner just under the sea whose two coastline points lie in one line with it, 1 and 2 units
@@ -57,24 +59,6 @@ struct Case {
     exporter::SolidShape shape;
     ObjPoints objPoints = ObjPoints::InOrder;
 };
-
-std::string Fixture(const std::string& file) {
-    const std::vector<std::uint8_t> bytes =
-        test_support::ReadBytes(std::filesystem::path(VARNELLO_EXPORT_FIXTURES) / file);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Names the first byte that differs rather than printing two files.
-void ExpectSameBytes(const std::string& written, const std::string& file) {
-    SCOPED_TRACE(file);
-    const std::string fixture = Fixture(file);
-    ASSERT_FALSE(fixture.empty());
-    const auto [at, _] = std::ranges::mismatch(written, fixture);
-    EXPECT_EQ(at - written.begin(), static_cast<std::ptrdiff_t>(fixture.size()))
-        << "the bytes differ from offset " << (at - written.begin()) << " on (" << written.size()
-        << " written, " << fixture.size() << " in the fixture)";
-    EXPECT_EQ(written.size(), fixture.size());
-}
 
 // An OBJ with each face written as the coordinates of its corners, and its points, sorted.
 struct ObjContent {

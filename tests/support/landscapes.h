@@ -77,6 +77,11 @@ inline std::vector<terrain::TVertex> SliverLandscape(std::uint32_t seed) {
     return records;
 }
 
+// Three ground points at the 16-bit limits, which spread PutFacetsOverTheWholeGround's facets
+// over the widest ground a file can hold.
+inline constexpr std::array<std::array<std::int16_t, 2>, 3> GroundLimits{
+    {{-32768, -32768}, {32767, -32768}, {-32768, 32767}}};
+
 // A landscape no generation makes, put into the grid at this depth: every vertex at one of the
 // three ground points, taken in turn along the rows and columns, so that every facet, up and
 // down, covers the whole triangle between them; heights alternate between the 16-bit limits.
