@@ -15,9 +15,9 @@ namespace exporter {
 // same either way. A virtual machine that hands its free memory back to the host, as the machine
 // of doc/performance.md does, takes huge pages from the memory handed back once the few at hand
 // are gone, and the host fills each again: there an STL of --refine 5 after a pause of three
-// seconds spent 0.28 to 0.31 s of system time with every array on huge pages and 0.08 to 0.13 s
-// with the solid's on ordinary pages, which cost it some 35 ms more when huge pages are at hand.
-// The solid's arrays take ordinary pages, the refined heights huge ones.
+// seconds spent 0.27 to 0.29 s of system time with every array on huge pages and 0.04 to 0.10 s
+// with the solid's on ordinary pages, which cost it some 40 ms more in runs back to back. The
+// solid's arrays take ordinary pages, the refined heights huge ones.
 enum class Pages : std::uint8_t { Huge, Ordinary };
 
 // Room for bytes, on huge pages when asked for and large; throws std::bad_alloc when there is
