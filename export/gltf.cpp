@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "export/bytes.h"
 #include "export/decimal.h"
 #include "export/facet_normal.h"
+#include "export/large_array.h"
 #include "export/refine.h"
 #include "terrain/grid.h"
 
@@ -168,7 +170,7 @@ std::string Json(const Solid& solid, const Layout& layout, const GlbFacts& facts
 // A triangle's three vertices, turned Y up, each with the triangle's normal; one of no area
 // takes the up direction, as glTF asks every normal to be of unit length. A float's precision is
 // all a normal needs, which one division gives.
-char* PutTriangle(char* at, const SolidTriangle& t, double step) {
+char* PutTriangle(char* at, const SolidTriangle& t, float step) {
     std::array<MeshPoint, 3> p{};
     for (std::size_t k = 0; k < 3; ++k) p[k] = Oriented(t.corners[k].point, Up::Y);
     const Normal n = NormalOf(p[0], p[1], p[2]);
@@ -181,21 +183,26 @@ char* PutTriangle(char* at, const SolidTriangle& t, double step) {
     }
     for (const MeshPoint& corner : p) {
         for (const std::int32_t v : {corner.X, corner.Y, corner.Z}) {
-            at = PutF32LittleEndian(at, static_cast<float>(v * step));
+            at = PutF32LittleEndian(at, CoordinateOf(v, step));
         }
         for (const float component : normal) at = PutF32LittleEndian(at, component);
     }
     return at;
 }
 
-bool WriteVertices(const Solid& solid, BlockOutput& out, std::vector<Part>& parts) {
-    const double step = solid.Step();
+// Keeps each triangle's part in parts, one for each triangle the solid counts.
+bool WriteVertices(const Solid& solid, BlockOutput& out, std::span<Part> parts) {
+    const auto step = static_cast<float>(solid.Step());
+    std::size_t kept = 0;
     return solid.Walk([&](const SolidBlock& block) {
+        if (block.triangles.size() > parts.size() - kept) return false;
         char* at = out.Room(block.triangles.size() * TriangleSize);
+        Part* part = &parts[kept];
         for (const SolidTriangle& t : block.triangles) {
             at = PutTriangle(at, t, step);
-            parts.push_back(t.part);
+            *part++ = t.part;
         }
+        kept += block.triangles.size();
         out.Used(at);
         return out.Flush(block.triangles.size());
     });
@@ -204,8 +211,7 @@ bool WriteVertices(const Solid& solid, BlockOutput& out, std::vector<Part>& part
 // Every triangle's numbers, kept only for the part's triangles, without a branch that the parts
 // of a coast would mispredict.
 template <typename Index, char* (*Put)(char*, Index)>
-char* PutEach(char* at, const std::vector<Part>& parts, Part part, std::size_t from,
-              std::size_t to) {
+char* PutEach(char* at, std::span<const Part> parts, Part part, std::size_t from, std::size_t to) {
     for (std::size_t t = from; t < to; ++t) {
         char* next = at;
         for (std::size_t k = 0; k < 3; ++k) next = Put(next, static_cast<Index>(3 * t + k));
@@ -218,7 +224,7 @@ char* PutEach(char* at, const std::vector<Part>& parts, Part part, std::size_t f
 // parts are read eight at a time: eight of another part, as most are in the passes of the water
 // and the walls, are passed over, and eight of this one written at once.
 template <typename Index, char* (*Put)(char*, Index)>
-bool WriteIndices(const std::vector<Part>& parts, Part part, BlockOutput& out) {
+bool WriteIndices(std::span<const Part> parts, Part part, BlockOutput& out) {
     constexpr std::size_t Stretch = std::size_t{1} << 14;
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     const std::uint64_t all = Ones * static_cast<std::uint64_t>(part);
@@ -265,8 +271,10 @@ bool WriteGlb(const Solid& solid, const GlbFacts& facts, const StreamOutput& out
     at = PutU32LittleEndian(out.Room(ChunkHeaderSize), static_cast<std::uint32_t>(layout.binBytes));
     out.Used(PutU32LittleEndian(at, BinChunk));
 
-    std::vector<Part> parts;
-    parts.reserve(layout.triangles);
+    // A byte a triangle, many megabytes beside the solid's, written once and read by each
+    // primitive.
+    const LargeArray<Part> partsKept(layout.triangles, Pages::Ordinary);
+    const std::span<Part> parts(partsKept.Data(), layout.triangles);
     if (!WriteVertices(solid, out, parts)) return false;
     for (const Part part : primitives) {
         const bool written =

@@ -12,9 +12,9 @@ constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 }  // namespace
 
-void* AllocateLarge(std::size_t bytes) {
+void* AllocateLarge(std::size_t bytes, Pages pages) {
     void* memory = nullptr;
-    if (bytes < 2 * HugePage) {
+    if (pages == Pages::Ordinary || bytes < 2 * HugePage) {
         memory = std::malloc(bytes == 0 ? 1 : bytes);
     } else {
         const std::size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;

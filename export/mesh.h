@@ -29,6 +29,13 @@ struct MeshPoint {
     friend constexpr bool operator==(const MeshPoint&, const MeshPoint&) = default;
 };
 
+// A coordinate of so many steps of a power-of-two step as the float the files hold. The steps, less
+// than 2^24 from the origin, the step and their product are all exact as floats, so one product
+// of floats gives what the product in doubles, rounded to a float, would.
+constexpr float CoordinateOf(std::int32_t steps, float step) {
+    return static_cast<float>(steps) * step;
+}
+
 // The least and the greatest coordinate on each axis of a solid's points.
 struct MeshBox {
     MeshPoint least;

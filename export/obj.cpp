@@ -12,6 +12,7 @@
 
 #include "export/decimal.h"
 #include "export/point_numbers.h"
+#include "export/step_decimal.h"
 
 namespace exporter {
 namespace {
@@ -37,12 +38,12 @@ char* PutText(char* at, std::string_view text) {
 }
 
 // Every coordinate is exact as a float, as in the binary formats.
-void PutPoint(BlockOutput& out, const MeshPoint& point, Up up, double step) {
+void PutPoint(BlockOutput& out, const MeshPoint& point, Up up, const StepDecimal& decimal) {
     const MeshPoint p = Oriented(point, up);
     char* at = PutText(out.Room(3 * DecimalRoom + 8), "v");
     for (const std::int32_t v : {p.X, p.Y, p.Z}) {
         *at++ = ' ';
-        at = PutDecimal(at, static_cast<float>(v * step));
+        at = decimal.Put(at, v);
     }
     *at++ = '\n';
     out.Used(at);
@@ -61,12 +62,12 @@ char* PutFace(char* at, const std::array<std::uint32_t, 3>& points) {
 
 bool WritePoints(const Solid& solid, Up up, BlockOutput& out) {
     PointNumbers numbers = solid.Numbers(1);
-    const double step = solid.Step();
+    const StepDecimal decimal(solid.Step());
     return solid.Walk([&](const SolidBlock& block) {
         numbers.Begin(block);
         for (const SolidTriangle& t : block.triangles) {
             for (const SolidCorner& c : t.corners) {
-                if (numbers.Number(c.id).first) PutPoint(out, c.point, up, step);
+                if (numbers.Number(c.id).first) PutPoint(out, c.point, up, decimal);
             }
         }
         return out.Flush(block.triangles.size());

@@ -3,6 +3,7 @@
 
 #include "export/ply.h"
 
+#include <array>
 #include <string>
 
 #include "export/bytes.h"
@@ -16,10 +17,10 @@ constexpr std::size_t FaceSize = 13;
 
 std::size_t SlotOf(Part part) { return static_cast<std::size_t>(part); }
 
-char* PutVertex(char* at, const MeshPoint& point, Part part, Up up, double step) {
+char* PutVertex(char* at, const MeshPoint& point, Part part, Up up, float step) {
     const MeshPoint p = Oriented(point, up);
     for (const std::int32_t v : {p.X, p.Y, p.Z}) {
-        at = PutF32LittleEndian(at, static_cast<float>(v * step));
+        at = PutF32LittleEndian(at, CoordinateOf(v, step));
     }
     const std::uint32_t rgb = PartColor(part);
     for (const int shift : {16, 8, 0}) *at++ = static_cast<char>((rgb >> shift) & 0xFFu);
@@ -27,7 +28,7 @@ char* PutVertex(char* at, const MeshPoint& point, Part part, Up up, double step)
 }
 
 bool WriteVertices(const Solid& solid, Up up, BlockOutput& out) {
-    const double step = solid.Step();
+    const auto step = static_cast<float>(solid.Step());
     return solid.WalkPartVertices([&](std::span<const PartVertex> vertices) {
         char* at = out.Room(vertices.size() * VertexSize);
         for (const PartVertex& v : vertices) at = PutVertex(at, v.point, v.part, up, step);
@@ -42,10 +43,14 @@ bool WriteFaces(const Solid& solid, BlockOutput& out) {
         numbers.Begin(block);
         char* at = out.Room(block.triangles.size() * FaceSize);
         for (const SolidTriangle& t : block.triangles) {
-            *at++ = 3;
-            for (const SolidCorner& c : t.corners) {
-                at = PutU32LittleEndian(at, numbers.Number(c.id, SlotOf(t.part)).number);
+            // Numbered before any byte is stored, as a store through the bytes could reach the
+            // numbers' own state and would have it read again for every corner.
+            std::array<std::uint32_t, 3> face{};
+            for (std::size_t k = 0; k < 3; ++k) {
+                face[k] = numbers.Number(t.corners[k].id, SlotOf(t.part)).number;
             }
+            *at++ = 3;
+            for (const std::uint32_t n : face) at = PutU32LittleEndian(at, n);
         }
         out.Used(at);
         return out.Flush(block.triangles.size());

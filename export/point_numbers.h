@@ -4,7 +4,6 @@
 // of the lattice around the one in hand, and for the points that the walls and the repairs use
 // after their rows, so the memory is a few rows of the lattice whatever its size.
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,9 +15,8 @@ namespace exporter {
 // Which points a walk meets again after their rows, as a solid's plan knows them.
 struct PointLayout {
     std::int32_t cells = 0;
-    std::vector<PointId> kept;        // sorted
-    std::vector<PointId> keptInside;  // the vertices inside the lattice among them
-    std::size_t bases = 0;            // the base's points and its centre
+    std::vector<PointId> kept;  // sorted
+    std::size_t bases = 0;      // the base's points and its centre
 };
 
 class PointNumbers {
@@ -49,31 +47,33 @@ private:
     static constexpr std::uint32_t RingRows = 4;
     static constexpr std::size_t KindCount = 4;
 
+    // Every point of the rows in the ring, top_ - 3 to top_, has its number there, so nearly
+    // every corner costs one test; a base point's row lies past every row.
     std::uint32_t& Entry(PointId point, std::size_t slot) {
-        if (IsBase(point)) return bases_[BaseIndex(point) * slots_ + slot];
-        const std::uint32_t i = RowOf(point), j = ColumnOf(point);
-        const auto kind = static_cast<std::size_t>(KindOf(point));
-        // Only the walls and the repairs meet a point after its rows: those on the outer edges,
-        // coastline points, and what a repair moved.
-        if (kind != 0 || i == 0 || j == 0 || i + j == cells_ || MovedInside(point)) {
-            const auto it = std::ranges::lower_bound(layout_.kept, point);
-            if (it != layout_.kept.end() && *it == point) {
-                return kept_[static_cast<std::size_t>(it - layout_.kept.begin()) * slots_ + slot];
-            }
+        if (top_ - RowOf(point) < RingRows) [[likely]] {
+            return ring_[RingIndex(point, slot)];
         }
-        return ring_[((kind * RingRows + i % RingRows) * width_ + j) * slots_ + slot];
+        return OtherEntry(point, slot);
     }
 
-    bool MovedInside(PointId point) const {
-        return !layout_.keptInside.empty() && std::ranges::binary_search(layout_.keptInside, point);
+    std::size_t RingIndex(PointId point, std::size_t slot) const {
+        const auto kind = static_cast<std::size_t>(KindOf(point));
+        return ((kind * RingRows + RowOf(point) % RingRows) * width_ + ColumnOf(point)) * slots_ +
+               slot;
     }
+
+    std::uint32_t& OtherEntry(PointId point, std::size_t slot);
+
+    // The kept points' numbers go into the ring with their row and back out with it.
+    enum class Move : std::uint8_t { IntoRing, OutOfRing };
+    void MoveKept(std::uint32_t row, Move move);
 
     const PointLayout& layout_;
     std::uint32_t cells_;
     std::size_t slots_;
     std::size_t width_;
     std::vector<std::uint32_t> ring_;
-    std::uint32_t clearedThrough_;
+    std::uint32_t top_;
     std::vector<std::uint32_t> kept_;
     std::vector<std::uint32_t> bases_;
     std::uint32_t count_ = 0;

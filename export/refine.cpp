@@ -77,7 +77,7 @@ RefinedLattice::RefinedLattice(std::uint8_t levels, std::uint64_t seed,
                                const WorkProgress& progress)
     : levels_(levels),
       side_(std::uint32_t{terrain::GridSize} << levels),
-      heights_(RowStart(side_ + 1)) {
+      heights_(RowStart(side_ + 1), Pages::Huge) {
     const std::uint32_t stride = 1u << levels;
     float low = At(0, 0).Z, high = low;
     for (std::uint32_t i = 0; i <= terrain::GridSize; ++i) {
@@ -157,8 +157,33 @@ void RefinedLattice::GroundRow(std::uint32_t i, std::vector<GroundPoint>& out) c
         return rows[row - gi][column];
     };
     out.clear();
-    for (std::uint32_t j = 0; i + j <= side_; ++j)
-        out.push_back(GroundAmong(levels_, i, j, vertex));
+    const std::uint32_t stride = 1u << levels_, a = i & (stride - 1);
+    if (a == 0) {
+        for (std::uint32_t j = 0; i + j <= side_; ++j)
+            out.push_back(GroundAmong(levels_, i, j, vertex));
+        return;
+    }
+    // Off the landscape's rows, each of the landscape's facets along the row gives a stretch of
+    // points, whose terms that do not change along it are worked out once: the sums are the
+    // same, in the same order, as GroundAmong's.
+    const double s = 1.0 / stride;
+    const auto stretch = [&](const terrain::TVertex& o, const terrain::TVertex& p,
+                             const terrain::TVertex& q, double da, std::uint32_t from,
+                             std::uint32_t to, bool up) {
+        const double x = o.X + da * (p.X - o.X), y = o.Y + da * (p.Y - o.Y);
+        const auto qx = static_cast<double>(q.X - o.X), qy = static_cast<double>(q.Y - o.Y);
+        for (std::uint32_t b = from; b <= to; ++b) {
+            const double db = (up ? b : stride - b) * s;
+            out.push_back({x + db * qx, y + db * qy});
+        }
+    };
+    for (std::uint32_t gj = 0; gi + gj < terrain::GridSize; ++gj) {
+        stretch(vertex(gi, gj), vertex(gi + 1, gj), vertex(gi, gj + 1), a * s, 0, stride - a, true);
+        if (gi + gj + 1 < terrain::GridSize) {
+            stretch(vertex(gi + 1, gj + 1), vertex(gi, gj + 1), vertex(gi + 1, gj),
+                    (stride - a) * s, stride - a + 1, stride - 1, false);
+        }
+    }
 }
 
 }  // namespace exporter

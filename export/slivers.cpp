@@ -25,12 +25,6 @@ Edge EdgeOf(const SolidTriangle& t, std::size_t k) {
 }
 
 // Twice the signed area; all three components vanish exactly when the points are in one line.
-std::array<std::int64_t, 3> Normal(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
-    const std::int64_t ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
-    const std::int64_t vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
-    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-}
-
 bool IsFlat(const SolidTriangle& t) {
     return InOneLine(t.corners[0].point, t.corners[1].point, t.corners[2].point);
 }
@@ -196,13 +190,6 @@ private:
 };
 
 }  // namespace
-
-bool InOneLine(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
-    // Nearly every triangle has an area seen from above, which settles it at once.
-    const std::int64_t seenFromAbove =
-        std::int64_t{b.X - a.X} * (c.Y - a.Y) - std::int64_t{b.Y - a.Y} * (c.X - a.X);
-    return seenFromAbove == 0 && Normal(a, b, c) == std::array<std::int64_t, 3>{0, 0, 0};
-}
 
 SliverRepairs RepairSlivers(std::span<const Located> surfaceSlivers,
                             std::vector<SolidTriangle> walls, std::int32_t cells,

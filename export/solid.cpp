@@ -291,12 +291,25 @@ double StepFor(double reach) {
     return step;
 }
 
+// A triangle as a facet makes it, its corners where they lie, so that they are copied once,
+// into where the triangle goes. A triangle built first and then copied would be read back while
+// its stores are still pending, in other pieces than they were written in, which the processor
+// cannot forward and waits for.
+struct MadeTriangle {
+    std::array<const SolidCorner*, 3> corners;
+    Part part;
+    SolidTriangle Copy() const { return {{*corners[0], *corners[1], *corners[2]}, part}; }
+};
+
+const SolidCorner& CornerOf(const SolidTriangle& t, std::size_t k) { return t.corners[k]; }
+const SolidCorner& CornerOf(const MadeTriangle& t, std::size_t k) { return *t.corners[k]; }
+
 // A triangle with two equal corners has no area and adds nothing.
 template <typename Add>
 void AddTriangle(const SolidCorner& a, const SolidCorner& b, const SolidCorner& c, Part part,
                  Add&& add) {
     if (a.point == b.point || b.point == c.point || c.point == a.point) return;
-    add(SolidTriangle{{a, b, c}, part});
+    add(MadeTriangle{{&a, &b, &c}, part});
 }
 
 // Repeated corners count once (a triangle with two equal corners is nothing); a quadrilateral
@@ -341,13 +354,14 @@ void Include(MeshBox& box, const MeshPoint& p) {
     }
 }
 
-void Include(MeshBox& box, const SolidTriangle& t) {
-    for (const SolidCorner& c : t.corners) Include(box, c.point);
+template <typename Triangle>
+void Include(MeshBox& box, const Triangle& t) {
+    for (std::size_t k = 0; k < 3; ++k) Include(box, CornerOf(t, k).point);
 }
 
-bool AllVertices(const SolidTriangle& t) {
-    return std::ranges::all_of(t.corners, [](const SolidCorner& c) {
-        return !IsBase(c.id) && KindOf(c.id) == PointKind::Vertex;
+bool AllVertices(const MadeTriangle& t) {
+    return std::ranges::all_of(t.corners, [](const SolidCorner* c) {
+        return !IsBase(c->id) && KindOf(c->id) == PointKind::Vertex;
     });
 }
 
@@ -404,8 +418,8 @@ public:
         : view_(view),
           place_(place),
           cells_(view.Cells()),
-          placed_(VertexCount(cells_)),
-          wet_(VertexCount(cells_)) {
+          placed_(VertexCount(cells_), Pages::Ordinary),
+          wet_(VertexCount(cells_), Pages::Ordinary) {
         std::size_t k = 0;
         std::vector<Vertex> row;
         for (std::int32_t i = 0; i <= cells_; ++i) {
@@ -493,7 +507,7 @@ public:
     void Facet(const std::array<const Point*, 3>& corner, const FacetAddress& f,
                Emit&& emit) const {
         Position position = FacetStart(f);
-        const auto add = [&](const SolidTriangle& t) { emit(position++, t); };
+        const auto add = [&](const MadeTriangle& t) { emit(position++, t); };
         // Nearly every facet lies wholly on one side of the sea and is one triangle of its
         // corners, as SplitFacet and AddPolygon would make it; made straight away, it costs a
         // fraction of a walk through the pieces.
@@ -516,8 +530,8 @@ public:
     void Facet(const FacetAddress& f, std::vector<Located>& out) const {
         const std::array<Node, 3> nodes = FacetNodes(f);
         const Point a = At(nodes[0]), b = At(nodes[1]), c = At(nodes[2]);
-        Facet({&a, &b, &c}, f, [&out](Position position, const SolidTriangle& t) {
-            out.push_back({position, t});
+        Facet({&a, &b, &c}, f, [&out](Position position, const MadeTriangle& t) {
+            out.push_back({position, t.Copy()});
         });
     }
 
@@ -668,7 +682,7 @@ std::vector<SolidTriangle> Walls(std::span<const SolidCorner> outline, std::int3
     };
     const SolidCorner centre{BaseId(n), middle};
     std::vector<SolidTriangle> walls;
-    const auto add = [&walls](const SolidTriangle& t) { walls.push_back(t); };
+    const auto add = [&walls](const MadeTriangle& t) { walls.push_back(t.Copy()); };
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t next = (k + 1) % n;
         const SolidCorner &p = outline[k], &q = outline[next];
@@ -678,11 +692,6 @@ std::vector<SolidTriangle> Walls(std::span<const SolidCorner> outline, std::int3
         AddTriangle(centre, qBase, pBase, Part::Wall, add);
     }
     return walls;
-}
-
-SolidTriangle Turned(SolidTriangle t) {
-    std::swap(t.corners[1], t.corners[2]);
-    return t;
 }
 
 template <typename View>
@@ -705,14 +714,21 @@ public:
             size = 0;
             return more;
         };
-        const auto put = [&](const SolidTriangle& t) {
-            block[size++] = turned ? Turned(t) : t;
+        // Each corner is copied on its own, and the part apart from them: a copy of the whole
+        // would read the part's byte, just stored alone, with the padding after it, which the
+        // processor cannot forward from its pending store and waits for.
+        const auto put = [&](const auto& t) {
+            SolidTriangle& slot = block[size++];
+            slot.corners[0] = CornerOf(t, 0);
+            slot.corners[1] = CornerOf(t, turned ? 2 : 1);
+            slot.corners[2] = CornerOf(t, turned ? 1 : 2);
+            slot.part = t.part;
             if (size == BlockTriangles) flush();
         };
         // The position of the next repair, or one no triangle has.
         auto next = replacements.begin();
         Position repaired = next == replacements.end() ? WallsStart : next->position;
-        const auto emit = [&](Position position, const SolidTriangle& t) {
+        const auto emit = [&](Position position, const MadeTriangle& t) {
             if (position != repaired) return put(t);
             if (next->triangle) put(*next->triangle);
             repaired = ++next == replacements.end() ? WallsStart : next->position;
@@ -736,16 +752,15 @@ public:
         constexpr std::size_t BlockVertices = 4096;
         std::vector<PartVertex> block;
         block.reserve(BlockVertices);
-        for (const PartVertexId v : *partVertices) {
+        return partVertices->ForEach([&](const PartVertexId v) {
             const PointId id = v.Id();
             block.push_back(
                 {IsBase(id) ? basePoints[BaseIndex(id)] : lattice.PointOf(id), v.PartOf()});
-            if (block.size() == BlockVertices) {
-                if (!visit(block)) return false;
-                block.clear();
-            }
-        }
-        return block.empty() || visit(block);
+            if (block.size() < BlockVertices) return true;
+            const bool going = visit(block);
+            block.clear();
+            return going;
+        }) && (block.empty() || visit(block));
     }
 
     PlacedLattice<View> lattice;
@@ -759,7 +774,7 @@ enum class StepRule : std::uint8_t { WholeUnits, Fine };
 // walk must keep numbers for after their rows.
 PointLayout KeptLayout(std::int32_t cells, std::size_t bases,
                        std::initializer_list<std::span<const SolidTriangle>> later) {
-    PointLayout layout{cells, {}, {}, bases};
+    PointLayout layout{cells, {}, bases};
     for (const std::span<const SolidTriangle> triangles : later) {
         for (const SolidTriangle& t : triangles) {
             for (const SolidCorner& corner : t.corners) {
@@ -769,13 +784,6 @@ PointLayout KeptLayout(std::int32_t cells, std::size_t bases,
     }
     std::ranges::sort(layout.kept);
     layout.kept.erase(std::unique(layout.kept.begin(), layout.kept.end()), layout.kept.end());
-    for (const PointId id : layout.kept) {
-        const auto i = static_cast<std::int32_t>(RowOf(id));
-        const auto j = static_cast<std::int32_t>(ColumnOf(id));
-        if (KindOf(id) == PointKind::Vertex && i > 0 && j > 0 && i + j < cells) {
-            layout.keptInside.push_back(id);
-        }
-    }
     return layout;
 }
 
@@ -850,15 +858,15 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const auto beginRow = [&vertices](std::uint32_t row) {
         if (vertices) vertices->Begin({BlockKind::Surface, row, {}});
     };
-    // Nearly every vertex is one point's only one; room for them from the start spares the
-    // copies, and the peak, of a growing vector.
-    std::vector<PartVertexId> order;
-    if (vertices) order.reserve(VertexCount(cells) + 8 * static_cast<std::size_t>(cells));
-    const auto number = [&](const SolidTriangle& t) {
+    // The coastline's points and the vertices of two parts or more take the count past the
+    // lattice's vertices by an amount no one knows beforehand: the list grows without copies.
+    LargeList<PartVertexId> order;
+    const auto number = [&](const auto& t) {
         if (!vertices) return;
-        for (const SolidCorner& corner : t.corners) {
-            if (vertices->Number(corner.id, static_cast<std::size_t>(t.part)).first) {
-                order.emplace_back(corner.id, t.part);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const PointId id = CornerOf(t, k).id;
+            if (vertices->Number(id, static_cast<std::size_t>(t.part)).first) {
+                order.PushBack(PartVertexId(id, t.part));
             }
         }
     };
@@ -866,18 +874,18 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     // then join: a triangle of vertices alone, nearly every one, costs a test.
     const bool bounding = counting == Counting::Bounds;
     MeshBox others = NoBox;
-    const auto bound = [bounding, &others](const SolidTriangle& t) {
+    const auto bound = [bounding, &others](const MadeTriangle& t) {
         if (bounding && !AllVertices(t)) Include(others, t);
     };
     std::vector<Located> slivers;
     beginRow(0);
     lattice.WalkSurface(
-        [&](Position position, const SolidTriangle& t) {
+        [&](Position position, const MadeTriangle& t) {
             ++plan->counts[static_cast<std::size_t>(t.part)];
             number(t);
             bound(t);
             const auto& [p, q, r] = t.corners;
-            if (InOneLine(p.point, q.point, r.point)) slivers.push_back({position, t});
+            if (InOneLine(p->point, q->point, r->point)) slivers.push_back({position, t.Copy()});
         },
         [&](std::uint32_t row) {
             beginRow(row + 1);
@@ -956,7 +964,7 @@ std::uint64_t Solid::TriangleCount(Part part) const {
 }
 
 std::uint32_t Solid::PartVertexCount() const {
-    if (plan_->partVertices) return static_cast<std::uint32_t>(plan_->partVertices->size());
+    if (plan_->partVertices) return static_cast<std::uint32_t>(plan_->partVertices->Size());
     std::uint32_t count = 0;
     WalkPartVertices([&count](std::span<const PartVertex> vertices) {
         count += static_cast<std::uint32_t>(vertices.size());

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "export/large_array.h"
 #include "export/mesh.h"
 #include "export/point_id.h"
 #include "export/point_numbers.h"
@@ -68,6 +69,7 @@ struct PartVertexId {
     static constexpr std::uint32_t PartShift = 2 * NodeBits + 2;
     static_assert(PartShift + 2 < 31, "the part fits below a base point's top bit");
 
+    PartVertexId() = default;
     PartVertexId(PointId id, Part part)
         : packed(IsBase(id) ? id.value : id.value | std::uint32_t(part) << PartShift) {}
     PointId Id() const { return {IsBase({packed}) ? packed : packed & ((1u << PartShift) - 1)}; }
@@ -99,7 +101,7 @@ public:
     PointLayout layout;
     // The vertices of a format that gives a point one per part in the order the triangles first
     // use them, when the first walk numbered them: each as its point's id with its part.
-    std::optional<std::vector<PartVertexId>> partVertices;
+    std::optional<LargeList<PartVertexId>> partVertices;
     // The bounds of the points, when the first walk found them: a repair only splits triangles at
     // points that others use, so it never changes them.
     std::optional<MeshBox> bounds;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t TriangleSize = 50;
 
-char* PutTriangle(char* at, const SolidTriangle& t, double step) {
+char* PutTriangle(char* at, const SolidTriangle& t, float step) {
     const MeshPoint& a = t.corners[0].point;
     const MeshPoint& b = t.corners[1].point;
     const MeshPoint& c = t.corners[2].point;
@@ -23,7 +23,7 @@ char* PutTriangle(char* at, const SolidTriangle& t, double step) {
     }
     for (const MeshPoint* p : {&a, &b, &c}) {
         for (const std::int32_t v : {p->X, p->Y, p->Z}) {
-            at = PutF32LittleEndian(at, static_cast<float>(v * step));
+            at = PutF32LittleEndian(at, CoordinateOf(v, step));
         }
     }
     return PutU16LittleEndian(at, 0);
@@ -37,7 +37,7 @@ bool WriteStl(const Solid& solid, std::string_view description, const StreamOutp
     header.resize(StlHeaderSize, ' ');
     out.Append(header);
     out.Used(PutU32LittleEndian(out.Room(4), static_cast<std::uint32_t>(solid.TriangleCount())));
-    const double step = solid.Step();
+    const auto step = static_cast<float>(solid.Step());
     return solid.Walk([&](const SolidBlock& block) {
         char* at = out.Room(block.triangles.size() * TriangleSize);
         for (const SolidTriangle& t : block.triangles) at = PutTriangle(at, t, step);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <set>
 
 #include "terrain/generate.h"
@@ -345,3 +347,28 @@ TEST(Solid, ScaledSolidsStartAtTheOrigin) {
 }
 
 }  // namespace
+
+// The float of a coordinate, one product of floats, is the product in doubles rounded to a float,
+// for every step a solid takes and steps out to the limits of the lattice.
+TEST(Solid, CoordinatesAreTheFloatsOfTheirProducts) {
+    constexpr std::int32_t steps[] = {
+        0,
+        1,
+        -1,
+        3,
+        1234567,  // small and ordinary counts
+        (1 << 23) - 1,
+        -(1 << 23),  // the reach of a solid's points
+        (1 << 24) - 1,
+        -(1 << 24),  // the last counts a float holds exactly
+    };
+    for (int exponent = -30; exponent <= 1; ++exponent) {
+        const double step = std::ldexp(1.0, exponent);
+        for (const std::int32_t v : steps) {
+            SCOPED_TRACE(testing::Message() << v << " steps of 2^" << exponent);
+            EXPECT_EQ(
+                std::bit_cast<std::uint32_t>(exporter::CoordinateOf(v, static_cast<float>(step))),
+                std::bit_cast<std::uint32_t>(static_cast<float>(v * step)));
+        }
+    }
+}

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "terrain/grid.h"
 #include "terrain/landscape_file.h"
@@ -77,6 +79,55 @@ TEST(Refine, PlacesNewVerticesAtTheMeansOfTheirEdges) {
         const exporter::GroundPoint g = lattice.Ground(c.i, c.j);
         EXPECT_EQ(g.X, c.x);
         EXPECT_EQ(g.Y, c.y);
+    }
+}
+
+// A row's ground points, worked out a stretch of a landscape facet at a time, are the very
+// doubles that each point's own position gives.
+TEST(Refine, GroundRowsGiveEachPointsGround) {
+    enum class Grid : std::uint8_t { Generated, OverTheWholeGround, Tilted };
+    struct Case {
+        Grid grid;
+        std::uint8_t plys, levels;
+    };
+    constexpr Case cases[] = {
+        {Grid::Generated, 8, 3},           // every facet of the grid, a lattice of side 1024
+        {Grid::Generated, 3, 5},           // the finest stretches, 32 points a facet
+        {Grid::OverTheWholeGround, 6, 4},  // facets that turn over, differences of 65535
+        {Grid::Tilted, 1, 5},              // one facet, no side along an axis, odd coordinates
+    };
+    TerrainStateGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "grid " << int(c.grid) << ", plys " << int(c.plys)
+                                        << " refined " << int(c.levels));
+        switch (c.grid) {
+        case Grid::Generated:
+            test_support::GenerateSeeded(c.plys, 42);
+            break;
+        case Grid::OverTheWholeGround:
+            test_support::PutFacetsOverTheWholeGround(
+                c.plys, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+            break;
+        case Grid::Tilted:
+            export_test::SetGrid(1, {MakeVertex(-7, 3, 0), MakeVertex(30001, -2999, 0),
+                                     MakeVertex(-12345, 27183, 0)});
+            break;
+        }
+        const RefinedLattice lattice(c.levels, 1);
+        std::vector<exporter::GroundPoint> row;
+        std::size_t differ = 0;
+        for (std::uint32_t i = 0; i <= lattice.Side(); ++i) {
+            lattice.GroundRow(i, row);
+            ASSERT_EQ(row.size(), lattice.Side() - i + 1);
+            for (std::uint32_t j = 0; j < row.size(); ++j) {
+                const exporter::GroundPoint g = lattice.Ground(i, j);
+                if (std::bit_cast<std::uint64_t>(row[j].X) != std::bit_cast<std::uint64_t>(g.X) ||
+                    std::bit_cast<std::uint64_t>(row[j].Y) != std::bit_cast<std::uint64_t>(g.Y)) {
+                    ++differ;
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0u);
     }
 }
 
