@@ -513,8 +513,14 @@ public:
         // fraction of a walk through the pieces.
         const bool wetSide = corner[0]->wet;
         if (corner[1]->wet == wetSide && corner[2]->wet == wetSide) {
-            return AddTriangle(corner[0]->corner, corner[1]->corner, corner[2]->corner,
-                               wetSide ? Part::Water : Part::Land, add);
+            const Part part = wetSide ? Part::Water : Part::Land;
+            const SolidCorner &a = corner[0]->corner, &b = corner[1]->corner,
+                              &c = corner[2]->corner;
+            // A triangle with an area seen from above has three corners apart, which settles
+            // nearly every one with the test its walk asks next.
+            if (SeenFromAbove(a.point, b.point, c.point))
+                return add(MadeTriangle{{&a, &b, &c}, part});
+            return AddTriangle(a, b, c, part, add);
         }
         const std::array<LatticeEdge, 3> edge = FacetEdges(f);
         SplitFacet<SolidCorner>(
