@@ -864,9 +864,7 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const auto beginRow = [&vertices](std::uint32_t row) {
         if (vertices) vertices->Begin({BlockKind::Surface, row, {}});
     };
-    // The coastline's points and the vertices of two parts or more take the count past the
-    // lattice's vertices by an amount no one knows beforehand: the list grows without copies.
-    LargeList<PartVertexId> order;
+    PartVertexOrder order;
     const auto number = [&](const auto& t) {
         if (!vertices) return;
         for (std::size_t k = 0; k < 3; ++k) {
