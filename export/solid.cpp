@@ -867,12 +867,10 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     PartVertexOrder order;
     const auto number = [&](const auto& t) {
         if (!vertices) return;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const PointId id = CornerOf(t, k).id;
-            if (vertices->Number(id, static_cast<std::size_t>(t.part)).first) {
-                order.PushBack(PartVertexId(id, t.part));
-            }
-        }
+        const std::array<PointId, 3> ids{CornerOf(t, 0).id, CornerOf(t, 1).id, CornerOf(t, 2).id};
+        vertices->NumberTriangle(ids, static_cast<std::size_t>(t.part), [&](std::size_t k) {
+            order.PushBack(PartVertexId(ids[k], t.part));
+        });
     };
     // The bounds of the points that are not lattice vertices, which the vertices' own bounds
     // then join: a triangle of vertices alone, nearly every one, costs a test.
