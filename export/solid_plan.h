@@ -88,14 +88,14 @@ struct PartVertexId {
 // run stands for the many vertices between two crossings of the coast in 8 bytes.
 class PartVertexOrder {
 public:
+    // A vertex that goes on the run in hand costs a test where the plan's walk meets it; a new
+    // run, far rarer, is a call.
     void PushBack(PartVertexId v) {
-        ++size_;
-        if (size_ > 1 && v.packed == last_.packed + ColumnStep) {
+        if (size_++ > 0 && v.packed == last_.packed + ColumnStep) {
             last_ = v;
             return;
         }
-        if (size_ > 1) runs_.PushBack({first_, last_});
-        first_ = last_ = v;
+        StartRun(v);
     }
 
     std::size_t Size() const { return size_; }
@@ -115,6 +115,11 @@ public:
 private:
     // The id of the point of the same kind one column on.
     static constexpr std::uint32_t ColumnStep = LatticeId({0, 1}, PointKind::Vertex).value;
+
+    [[gnu::noinline]] void StartRun(PartVertexId v) {
+        if (size_ > 1) runs_.PushBack({first_, last_});
+        first_ = last_ = v;
+    }
 
     struct Run {
         PartVertexId first;
