@@ -483,6 +483,11 @@ public:
         return *OwnCrossing({n, KindOf(id)});
     }
 
+    // The placed vertex of a vertex's id, and those of the columns after it in its row.
+    const MeshPoint* VertexPoints(PointId id) const {
+        return &placed_[RowStart(static_cast<std::int32_t>(RowOf(id))) + ColumnOf(id)];
+    }
+
     // The coastline point of an edge whose ends a and b are one wet and one dry.
     SolidCorner CrossingOn(const LatticeEdge& edge, const Point& a, const Point& b) const {
         return crossings_.Get(LatticeId(edge.node, edge.kind), [&] {
@@ -758,14 +763,34 @@ public:
         constexpr std::size_t BlockVertices = 4096;
         std::vector<PartVertex> block;
         block.reserve(BlockVertices);
-        return partVertices->ForEach([&](const PartVertexId v) {
-            const PointId id = v.Id();
-            block.push_back(
-                {IsBase(id) ? basePoints[BaseIndex(id)] : lattice.PointOf(id), v.PartOf()});
+        const auto put = [&](const MeshPoint& point, Part part) {
+            block.push_back({point, part});
             if (block.size() < BlockVertices) return true;
             const bool going = visit(block);
             block.clear();
             return going;
+        };
+        return partVertices->ForEachRun([&](PartVertexId first, std::uint32_t length) {
+            const PointId id = first.Id();
+            // A run of vertices is a stretch of one row of them, as a column past a row's end
+            // is no corner's, and lies so among the placed vertices.
+            if (!IsBase(id) && KindOf(id) == PointKind::Vertex) {
+                const MeshPoint* points = lattice.VertexPoints(id);
+                for (std::uint32_t k = 0; k < length; ++k) {
+                    if (!put(points[k], first.PartOf())) return false;
+                }
+                return true;
+            }
+            for (std::uint32_t k = 0; k < length; ++k) {
+                const PartVertexId v =
+                    PartVertexId::FromPacked(first.packed + k * PartVertexOrder::ColumnStep);
+                const PointId vid = v.Id();
+                if (!put(IsBase(vid) ? basePoints[BaseIndex(vid)] : lattice.PointOf(vid),
+                         v.PartOf())) {
+                    return false;
+                }
+            }
+            return true;
         }) && (block.empty() || visit(block));
     }
 

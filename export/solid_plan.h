@@ -100,22 +100,20 @@ public:
 
     std::size_t Size() const { return size_; }
 
-    // Hands visit every vertex in order; stops, false, as soon as visit returns false.
+    // Hands visit(first, length) every run in order, the vertices first and the ids that follow
+    // it a column apart; stops, false, as soon as visit returns false.
     template <typename Visit>
-    bool ForEach(Visit&& visit) const {
+    bool ForEachRun(Visit&& visit) const {
         const auto each = [&visit](const Run& run) {
-            for (std::uint32_t v = run.first.packed;; v += ColumnStep) {
-                if (!visit(PartVertexId::FromPacked(v))) return false;
-                if (v == run.last.packed) return true;
-            }
+            return visit(run.first, (run.last.packed - run.first.packed) / ColumnStep + 1);
         };
         return runs_.ForEach(each) && (size_ == 0 || each({first_, last_}));
     }
 
-private:
     // The id of the point of the same kind one column on.
     static constexpr std::uint32_t ColumnStep = LatticeId({0, 1}, PointKind::Vertex).value;
 
+private:
     [[gnu::noinline]] void StartRun(PartVertexId v) {
         if (size_ > 1) runs_.PushBack({first_, last_});
         first_ = last_ = v;
