@@ -4,6 +4,7 @@
 // of the lattice around the one in hand, and for the points that the walls and the repairs use
 // after their rows, so the memory is a few rows of the lattice whatever its size.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,30 @@ public:
         if (entry != Unnumbered) return {entry, false};
         entry = count_++;
         return {entry, true};
+    }
+
+    // The numbers of a triangle's three corners in one slot, in turn, calling first(k) for each
+    // corner k whose point the walk meets for the first time. Numbered together, the three keep
+    // the ring's top row and the count in registers, where the store of each number, or a store
+    // of first's, could reach them and have them read again for every corner.
+    template <typename First>
+    std::array<std::uint32_t, 3> NumberTriangle(const std::array<PointId, 3>& corners,
+                                                std::size_t slot, First&& first) {
+        const std::uint32_t top = top_;
+        std::uint32_t count = count_;
+        std::array<std::uint32_t, 3> numbers{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const PointId point = corners[k];
+            std::uint32_t& entry = top - RowOf(point) < RingRows ? ring_[RingIndex(point, slot)]
+                                                                 : OtherEntry(point, slot);
+            if (entry == Unnumbered) {
+                entry = count++;
+                first(k);
+            }
+            numbers[k] = entry;
+        }
+        count_ = count;
+        return numbers;
     }
 
     // How many numbers have been given.

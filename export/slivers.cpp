@@ -191,6 +191,12 @@ private:
 
 }  // namespace
 
+bool NoAreaFromTheSides(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
+    const std::int64_t ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
+    const std::int64_t vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
+    return uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0;
+}
+
 SliverRepairs RepairSlivers(std::span<const Located> surfaceSlivers,
                             std::vector<SolidTriangle> walls, std::int32_t cells,
                             const FacetTriangles& facet) {

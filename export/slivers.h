@@ -14,13 +14,19 @@
 
 namespace exporter {
 
+// True when the triangle of the three points has an area seen from above.
+inline bool SeenFromAbove(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
+    return std::int64_t{b.X - a.X} * (c.Y - a.Y) - std::int64_t{b.Y - a.Y} * (c.X - a.X) != 0;
+}
+
+// True when the triangle of the three points has no area seen from the front or the side either.
+bool NoAreaFromTheSides(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c);
+
 // True when the three points lie in one line, decided exactly in integers: when their normal,
-// (b - a) x (c - a), is zero. Every triangle of a plan's walk is asked about, so it is inline.
+// (b - a) x (c - a), is zero. Every triangle of a plan's walk is asked about, and nearly every one
+// has an area seen from above, so that test is inline and the rest is not.
 inline bool InOneLine(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
-    const std::int64_t ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
-    const std::int64_t vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
-    // Nearly every triangle has an area seen from above, which settles it at once.
-    return ux * vy - uy * vx == 0 && uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0;
+    return !SeenFromAbove(a, b, c) && NoAreaFromTheSides(a, b, c);
 }
 
 struct SliverRepairs {

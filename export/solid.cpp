@@ -483,6 +483,11 @@ public:
         return *OwnCrossing({n, KindOf(id)});
     }
 
+    // The placed vertex of a vertex's id, and those of the columns after it in its row.
+    const MeshPoint* VertexPoints(PointId id) const {
+        return &placed_[RowStart(static_cast<std::int32_t>(RowOf(id))) + ColumnOf(id)];
+    }
+
     // The coastline point of an edge whose ends a and b are one wet and one dry.
     SolidCorner CrossingOn(const LatticeEdge& edge, const Point& a, const Point& b) const {
         return crossings_.Get(LatticeId(edge.node, edge.kind), [&] {
@@ -513,8 +518,14 @@ public:
         // fraction of a walk through the pieces.
         const bool wetSide = corner[0]->wet;
         if (corner[1]->wet == wetSide && corner[2]->wet == wetSide) {
-            return AddTriangle(corner[0]->corner, corner[1]->corner, corner[2]->corner,
-                               wetSide ? Part::Water : Part::Land, add);
+            const Part part = wetSide ? Part::Water : Part::Land;
+            const SolidCorner &a = corner[0]->corner, &b = corner[1]->corner,
+                              &c = corner[2]->corner;
+            // A triangle with an area seen from above has three corners apart, which settles
+            // nearly every one with the test its walk asks next.
+            if (SeenFromAbove(a.point, b.point, c.point))
+                return add(MadeTriangle{{&a, &b, &c}, part});
+            return AddTriangle(a, b, c, part, add);
         }
         const std::array<LatticeEdge, 3> edge = FacetEdges(f);
         SplitFacet<SolidCorner>(
@@ -752,14 +763,34 @@ public:
         constexpr std::size_t BlockVertices = 4096;
         std::vector<PartVertex> block;
         block.reserve(BlockVertices);
-        return partVertices->ForEach([&](const PartVertexId v) {
-            const PointId id = v.Id();
-            block.push_back(
-                {IsBase(id) ? basePoints[BaseIndex(id)] : lattice.PointOf(id), v.PartOf()});
+        const auto put = [&](const MeshPoint& point, Part part) {
+            block.push_back({point, part});
             if (block.size() < BlockVertices) return true;
             const bool going = visit(block);
             block.clear();
             return going;
+        };
+        return partVertices->ForEachRun([&](PartVertexId first, std::uint32_t length) {
+            const PointId id = first.Id();
+            // A run of vertices is a stretch of one row of them, as a column past a row's end
+            // is no corner's, and lies so among the placed vertices.
+            if (!IsBase(id) && KindOf(id) == PointKind::Vertex) {
+                const MeshPoint* points = lattice.VertexPoints(id);
+                for (std::uint32_t k = 0; k < length; ++k) {
+                    if (!put(points[k], first.PartOf())) return false;
+                }
+                return true;
+            }
+            for (std::uint32_t k = 0; k < length; ++k) {
+                const PartVertexId v =
+                    PartVertexId::FromPacked(first.packed + k * PartVertexOrder::ColumnStep);
+                const PointId vid = v.Id();
+                if (!put(IsBase(vid) ? basePoints[BaseIndex(vid)] : lattice.PointOf(vid),
+                         v.PartOf())) {
+                    return false;
+                }
+            }
+            return true;
         }) && (block.empty() || visit(block));
     }
 
@@ -858,17 +889,13 @@ std::unique_ptr<const SolidPlan> PlanSolid(const View& view, const SolidShape& s
     const auto beginRow = [&vertices](std::uint32_t row) {
         if (vertices) vertices->Begin({BlockKind::Surface, row, {}});
     };
-    // The coastline's points and the vertices of two parts or more take the count past the
-    // lattice's vertices by an amount no one knows beforehand: the list grows without copies.
-    LargeList<PartVertexId> order;
+    PartVertexOrder order;
     const auto number = [&](const auto& t) {
         if (!vertices) return;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const PointId id = CornerOf(t, k).id;
-            if (vertices->Number(id, static_cast<std::size_t>(t.part)).first) {
-                order.PushBack(PartVertexId(id, t.part));
-            }
-        }
+        const std::array<PointId, 3> ids{CornerOf(t, 0).id, CornerOf(t, 1).id, CornerOf(t, 2).id};
+        vertices->NumberTriangle(ids, static_cast<std::size_t>(t.part), [&](std::size_t k) {
+            order.PushBack(PartVertexId(ids[k], t.part));
+        });
     };
     // The bounds of the points that are not lattice vertices, which the vertices' own bounds
     // then join: a triangle of vertices alone, nearly every one, costs a test.

@@ -70,12 +70,64 @@ struct PartVertexId {
     static_assert(PartShift + 2 < 31, "the part fits below a base point's top bit");
 
     PartVertexId() = default;
+    static PartVertexId FromPacked(std::uint32_t packed) {
+        PartVertexId v;
+        v.packed = packed;
+        return v;
+    }
     PartVertexId(PointId id, Part part)
         : packed(IsBase(id) ? id.value : id.value | std::uint32_t(part) << PartShift) {}
     PointId Id() const { return {IsBase({packed}) ? packed : packed & ((1u << PartShift) - 1)}; }
     Part PartOf() const {
         return IsBase({packed}) ? Part::Wall : static_cast<Part>(packed >> PartShift & 3u);
     }
+};
+
+// Part vertices in the order the triangles first use them, kept as runs of ids that step by one
+// column: a row of facets meets the next row's vertices of one part column after column, so a
+// run stands for the many vertices between two crossings of the coast in 8 bytes.
+class PartVertexOrder {
+public:
+    // A vertex that goes on the run in hand costs a test where the plan's walk meets it; a new
+    // run, far rarer, is a call.
+    void PushBack(PartVertexId v) {
+        if (size_++ > 0 && v.packed == last_.packed + ColumnStep) {
+            last_ = v;
+            return;
+        }
+        StartRun(v);
+    }
+
+    std::size_t Size() const { return size_; }
+
+    // Hands visit(first, length) every run in order, the vertices first and the ids that follow
+    // it a column apart; stops, false, as soon as visit returns false.
+    template <typename Visit>
+    bool ForEachRun(Visit&& visit) const {
+        const auto each = [&visit](const Run& run) {
+            return visit(run.first, (run.last.packed - run.first.packed) / ColumnStep + 1);
+        };
+        return runs_.ForEach(each) && (size_ == 0 || each({first_, last_}));
+    }
+
+    // The id of the point of the same kind one column on.
+    static constexpr std::uint32_t ColumnStep = LatticeId({0, 1}, PointKind::Vertex).value;
+
+private:
+    [[gnu::noinline]] void StartRun(PartVertexId v) {
+        if (size_ > 1) runs_.PushBack({first_, last_});
+        first_ = last_ = v;
+    }
+
+    struct Run {
+        PartVertexId first;
+        PartVertexId last;
+    };
+
+    LargeList<Run> runs_;
+    PartVertexId first_{};  // of the run in hand
+    PartVertexId last_{};
+    std::size_t size_ = 0;
 };
 
 class SolidPlan {
@@ -101,7 +153,7 @@ public:
     PointLayout layout;
     // The vertices of a format that gives a point one per part in the order the triangles first
     // use them, when the first walk numbered them: each as its point's id with its part.
-    std::optional<LargeList<PartVertexId>> partVertices;
+    std::optional<PartVertexOrder> partVertices;
     // The bounds of the points, when the first walk found them: a repair only splits triangles at
     // points that others use, so it never changes them.
     std::optional<MeshBox> bounds;
