@@ -122,8 +122,8 @@ std::string BashScript(const std::vector<OptionRow>& table) {
     return script;
 }
 
-// The text for a place in an _arguments spec where the marks in `marks` stand for themselves
-// only after a backslash, written inside the spec's single quotes.
+// The text for a place in an _arguments entry where the marks in `marks` stand for themselves
+// only after a backslash, written inside the entry's single quotes.
 std::string ZshEscaped(std::string_view text, std::string_view marks) {
     std::string escaped;
     for (const char c : text) {
@@ -137,7 +137,7 @@ std::string ZshEscaped(std::string_view text, std::string_view marks) {
     return escaped;
 }
 
-// The message and the action of an _arguments spec for an option whose value is this.
+// The message and the action of an _arguments entry for an option whose value is this.
 std::string ZshValue(const OptionRow& row) {
     const ValueCompletion& value = row.value.completion;
     std::string message(row.valueName);
@@ -176,18 +176,18 @@ std::string ZshScript(const std::vector<OptionRow>& table) {
         "_arguments -S :";
     for (const OptionRow& row : table) {
         const bool takesValue = row.value.completion.kind != ValueKind::None;
-        const std::string spec = "[" + ZshEscaped(cli::HelpLine(row), "[]") + "]" +
-                                 (takesValue ? ZshValue(row) : "") + "'";
+        const std::string entry = "[" + ZshEscaped(cli::HelpLine(row), "[]") + "]" +
+                                  (takesValue ? ZshValue(row) : "") + "'";
         // A long option's value follows it as the next word or after "=", a short one's only as
         // the next word. The short and the long form of one option exclude each other.
         const std::string longName = std::string(Checked(row.name)) + (takesValue ? "=" : "");
         script += " \\\n  ";
         if (row.shortName.empty()) {
-            script += "'" + longName + spec;
+            script += "'" + longName + entry;
         } else {
             const std::string shortName(Checked(row.shortName));
             script += "'(" + shortName + " " + std::string(row.name) + ")'{" + shortName + "," +
-                      longName + "}'" + spec;
+                      longName + "}'" + entry;
         }
     }
     return script + "\n";
