@@ -34,7 +34,7 @@ public:
         bool first;  // the walk meets the point (in this slot) for the first time
     };
     Numbered Number(PointId point, std::size_t slot = 0) {
-        std::uint32_t& entry = Entry(point, slot);
+        std::uint32_t& entry = Entry(point, slot, top_);
         if (entry != Unnumbered) return {entry, false};
         entry = count_++;
         return {entry, true};
@@ -52,8 +52,7 @@ public:
         std::array<std::uint32_t, 3> numbers{};
         for (std::size_t k = 0; k < 3; ++k) {
             const PointId point = corners[k];
-            std::uint32_t& entry = top - RowOf(point) < RingRows ? ring_[RingIndex(point, slot)]
-                                                                 : OtherEntry(point, slot);
+            std::uint32_t& entry = Entry(point, slot, top);
             if (entry == Unnumbered) {
                 entry = count++;
                 first(k);
@@ -72,10 +71,11 @@ private:
     static constexpr std::uint32_t RingRows = 4;
     static constexpr std::size_t KindCount = 4;
 
-    // Every point of the rows in the ring, top_ - 3 to top_, has its number there, so nearly
-    // every corner costs one test; a base point's row lies past every row.
-    std::uint32_t& Entry(PointId point, std::size_t slot) {
-        if (top_ - RowOf(point) < RingRows) [[likely]] {
+    // Every point of the rows in the ring, top - 3 to top, has its number there, so nearly
+    // every corner costs one test; a base point's row lies past every row. The top row is
+    // top_, passed in so that a caller may hold it in a register.
+    std::uint32_t& Entry(PointId point, std::size_t slot, std::uint32_t top) {
+        if (top - RowOf(point) < RingRows) [[likely]] {
             return ring_[RingIndex(point, slot)];
         }
         return OtherEntry(point, slot);
