@@ -120,8 +120,7 @@ void BM_LandscapeStl(benchmark::State& state) {
         test_support::GenerateSeeded(8, 42);
         break;
     case 1:
-        test_support::PutFacetsOverTheWholeGround(
-            8, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+        test_support::PutFacetsOverTheWholeGround(8, test_support::GroundLimits);
         break;
     default:
         if (!terrain::DecodeLandscape(

@@ -340,8 +340,7 @@ TEST(Heightmap, LandscapesAtTheLimitsResampleAndWrite) {
     EXPECT_EQ(std::ranges::count(bottom.first(4097), 0), 0);
     EXPECT_EQ(std::ranges::count(bottom, 0), exporter::MaxGroundCells - 4097);
 
-    test_support::PutFacetsOverTheWholeGround(
-        8, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+    test_support::PutFacetsOverTheWholeGround(8, test_support::GroundLimits);
     const exporter::RefinedLattice lattice(2, exporter::LandscapeHash());
     const auto ground = exporter::GroundHeightmap(lattice, 64);
     ASSERT_TRUE(ground.has_value());

@@ -105,8 +105,7 @@ TEST(Refine, GroundRowsGiveEachPointsGround) {
             test_support::GenerateSeeded(c.plys, 42);
             break;
         case Grid::OverTheWholeGround:
-            test_support::PutFacetsOverTheWholeGround(
-                c.plys, {{{-32768, -32768}, {32767, -32768}, {-32768, 32767}}});
+            test_support::PutFacetsOverTheWholeGround(c.plys, test_support::GroundLimits);
             break;
         case Grid::Tilted:
             export_test::SetGrid(1, {MakeVertex(-7, 3, 0), MakeVertex(30001, -2999, 0),
